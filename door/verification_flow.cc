@@ -1,0 +1,1 @@
+// The verification flow; see door_main.h.

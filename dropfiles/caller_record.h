@@ -1,0 +1,145 @@
+// The caller record: the one set of caller and door-run fields, the union of
+// what the drop-file formats carry. DoorStart fills it from the configuration
+// and one reader; the kit updates a few fields during the run; the writer of
+// the same format puts it back at exit. Fields are held wide (int as 32-bit,
+// long as 64-bit) so a text drop file gets back the number it gave.
+#ifndef QORVETTA_DROPFILES_CALLER_RECORD_H_
+#define QORVETTA_DROPFILES_CALLER_RECORD_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qorvetta {
+
+using Int = int32_t;   // the record's "int"
+using Long = int64_t;  // the record's "long"
+
+// DropFileKind values: which reader filled the record.
+enum DropFileKindValue : Int {
+  kNoDropFile = 0,
+  kPcboardSys = 1,
+  kUsersSys = 2,
+  kDoorSys = 3,
+  kCallinfoBbs = 4,
+  kDorinfoDef = 6,
+  kSfdoorsDat = 7,
+  kUserinfoDat = 8,
+  kGtuserBbs = 9,
+  kTribbsSys = 10,
+};
+
+// What a reader holds of its file that the door does not interpret, exactly
+// as read, so that its writer can put it back unchanged.
+struct PassThrough {
+  std::vector<std::string> lines;        // text formats: every line as read
+  std::vector<std::string> extra_lines;  // USERINFO.DAT beside its DOOR.SYS
+  std::string pcboard_sys;    // PCBOARD.SYS record image (128 bytes)
+  std::string users_record;   // the caller's PCBoard users-file record (400)
+  std::string users_sys;      // USERS.SYS image (258 or 285 bytes)
+};
+
+struct CallerRecord {
+  // Identity of the caller.
+  std::string UserName;
+  std::string FirstName;
+  std::string LastName;
+  std::string Alias;
+  std::string City;
+  std::string HomePhone;
+  std::string DataPhone;
+  std::string Password;
+  std::string BirthDate;
+  std::string Comment;
+  Int RecordNumber = 0;
+
+  // Account and limits.
+  Long SecurityLevel = 0;
+  Int TimesOn = 0;
+  std::string LastCallDate;
+  std::string LastScanDate;
+  std::string ExpirationDate;
+  std::string ExpertMode;
+  std::string DefaultProtocol;
+  Int PageLength = 0;
+  Long Uploads = 0;
+  Long Downloads = 0;
+  Long UploadK = 0;
+  Long DownloadK = 0;
+  Long DailyDownloadK = 0;
+  Long MaxDailyDownloadK = 0;
+  Long FilesToday = 0;
+  Long MaxDailyFiles = 0;
+  Long DownloadBytesAllowed = 0;
+  Long DailyDownloadBytes = 0;
+  Long MessagesLeft = 0;
+  Long MessagesRead = 0;
+  Int ElapsedToday = 0;
+  Int TimeCredits = 0;
+  Int DoorsOpened = 0;
+  Int TimeAllowed = 0;
+
+  // Time of this call.
+  Int MinutesLeft = 0;
+  Int MinutesLeftNow = 0;
+  Int MinutesUsed = 0;
+  std::string LogonTime;  // hh:mm
+  Int LogonMinute = 0;
+  std::string SecondsLeft;
+  std::string EventTime;
+  std::string LastCallTime;
+
+  // Connection and node.
+  std::string BaudRate;
+  std::string PortRate;
+  std::string BaudRateText;
+  std::string ComPort;
+  Int ComPortNumber = 0;
+  Int NodeNumber = 0;
+  Int LocalMode = 0;       // Flag(1)
+  Int ErrorCorrected = 0;  // 1 or -1 yes, 0 no
+  Int DataBits = 0;
+
+  // Terminal and display.
+  Int Color = 0;  // Flag(-1)
+  Int Ansi = 0;   // Flag(-1)
+  std::string GraphicsMode;
+  std::string AnsiCapable;
+  Int DefaultColor = 0;
+  Int LocalScreen = 0;  // Flag(-1)
+  Int PrinterOn = 0;    // Flag(-1)
+  Int PageBell = 0;     // Flag(-1)
+  Int CallerAlarm = 0;  // Flag(-1)
+  std::string SysopNextFlag;
+  Int RecordLocking = 0;  // Flag(1)
+
+  // BBS, configuration and run.
+  std::string DropFilePath;
+  Int DropFileKind = kNoDropFile;
+  std::string BbsName;
+  std::string SysopFirstName;
+  std::string SysopLastName;
+  std::string SysopName;
+  std::string DropBbsName;
+  std::string DropSysopName;
+  std::string DropSysopFirstName;
+  std::string DropSysopLastName;
+  std::string MainPath;
+  std::string GenPath;
+  std::string Conferences;
+  std::string ConferenceExited;
+
+  // PCBoard working fields.
+  std::string UsersFilePath;
+  std::string PcbDatPath;
+  Int UsersSysVersion = 0;
+
+  // The security level the drop file gave at start-up (shown after "Sec(").
+  Long StartSecurityLevel = 0;
+
+  PassThrough Held;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_DROPFILES_CALLER_RECORD_H_

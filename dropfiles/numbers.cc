@@ -1,0 +1,1 @@
+#include "dropfiles/numbers.h"

@@ -1,0 +1,26 @@
+// The carrier watch: the reaction to a lost carrier, and the checkpoints
+// between the door's steps where a pending carrier-loss event is acted on.
+#ifndef QORVETTA_KIT_CARRIER_WATCH_H_
+#define QORVETTA_KIT_CARRIER_WATCH_H_
+
+#include "kit/session.h"
+
+namespace qorvetta {
+
+// Tells the sysop and ends the door through DoorExit("N"). Never returns.
+[[noreturn]] void CarrierLost(Session& s);
+
+// The watch's handler.
+[[noreturn]] void CarrierWatch(Session& s);
+
+// Arms or disarms the watch; a disarmed watch ignores events.
+void ArmCarrierWatch(Session& s);
+void DisarmCarrierWatch(Session& s);
+
+// A checkpoint between two steps: with the watch armed and an event pending
+// (and the watch not already running), runs the watch.
+void CarrierCheckpoint(Session& s);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_CARRIER_WATCH_H_

@@ -1,0 +1,18 @@
+// The sysop's chat (F10) and shell (F5), and the repaint that hands the screen
+// back afterwards.
+#ifndef QORVETTA_KIT_CHAT_AND_SHELL_H_
+#define QORVETTA_KIT_CHAT_AND_SHELL_H_
+
+#include "kit/session.h"
+#include "screen/box.h"
+
+namespace qorvetta {
+
+void SysopChat(Session& s);
+void SysopShell(Session& s);
+// Writes rows 1 to 23 of `copy` to both sides.
+void RepaintScreen(Session& s, const ScreenCopy& copy);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_CHAT_AND_SHELL_H_

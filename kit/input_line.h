@@ -1,0 +1,37 @@
+// InputLine: the kit's one routine for reading text while a caller is on, and
+// the door's heartbeat (time checks, status refresh, carrier, sysop keys).
+#ifndef QORVETTA_KIT_INPUT_LINE_H_
+#define QORVETTA_KIT_INPUT_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/session.h"
+
+namespace qorvetta {
+
+// InputLine's eleven arguments, in the routine's order.
+struct InputSpec {
+  int MaxLength = 0;             // > 0 limits the field
+  int32_t TimeLimitSeconds = 0;  // per-call time-out; 0 none
+  int EchoForeground = 15;
+  int EchoBackground = 0;
+  int AutoEnter = 0;
+  std::string Prompt;
+  int PromptForeground = 0;
+  int PromptBackground = 0;
+  int PromptRow = 0;
+  int PromptColumn = 0;
+  int Echo = 1;
+};
+
+// Reads one field; the result is left in s.InputResult ("-1" on time-out).
+void InputLine(Session& s, const InputSpec& spec);
+
+// LastKeyCode = first byte + 256 × second byte of `key` (missing bytes 0).
+uint16_t KeyCode(Session& s, std::string_view key);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_INPUT_LINE_H_

@@ -1,0 +1,30 @@
+// The fatal-error path: ReportError shows the error screen, appends a line to
+// LINTEL.ERR and ends the program; ErrorBanner draws text in large letters.
+#ifndef QORVETTA_KIT_REPORT_ERROR_H_
+#define QORVETTA_KIT_REPORT_ERROR_H_
+
+#include <string>
+#include <string_view>
+
+#include "kit/session.h"
+
+namespace qorvetta {
+
+// The error table's text for `error_number`, "Undefined error" otherwise.
+std::string_view ErrorText(int error_number);
+
+// The LINTEL.ERR line (without its CR LF) for an error at a location and time.
+std::string ErrorLogLine(int error_number, int location, const LocalTime& t);
+
+// Shows the error, logs it and ends the program (throws ProgramEnd).
+[[noreturn]] void ReportError(Session& s, int error_number, int location);
+
+// Draws `text` from the 8 × 8 font at (row, column): a set bit becomes the
+// first character of `fill` (219 when empty) in `attribute`; a clear bit
+// leaves the cell as it was. Local screen only.
+void ErrorBanner(Session& s, std::string_view text, std::string_view fill,
+                 int row, int column, int attribute);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_REPORT_ERROR_H_

@@ -1,0 +1,27 @@
+#include "kit/session.h"
+
+#include <sstream>
+
+#include "platform/dos_names.h"
+
+namespace qorvetta {
+
+Session::Session(const Platform& platform, std::string command_line)
+    : com(platform.ports),
+      out(caller, com, local, InputResult),
+      CommandLine(std::move(command_line)),
+      clock_(platform.clock),
+      env_(platform.env),
+      runner_(platform.runner),
+      console_(platform.console) {}
+
+bool Session::CommandLineLocal() const {
+  std::istringstream words(UpperCase(CommandLine));
+  std::string word;
+  while (words >> word) {
+    if (word == "LOCAL") return true;
+  }
+  return false;
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,92 @@
+// The door session: the one object that holds the kit-wide state (caller
+// record, output position, input result, timers, carrier event) and the
+// platform services it runs on. main builds it over the real clock, line and
+// console; tests build it over fakes and drive a whole door in memory.
+#ifndef QORVETTA_KIT_SESSION_H_
+#define QORVETTA_KIT_SESSION_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dropfiles/caller_record.h"
+#include "platform/clock.h"
+#include "platform/command_runner.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/local_screen.h"
+#include "platform/text_file.h"
+#include "screen/output.h"
+#include "serial/com.h"
+
+namespace qorvetta {
+
+// The services a session runs on. The session does not own them.
+struct Platform {
+  Clock& clock;
+  const Environment& env;
+  CommandRunner& runner;
+  Console& console;
+  PortOpener& ports;
+};
+
+class Session {
+ public:
+  // `command_line`: the words after the program name joined by blanks.
+  Session(const Platform& platform, std::string command_line);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Clock& clock() const { return clock_; }
+  const Environment& env() const { return env_; }
+  CommandRunner& runner() const { return runner_; }
+  Console& console() const { return console_; }
+  LocalTime Now() const { return clock_.Now(); }
+
+  // Program constants, set by the door before DoorStart.
+  std::string ProgramName;
+  std::string ProgramVersion;
+  std::string VersionDate;
+
+  CallerRecord caller;
+  LocalScreen local;  // the sysop's screen model
+  Com com;            // the line
+  std::string InputResult;
+  Output out;         // CursorRow, CursorColumn, LiteralOnce, both screens
+
+  // Start-up's variables.
+  std::string CommandLine;  // as given (DoorStart upper-cases its copy)
+  std::string ConfigFileName;
+  int FossilMode = 0;
+  int IrqNumber = 0;
+  uint16_t FossilStatus = 0;
+  std::unique_ptr<TextReader> ConfigFile;  // channel 1 after DoorStart
+
+  // Session variables of the input routine, status line and time checks.
+  int32_t LastActivity = 0;
+  int SysopTimeAdjust = 0;
+  int DoorStartMinute = 0;
+  int MinutesInDoor = 0;
+  int HelpLineShown = 0;
+  int ChatActive = 0;
+  int SuppressNewLine = 0;
+  int KeyboardTimeout = 0;
+  uint16_t LastKeyCode = 0;
+
+  // The numbered step in progress, reported with a fault that carries none.
+  int Location = 0;
+
+  // True when the upper-cased command line holds the word LOCAL.
+  bool CommandLineLocal() const;
+
+ private:
+  Clock& clock_;
+  const Environment& env_;
+  CommandRunner& runner_;
+  Console& console_;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_SESSION_H_

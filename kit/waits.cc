@@ -1,0 +1,37 @@
+#include "kit/waits.h"
+
+#include <array>
+
+namespace qorvetta {
+
+void PresentLocalScreen(Session& s) { s.console().Present(s.local); }
+
+void Delay(Session& s, int seconds) {
+  if (seconds <= 0) return;
+  PresentLocalScreen(s);
+  const auto end = s.clock().Monotonic() + DelayDuration(seconds);
+  for (auto now = s.clock().Monotonic(); now < end;
+       now = s.clock().Monotonic()) {
+    s.clock().Wait({}, end - now);
+  }
+}
+
+void DelayOrLocalKey(Session& s, int seconds) {
+  if (seconds <= 0) return;
+  PresentLocalScreen(s);
+  const std::array<int, 1> fds = {s.console().WaitFd()};
+  const auto end = s.clock().Monotonic() + DelayDuration(seconds);
+  for (auto now = s.clock().Monotonic(); now < end;
+       now = s.clock().Monotonic()) {
+    if (!s.console().ReadKey().empty()) return;
+    s.clock().Wait(fds, end - now);
+  }
+}
+
+void WaitForInputOrNextSecond(Session& s) {
+  PresentLocalScreen(s);
+  const std::array<int, 2> fds = {s.com.WaitFd(), s.console().WaitFd()};
+  s.clock().Wait(fds, s.clock().UntilNextSecond());
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,29 @@
+// The kit's waits. While the door waits, the sysop's terminal is brought up
+// to date and the process sleeps in poll() until a key, a byte or the end of
+// the wait.
+#ifndef QORVETTA_KIT_WAITS_H_
+#define QORVETTA_KIT_WAITS_H_
+
+#include <chrono>
+
+#include "kit/session.h"
+
+namespace qorvetta {
+
+// Shows the local screen model on the console.
+void PresentLocalScreen(Session& s);
+
+// Delay: waits 18 × seconds ticks of 18.2 a second; 0 returns at once.
+void Delay(Session& s, int seconds);
+
+// The same wait, ended early by a key on the local keyboard (the key is
+// consumed).
+void DelayOrLocalKey(Session& s, int seconds);
+
+// Sleeps until a byte may be waiting on the line, a key on the console, or the
+// clock's next whole second, whichever comes first.
+void WaitForInputOrNextSecond(Session& s);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_WAITS_H_

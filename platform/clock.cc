@@ -1,0 +1,99 @@
+#include "platform/clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace qorvetta {
+
+namespace {
+
+class CLibraryClock : public Clock {
+ public:
+  LocalTime Now() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    localtime_r(&ts.tv_sec, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+            tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+  }
+
+  std::chrono::milliseconds UntilNextSecond() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // One millisecond past the boundary, so the wake-up sees the new second.
+    return std::chrono::milliseconds(1000 - ts.tv_nsec / 1000000 + 1);
+  }
+
+  std::chrono::milliseconds Monotonic() const override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::chrono::milliseconds(static_cast<int64_t>(ts.tv_sec) * 1000 +
+                                     ts.tv_nsec / 1000000);
+  }
+
+  bool Wait(std::span<const int> fds,
+            std::chrono::milliseconds timeout) override {
+    std::vector<pollfd> pfds;
+    for (int fd : fds) {
+      if (fd >= 0) pfds.push_back({fd, POLLIN, 0});
+    }
+    int ms = timeout.count() < 0 ? 0 : static_cast<int>(timeout.count());
+    int n = poll(pfds.data(), pfds.size(), ms);
+    return n > 0;
+  }
+};
+
+std::string TwoDigits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
+}
+
+}  // namespace
+
+Clock& RealClock() {
+  static CLibraryClock clock;
+  return clock;
+}
+
+int32_t SecondsOfDay(const LocalTime& t) {
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+int MinuteOfDay(const LocalTime& t) { return t.hour * 60 + t.minute; }
+
+std::string ClockHhMm(const LocalTime& t) {
+  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+}
+
+std::string ClockHhMmSs(const LocalTime& t) {
+  return ClockHhMm(t) + ":" + TwoDigits(t.second);
+}
+
+std::string DateMmDdYyyy(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month, t.day, t.year);
+  return buf;
+}
+
+std::string DateMmDdYy(const LocalTime& t) {
+  return TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year);
+}
+
+std::string DateMmDdYyDigits(const LocalTime& t) {
+  return TwoDigits(t.month) + TwoDigits(t.day) + TwoDigits(t.year);
+}
+
+std::chrono::milliseconds DelayDuration(int seconds) {
+  if (seconds <= 0) return std::chrono::milliseconds(0);
+  // 18 ticks a second at 18.2 ticks a second: 18 / 18.2 s per second asked.
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds) * 18 * 10000 /
+                                   182);
+}
+
+}  // namespace qorvetta

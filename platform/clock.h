@@ -1,0 +1,61 @@
+// The clock: local time of day for the door's minute and second arithmetic,
+// a monotonic clock for Delay, and the one place the door waits.
+#ifndef QORVETTA_PLATFORM_CLOCK_H_
+#define QORVETTA_PLATFORM_CLOCK_H_
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qorvetta {
+
+struct LocalTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;     // 0..23
+  int minute = 0;   // 0..59
+  int second = 0;   // 0..59
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // Local wall-clock time.
+  virtual LocalTime Now() const = 0;
+
+  // Time left until the wall clock's next whole second, so that a wait can
+  // wake on the same second as a spinning loop would notice it.
+  virtual std::chrono::milliseconds UntilNextSecond() const = 0;
+
+  // Monotonic time since an arbitrary origin; never jumps.
+  virtual std::chrono::milliseconds Monotonic() const = 0;
+
+  // Waits until one of `fds` is readable (or has hung up) or `timeout` has
+  // passed, whichever comes first. Negative fds are ignored. Returns true when
+  // an fd is ready. A fake clock advances its own time instead of sleeping.
+  virtual bool Wait(std::span<const int> fds,
+                    std::chrono::milliseconds timeout) = 0;
+};
+
+// The clock of the C library (clock_gettime, localtime_r, poll).
+Clock& RealClock();
+
+// Seconds since midnight: hours × 3600 + minutes × 60 + seconds.
+int32_t SecondsOfDay(const LocalTime& t);
+// Hours × 60 + minutes.
+int MinuteOfDay(const LocalTime& t);
+std::string ClockHhMm(const LocalTime& t);       // "hh:mm"
+std::string ClockHhMmSs(const LocalTime& t);     // "hh:mm:ss"
+std::string DateMmDdYyyy(const LocalTime& t);    // "mm-dd-yyyy"
+std::string DateMmDdYy(const LocalTime& t);      // "mm-dd-yy"
+std::string DateMmDdYyDigits(const LocalTime& t);  // "mmddyy"
+
+// Delay's length: 18 × seconds ticks of the PC timer at 18.2 a second.
+std::chrono::milliseconds DelayDuration(int seconds);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_CLOCK_H_

@@ -1,0 +1,31 @@
+// Running programs: the sysop's Upgrade.bat with the caller's name as words,
+// and the sysop's interactive shell. No text ever reaches a shell command
+// line: programs get an argv.
+#ifndef QORVETTA_PLATFORM_COMMAND_RUNNER_H_
+#define QORVETTA_PLATFORM_COMMAND_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+namespace qorvetta {
+
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+
+  // Runs argv[0] with `argv` through posix_spawn, standard input /dev/null,
+  // standard output and error to `output_fd` (or /dev/null when negative),
+  // and waits for it. Returns its exit status, or -1 when it could not start.
+  virtual int Run(const std::vector<std::string>& argv, int output_fd) = 0;
+
+  // Runs $SHELL (or /bin/sh) interactively with the terminal `terminal_fd`
+  // as its standard input, output and error, and waits for it. Throws Fault
+  // when it cannot be started.
+  virtual void RunInteractiveShell(int terminal_fd) = 0;
+};
+
+CommandRunner& RealCommandRunner();
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_COMMAND_RUNNER_H_

@@ -1,0 +1,55 @@
+// The sysop's console: where the local screen is shown and the local keyboard
+// is read. The real console draws with ncursesw on the terminal DESIGN picks
+// (LINTEL_CONSOLE, else standard input and output when they are a terminal and
+// not the line) or runs headless; tests use a console with queued keys.
+#ifndef QORVETTA_PLATFORM_CONSOLE_H_
+#define QORVETTA_PLATFORM_CONSOLE_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/local_screen.h"
+
+namespace qorvetta {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Brings the sysop's terminal up to date with `screen` (cells, cursor,
+  // new bells). Cheap when nothing changed.
+  virtual void Present(const LocalScreen& screen) = 0;
+
+  // The next key of the local keyboard as a PC key text, or "" when none is
+  // waiting: one byte for an ordinary key (Esc 27, Backspace 8, Enter 13), a
+  // zero byte and the scan code for an extended key (Up "\0H", F10 "\0D",
+  // Alt-X "\0-"). Never blocks.
+  virtual std::string ReadKey() = 0;
+
+  // Discards every key waiting (the BIOS keyboard buffer emptied).
+  virtual void DiscardKeys() = 0;
+
+  // A descriptor that becomes readable when a key may be waiting, for poll();
+  // -1 when the console has no keyboard.
+  virtual int WaitFd() const = 0;
+
+  // Leaves the terminal to a program run on it (the sysop's shell): returns
+  // the terminal's descriptor, or -1 when there is no terminal. Resume()
+  // takes the terminal back and redraws the whole screen.
+  virtual int Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+// A console that shows nothing and has no keys.
+std::unique_ptr<Console> HeadlessConsole();
+
+// The console for this run: `LINTEL_CONSOLE` names a device, "none" means
+// headless; unset, standard input and output are used when they are a
+// terminal and `stdio_is_line` is false. Falls back to headless.
+std::unique_ptr<Console> OpenConsole(const Environment& env,
+                                     bool stdio_is_line);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_CONSOLE_H_

@@ -1,0 +1,82 @@
+// Text files as the door reads and writes them. A line ends at CR, CR LF or
+// LF (drop files written on Linux use LF); a Ctrl-Z ends the file as it does
+// under DOS. Lines are written with CR LF. Opens are ordinary (deny-none)
+// opens; every failure is a Fault with the door's error number.
+#ifndef QORVETTA_PLATFORM_TEXT_FILE_H_
+#define QORVETTA_PLATFORM_TEXT_FILE_H_
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorvetta {
+
+// Reads a text file line by line, keeping its position between calls (the
+// configuration file stays open after the kit's lines for the door's own).
+class TextReader {
+ public:
+  // Opens `path` (a POSIX path, already resolved) for reading. Throws Fault
+  // (53 when missing, 75/76/70 for other path faults, 57 for a directory).
+  explicit TextReader(const std::string& path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // The next line without its line end, or nothing at the end of the file.
+  std::optional<std::string> ReadLine();
+  // The next line; at the end of the file a Fault 62 ("Input Past End").
+  std::string ReadLineOrFault();
+  // True when no further line can be read.
+  bool AtEnd();
+  const std::string& path() const { return path_; }
+
+ private:
+  int Peek();
+  int Get();
+  bool Fill();
+
+  std::string path_;
+  int fd_ = -1;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+// Reads up to `max_lines` lines of a text file (all lines when negative).
+std::vector<std::string> ReadTextLines(const std::string& path,
+                                       int max_lines = -1);
+
+// Writes `lines` each followed by CR LF to a temporary file in the same
+// directory and renames it over `path`, keeping the old file's permission
+// bits; a failure part-way leaves the old file whole. Where the directory
+// takes no new file the file is rewritten in place. Throws Fault.
+void ReplaceTextFile(const std::string& path,
+                     const std::vector<std::string>& lines);
+
+// A text file opened for appending whole lines (the activity log, LINTEL.ERR).
+// The file is created when missing.
+class TextAppender {
+ public:
+  explicit TextAppender(const std::string& path);  // throws Fault
+  ~TextAppender();
+  TextAppender(const TextAppender&) = delete;
+  TextAppender& operator=(const TextAppender&) = delete;
+
+  // Appends `line` and CR LF in one write. Throws Fault (61 on a full disk).
+  void WriteLine(std::string_view line);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Reads a whole file as bytes. Throws Fault.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_TEXT_FILE_H_

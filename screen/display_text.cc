@@ -1,0 +1,1 @@
+#include "screen/display_text.h"

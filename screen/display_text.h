@@ -1,0 +1,58 @@
+// The output routine and the colour-code language: DisplayText, AnsiColour,
+// StripColourCodes, ClearScreen and NewLines. Every text the door shows goes
+// through DisplayText to both screens at the same place and colour.
+#ifndef QORVETTA_SCREEN_DISPLAY_TEXT_H_
+#define QORVETTA_SCREEN_DISPLAY_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "screen/output.h"
+
+namespace qorvetta {
+
+// DisplayText's arguments after the text, in the routine's order. Designated
+// initialisers name them at the call: {.foreground = 14, .row = 3, .centre = 1}.
+struct Show {
+  int foreground = 15;  // 0..15, others shown as 15
+  int background = 0;   // 0..7, others shown as 0
+  int blink = 0;        // non-zero: the whole text blinks
+  int beep = 0;         // non-zero: a bell follows the text on the line
+  int row = 0;          // 0: keep CursorRow
+  int column = 0;       // 0: keep CursorColumn
+  int new_line = 0;     // non-zero: NewLines(1) after the text
+  int centre = 0;       // 1: centre on the 80-column row
+  int case_change = 0;  // 1 upper-case, -1 lower-case the text in place
+  int codes = 0;        // non-zero: interpret colour codes
+};
+
+// Shows `text` on both sides; the case change is applied to `text` in place.
+void DisplayText(Output& out, std::string& text, const Show& show);
+// The same for a text the caller does not keep.
+void DisplayText(Output& out, std::string_view text, const Show& show);
+
+// The two fragments of the ANSI colour sequence for (foreground, background):
+// ESC "[1;33;" and "40m", say. With Color 0 always ESC "[1;37;" and "40m".
+void AnsiColour(const Output& out, int foreground, int background,
+                std::string& foreground_fragment,
+                std::string& background_fragment);
+// The joined 10-character sequence.
+std::string AnsiColourSequence(const Output& out, int foreground,
+                               int background);
+
+// Removes the prefixed codes ("*", "%", "%*", "*%" before a code character)
+// from `text`, looking from 1-based position `start`.
+void StripColourCodes(std::string& text, int start);
+
+// Clears both screens; `background` is reduced in place (8..15 less 8, ...).
+void ClearScreen(Output& out, int& background);
+inline void ClearScreen(Output& out, int&& background) {
+  ClearScreen(out, background);
+}
+
+// Moves to the start of the next line `count` times on both sides.
+void NewLines(Output& out, int count);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_SCREEN_DISPLAY_TEXT_H_

@@ -1,0 +1,40 @@
+// The two screens every text goes to: the caller's, through the line, and the
+// sysop's local screen model, with the output position they share. It is part
+// of the kit's session; the screen routines take it instead of the whole
+// session so that this folder depends only on the layers below it.
+#ifndef QORVETTA_SCREEN_OUTPUT_H_
+#define QORVETTA_SCREEN_OUTPUT_H_
+
+#include <functional>
+#include <string>
+
+#include "dropfiles/caller_record.h"
+#include "platform/local_screen.h"
+#include "serial/com.h"
+
+namespace qorvetta {
+
+struct Output {
+  Output(CallerRecord& caller_record, Com& com_port, LocalScreen& screen,
+         const std::string& input_result)
+      : caller(caller_record),
+        com(com_port),
+        local(screen),
+        InputResult(input_result) {}
+
+  CallerRecord& caller;  // Ansi, Color, LocalMode, LocalScreen are read
+  Com& com;              // the caller's side
+  LocalScreen& local;    // the sysop's side
+  const std::string& InputResult;  // the kit's last input (NewLines reads it)
+
+  int CursorRow = 1;      // 1..23
+  int CursorColumn = 1;   // 1..80
+  int LiteralOnce = 0;    // 1: the next DisplayText shows codes literally
+
+  // Repaints the sysop status line (ClearScreen calls it); set by the kit.
+  std::function<void()> ShowStatusLine;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_SCREEN_OUTPUT_H_

@@ -1,0 +1,60 @@
+// The serial layer's operations on the modem line (ComOpen ... ComSendString)
+// over whichever back-end is open, and the carrier-loss event it raises.
+#ifndef QORVETTA_SERIAL_COM_H_
+#define QORVETTA_SERIAL_COM_H_
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "serial/port.h"
+
+namespace qorvetta {
+
+// The carrier-loss event: Pending is set by the serial layer when a send
+// finds the carrier gone; Armed and Running belong to the kit's watch.
+struct CarrierEvent {
+  bool Pending = false;
+  bool Armed = false;
+  bool Running = false;
+};
+
+enum class ComBackend { kBuiltIn, kFossil };
+
+class Com {
+ public:
+  explicit Com(PortOpener& opener) : opener_(opener) {}
+
+  // Opens port `port` (0 opens nothing). For the FOSSIL back-end the driver's
+  // answer goes into `fossil_status`; the built-in driver takes `irq`. Data
+  // bits, parity and speed 0 keep the line's settings; handshake 3 is
+  // XON/XOFF and RTS/CTS. A device that cannot be opened throws Fault.
+  void ComOpen(int port, uint16_t& fossil_status, int irq, int data_bits,
+               int parity, int speed, int handshake, ComBackend backend);
+  // Closes the port, putting back the settings it found. Harmless when closed.
+  void ComClose();
+  void ComPurgeInput();
+  // The next received byte, or 0 at once when none is waiting (or closed).
+  int ComReceiveByte();
+  // Non-zero when the port is open and the carrier is gone.
+  int ComNoCarrier();
+  void ComSetDtr(int raised);
+  // Sends the bytes in order. At the first byte that cannot be sent, or when
+  // the carrier is gone afterwards, stops and sets event.Pending.
+  void ComSendString(std::string_view text);
+
+  bool is_open() const { return port_ != nullptr; }
+  int WaitFd() const { return port_ ? port_->WaitFd() : -1; }
+  // Installs an already open back-end (tests, inherited sockets).
+  void Attach(std::unique_ptr<Port> port) { port_ = std::move(port); }
+
+  CarrierEvent event;
+
+ private:
+  PortOpener& opener_;
+  std::unique_ptr<Port> port_;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_SERIAL_COM_H_

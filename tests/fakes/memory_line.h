@@ -1,0 +1,75 @@
+// An in-memory line: bytes the caller types, bytes the door sends, and a
+// carrier switch. The port opener hands out ports over one shared line, so a
+// line reset (close and reopen) finds the same caller.
+#ifndef QORVETTA_TESTS_FAKES_MEMORY_LINE_H_
+#define QORVETTA_TESTS_FAKES_MEMORY_LINE_H_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serial/port.h"
+
+namespace qorvetta {
+
+struct MemoryLine {
+  static constexpr int kFd = 1001;  // the fake descriptor the clock knows
+
+  std::deque<uint8_t> input;  // what the caller has typed, not yet read
+  std::string sent;           // every byte the door sent, in order
+  bool carrier = true;
+  // When set, the line hangs up after this many more bytes are sent.
+  std::optional<size_t> hang_up_after;
+  bool dtr = false;
+  int opens = 0;
+  int closes = 0;
+  int open_ports = 0;
+
+  void Type(std::string_view bytes) {
+    input.insert(input.end(), bytes.begin(), bytes.end());
+  }
+  // Takes what was sent since the last call.
+  std::string TakeSent() {
+    std::string s = sent.substr(taken_);
+    taken_ = sent.size();
+    return s;
+  }
+
+ private:
+  size_t taken_ = 0;
+};
+
+class MemoryPort : public Port {
+ public:
+  explicit MemoryPort(std::shared_ptr<MemoryLine> line);
+  ~MemoryPort() override;
+  int ReceiveByte() override;
+  void PurgeInput() override;
+  bool CarrierDetect() override;
+  void SetDtr(bool raised) override;
+  size_t Send(std::string_view bytes) override;
+  int WaitFd() const override { return MemoryLine::kFd; }
+
+ private:
+  std::shared_ptr<MemoryLine> line_;
+};
+
+class FakePortOpener : public PortOpener {
+ public:
+  FakePortOpener() : line(std::make_shared<MemoryLine>()) {}
+  std::unique_ptr<Port> OpenBuiltIn(int port_number, int irq) override;
+  std::unique_ptr<Port> OpenFossil(int port_number, uint16_t& status) override;
+
+  std::shared_ptr<MemoryLine> line;
+  uint16_t fossil_status = 0x1954;
+  int last_port = -1;
+  int last_irq = -1;
+  bool fail_open = false;  // OpenBuiltIn throws Fault 68
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_TESTS_FAKES_MEMORY_LINE_H_

@@ -1,0 +1,40 @@
+#include "tests/fakes/session_harness.h"
+
+namespace qorvetta {
+
+SessionHarness::SessionHarness(std::string command_line, LocalTime start)
+    : clock(start),
+      s(Platform{clock, env, runner, console, ports}, std::move(command_line)) {
+  clock.AddSource(MemoryLine::kFd, [this] { return !line().input.empty(); });
+  clock.AddSource(FakeConsole::kFd, [this] { return !console.keys.empty(); });
+}
+
+void SessionHarness::ConnectCaller() {
+  s.ProgramName = "QORVETTA";
+  s.ProgramVersion = " 1.0";
+  s.VersionDate = "04/15/96";
+  CallerRecord& c = s.caller;
+  c.UserName = "JOHN Q PUBLIC";
+  c.FirstName = "JOHN";
+  c.BbsName = "Test BBS";
+  c.BaudRate = "38400";
+  c.ComPort = "COM1:";
+  c.ComPortNumber = 1;
+  c.NodeNumber = 1;
+  c.MinutesLeft = 60;
+  c.LocalScreen = -1;
+  c.Ansi = -1;
+  c.Color = -1;
+  c.LocalMode = 0;
+  c.DropFileKind = kDoorSys;
+  c.LogonTime = "10:00";
+  c.LogonMinute = 600;
+  LocalTime now = clock.Now();
+  s.DoorStartMinute = now.hour * 60 + now.minute;
+  s.LastActivity = SecondsOfDay(now);
+  uint16_t status = 0;
+  s.com.ComOpen(1, status, 0, 0, 0, 0, 3, ComBackend::kBuiltIn);
+  s.com.event.Armed = true;
+}
+
+}  // namespace qorvetta

@@ -1,2 +1,35 @@
-// qorvetta: verifies a caller's telephone number. See README.md.
-int main() { return 0; }
+// qorvetta: a BBS door that verifies a caller's telephone number.
+//
+//   qorvetta CONFIG [LOCAL] [/FD] [/n | *n | /%IRQ%]
+//
+// main builds the real platform (clock, line, console, programs) and runs
+// the door over it; everything else lives in the libraries.
+#include <string>
+
+#include "door/verification_door.h"
+#include "kit/door_start.h"
+#include "kit/session.h"
+#include "platform/clock.h"
+#include "platform/command_runner.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "serial/hangup_signals.h"
+#include "serial/port.h"
+
+int main(int argc, char** argv) {
+  using namespace qorvetta;
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += argv[i];
+  }
+  InstallHangupSignals();
+  const Environment& env = ProcessEnvironment();
+  const bool stdio_is_line = ParseCommandLine(command_line, env).FossilMode != 0;
+  std::unique_ptr<PortOpener> ports = RealPortOpener(env);
+  std::unique_ptr<Console> console = OpenConsole(env, stdio_is_line);
+  Session session(
+      Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
+      command_line);
+  return RunDoor(session);
+}

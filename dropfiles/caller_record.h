@@ -88,6 +88,10 @@ struct CallerRecord {
   std::string SecondsLeft;
   std::string EventTime;
   std::string LastCallTime;
+  // Minutes the sysop has charged (positive) or given (negative) with the
+  // sysop keys and chat. A kit variable: the kit keeps this copy current for
+  // the writers (USERS.SYS adds it to the minutes used today).
+  Int SysopTimeAdjust = 0;
 
   // Connection and node.
   std::string BaudRate;

@@ -24,6 +24,12 @@ class DropFileHost {
   // The POSIX path for a DOS name (see platform/dos_names.h).
   virtual std::string Resolve(const std::string& dos_path) = 0;
 
+  // Shows a reader's own failure message on the local screen before the
+  // reader ends the program (throws ProgramEnd): a beep, `message` at the
+  // current cursor position, and a 4-second wait that a local key ends early.
+  // Used for "Error reading PCBOARD.SYS". The default shows nothing.
+  virtual void ShowReadFailure(const std::string& message) { (void)message; }
+
   virtual LocalTime Now() = 0;
   virtual const Environment& env() = 0;
 };

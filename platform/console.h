@@ -24,7 +24,8 @@ class Console {
   // The next key of the local keyboard as a PC key text, or "" when none is
   // waiting: one byte for an ordinary key (Esc 27, Backspace 8, Enter 13), a
   // zero byte and the scan code for an extended key (Up "\0H", F10 "\0D",
-  // Alt-X "\0-"). Never blocks.
+  // Alt-X "\0-"). Never blocks, but for a few hundredths of a second just
+  // after an Esc, to tell the Esc key from the start of a key sequence.
   virtual std::string ReadKey() = 0;
 
   // Discards every key waiting (the BIOS keyboard buffer emptied).
@@ -49,6 +50,15 @@ std::unique_ptr<Console> HeadlessConsole();
 // terminal and `stdio_is_line` is false. Falls back to headless.
 std::unique_ptr<Console> OpenConsole(const Environment& env,
                                      bool stdio_is_line);
+
+// A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
+// `out_fd` (the screen), usually one descriptor, of terminfo type `term`.
+// The console closes the descriptors at the end when `owns_fds`. The
+// terminal's settings are put back when the console is destroyed and on
+// SIGTERM, SIGINT and SIGQUIT. Returns nullptr when the terminal cannot be
+// set up (unknown type, not a terminal); the descriptors are then left open.
+std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
+                                         const std::string& term);
 
 }  // namespace qorvetta
 

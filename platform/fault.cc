@@ -1,6 +1,8 @@
 #include "platform/fault.h"
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 namespace qorvetta {
 
@@ -19,7 +21,6 @@ int ErrorNumberFromErrno(int err) {
     case EFBIG:
       return kDiskFull;
     case EIO:
-    case EISDIR:
       return kDeviceIoError;
     case EACCES:
     case EPERM:
@@ -28,10 +29,12 @@ int ErrorNumberFromErrno(int err) {
       return kPermissionDenied;
     case ENOTDIR:
       return kPathNotFound;
+    case EEXIST:
+      return kFileAlreadyExists;
+    case EISDIR:
     case ENAMETOOLONG:
     case ELOOP:
     case EINVAL:
-    case EEXIST:
       return kPathFileAccessError;
     case EMFILE:
     case ENFILE:

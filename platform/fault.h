@@ -18,6 +18,7 @@ enum ErrorNumber : int {
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
   kDiskFull = 61,
   kInputPastEnd = 62,
   kBadRecordNumber = 63,
@@ -54,8 +55,8 @@ class ProgramEnd : public std::exception {
 };
 
 // Maps an errno value to the door's error number (the one place this is done):
-// ENOENT 53, ENOSPC 61, EIO 57, EACCES and EPERM 70, ENOTDIR 76, other path
-// faults 75.
+// ENOENT 53, ENOSPC 61, EIO 57, EACCES and EPERM 70, ENOTDIR 76, a directory
+// opened as a file and other path faults 75.
 int ErrorNumberFromErrno(int err);
 
 // Throws the Fault for errno `err`, naming `context` (usually a path).

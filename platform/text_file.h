@@ -18,7 +18,8 @@ namespace qorvetta {
 class TextReader {
  public:
   // Opens `path` (a POSIX path, already resolved) for reading. Throws Fault
-  // (53 when missing, 75/76/70 for other path faults, 57 for a directory).
+  // (53 when missing, 76 through a file taken for a directory, 70 when
+  // denied, 75 for a directory and other path faults).
   explicit TextReader(const std::string& path);
   ~TextReader();
   TextReader(const TextReader&) = delete;
@@ -33,15 +34,14 @@ class TextReader {
   const std::string& path() const { return path_; }
 
  private:
-  int Peek();
-  int Get();
+  // Reads more of the file onto the end of buffer_; false at its end.
   bool Fill();
 
   std::string path_;
   int fd_ = -1;
-  std::string buffer_;
+  std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
-  bool eof_ = false;
+  bool eof_ = false;  // the file (or a Ctrl-Z) has ended
 };
 
 // Reads up to `max_lines` lines of a text file (all lines when negative).
@@ -50,8 +50,9 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 
 // Writes `lines` each followed by CR LF to a temporary file in the same
 // directory and renames it over `path`, keeping the old file's permission
-// bits; a failure part-way leaves the old file whole. Where the directory
-// takes no new file the file is rewritten in place. Throws Fault.
+// bits (and, where allowed, its owner); a failure part-way leaves the old
+// file whole. Where the directory takes no new file the file is rewritten in
+// place. A symbolic link is followed, so the link stays. Throws Fault.
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines);
 
@@ -64,7 +65,8 @@ class TextAppender {
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;
 
-  // Appends `line` and CR LF in one write. Throws Fault (61 on a full disk).
+  // Appends `line` and CR LF in one write. Throws Fault (61 on a full disk,
+  // 52 after Close).
   void WriteLine(std::string_view line);
   void Close();
   bool is_open() const { return fd_ >= 0; }

@@ -23,12 +23,16 @@ class TestDropFileHost : public DropFileHost {
   std::string Resolve(const std::string& dos_path) override {
     return ResolveDosName(dos_path, environment);
   }
+  void ShowReadFailure(const std::string& message) override {
+    read_failure = message;
+  }
   LocalTime Now() override { return now; }
   const Environment& env() override { return environment; }
 
   MapEnvironment environment;
   LocalTime now{2026, 12, 22, 14, 5, 9};
   int checked_location = -1;
+  std::string read_failure;  // the last message of ShowReadFailure
 };
 
 }  // namespace qorvetta

@@ -1,0 +1,16 @@
+#include "door/door_config.h"
+
+#include "platform/dos_names.h"
+
+namespace qorvetta {
+
+DoorConfig ReadDoorConfig(TextReader& file) {
+  DoorConfig config;
+  file.ReadLineOrFault();
+  config.CallerIdLogPath = UpperCase(file.ReadLineOrFault());
+  config.VerifierLogPath = UpperCase(file.ReadLineOrFault());
+  config.DropPhoneCheck = UpperCase(file.ReadLineOrFault());
+  return config;
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,234 @@
+#include "door/verification_door.h"
+
+#include <new>
+
+#include "door/activity_log.h"
+#include "door/checks.h"
+#include "door/door_config.h"
+#include "door/outcome.h"
+#include "door/used_register.h"
+#include "kit/carrier_watch.h"
+#include "kit/door_exit.h"
+#include "kit/door_start.h"
+#include "kit/input_line.h"
+#include "kit/prompts.h"
+#include "kit/report_error.h"
+#include "kit/show_file.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "screen/box.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+// Locations of the main routine's steps, reported with a fault.
+enum DoorLocation {
+  kReadDoorLines = 100,
+  kOpenActivityLog = 101,
+  kBanner = 102,
+  kNumberEntry = 103,
+  kCallerIdStep = 110,
+  kDropPhoneStep = 111,
+  kVerifierStep = 112,
+  kRegisterStep = 113,
+  kOutcomeStep = 120,
+  kEndStep = 130,
+};
+
+// Paints an empty input field: the fill character (0 means 254) repeated,
+// then a blank in colour 7 at its start, where the cursor is left.
+void DrawInputField(Session& s, int fill, int length, int row, int column,
+                    int colour) {
+  const char c = static_cast<char>(fill == 0 ? 254 : fill);
+  DisplayText(s.out, std::string(static_cast<size_t>(length), c),
+              {.foreground = colour, .row = row, .column = column});
+  DisplayText(s.out, " ", {.foreground = 7, .row = row, .column = column});
+  DisplayText(s.out, "", {.foreground = 7, .row = row, .column = column});
+}
+
+void ShowBanner(Session& s) {
+  ClearScreen(s.out, 0);
+  DisplayText(s.out, " V O R A N T E   D O O R   S O F T W A R E ",
+              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
+  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = 1});
+  std::string no_title;
+  DrawBox(s.out, {5, 26, 9, 52, 0, 4, 1, 1, 4, 176, -1, 0, 0}, no_title);
+  DisplayText(s.out, "QOR VETTA",
+              {.foreground = 15, .background = 4, .row = 7, .centre = 1});
+  DrawBox(s.out, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
+  DisplayText(s.out,
+              "Version: ^" + s.ProgramVersion + "^     Version Date: ^" +
+                  s.VersionDate + "^",
+              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+}
+
+bool AllDigits(const std::string& text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The number-entry loop. Returns false when the caller ends the door (an
+// empty entry, "-1", or the wait limit), else the ten digits in `entered`.
+bool EnterNumber(Session& s, std::string& entered) {
+  bool show_introduction = true;  // entry point A; B skips the file
+  for (;;) {
+    s.Location = kNumberEntry;
+    if (show_introduction && DosFileExists("QORVETTA.TXT", s.env())) {
+      std::string name = "QORVETTA.TXT";
+      ShowFile(s, name, 1, 1);
+    }
+    CarrierCheckpoint(s);
+    ClearScreen(s.out, 0);
+    std::string no_title;
+    DrawBox(s.out, {5, 10, 12, 60, 0, 4, 1, 0, 0, 0, -1, 0, 0}, no_title);
+    DisplayText(s.out, " Enter Your Telephone Number (NUMERIC   ONLY!) ",
+                {.foreground = 15, .background = 4, .row = 7, .column = 12});
+    DrawInputField(s, 0, 10, 10, 30, 11);
+    CarrierCheckpoint(s);
+    ClearInput(s, 1);
+    InputLine(s, {.MaxLength = 10,
+                  .TimeLimitSeconds = kInputWaitLimit,
+                  .EchoForeground = 14,
+                  .EchoBackground = 0,
+                  .AutoEnter = 1,
+                  .Prompt = "",
+                  .PromptForeground = 0,
+                  .PromptBackground = 0,
+                  .PromptRow = 0,
+                  .PromptColumn = 0,
+                  .Echo = 1});
+    CarrierCheckpoint(s);
+    if (s.InputResult == "-1") return false;
+    const std::string result = UpperCase(s.InputResult);
+    if (result.empty()) return false;
+    if (result.size() != 10) {
+      show_introduction = true;
+      continue;
+    }
+    if (!AllDigits(result)) {
+      show_introduction = false;
+      continue;
+    }
+    entered = result;
+    return true;
+  }
+}
+
+// The checks in their fixed order; the first failure goes to the outcome.
+int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
+              ActivityLog& log) {
+  DisplayText(s.out, " One Moment Please.......... ",
+              {.foreground = 14, .row = 16, .centre = 1});
+  CarrierCheckpoint(s);
+
+  s.Location = kCallerIdStep;
+  if (config.CallerIdCheckOn()) {
+    if (!CallerIdLogCheck(config.CallerIdLogPath, entered, log, s.env())) {
+      return 1;
+    }
+  } else {
+    log.WriteLine("IM.LOG routine NOT executed based on CFG file entry");
+  }
+  CarrierCheckpoint(s);
+
+  s.Location = kDropPhoneStep;
+  if (config.DropPhoneCheckOn()) {
+    if (!DropFilePhoneCheck(s.caller.HomePhone, entered, log)) return 1;
+  } else {
+    log.WriteLine("DOOR.SYS routine NOT executed based on CFG file entry");
+  }
+  CarrierCheckpoint(s);
+
+  s.Location = kVerifierStep;
+  if (!config.VerifierCheckOn()) {
+    log.WriteLine("KALIX001.LOG routine not executed based on CFG file entry");
+    return 0;
+  }
+  if (!VerifierLogCheck(config.VerifierLogPath, entered, log, s.env())) {
+    return 1;
+  }
+  CarrierCheckpoint(s);
+
+  s.Location = kRegisterStep;
+  const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+  if (RegisterNumber(path, entered) == RegisterResult::kPreviouslyUsed) {
+    log.WriteLine("Telephone Number Previously Used !");
+    return 1;
+  }
+  log.WriteLine("QORUSED.DAT...... Telephone Number Added");
+  return 0;
+}
+
+[[noreturn]] void EndDoor(Session& s) {
+  s.Location = kEndStep;
+  CarrierCheckpoint(s);
+  ClearScreen(s.out, 0);
+  DoorExit(s, "Y");
+}
+
+void HandleFault(Session& s, const Fault& fault) {
+  try {
+    ReportError(s, fault.error_number(), fault.location().value_or(s.Location));
+  } catch (const ProgramEnd&) {
+  } catch (const Fault&) {
+    // The report itself failed; the program still ends.
+  }
+}
+
+}  // namespace
+
+void VerificationDoor(Session& s) {
+  s.ProgramName = kProgramName;
+  s.ProgramVersion = kProgramVersion;
+  s.VersionDate = kVersionDate;
+  DoorStart(s);
+
+  s.Location = kReadDoorLines;
+  if (!s.ConfigFile) throw Fault(kBadFileNumber, "configuration file");
+  const DoorConfig config = ReadDoorConfig(*s.ConfigFile);
+  s.ConfigFile.reset();
+  CarrierCheckpoint(s);
+
+  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = -1;
+  if (s.caller.Ansi == 0) s.caller.Ansi = -1;
+
+  s.Location = kOpenActivityLog;
+  ActivityLog log(
+      ResolveDosName(ActivityLogName(s.caller.NodeNumber), s.env()));
+  log.WriteLine(ActivityLogHeader(s.Now()));
+  log.WriteLine("Caller: " + s.caller.UserName);
+  CarrierCheckpoint(s);
+
+  s.Location = kBanner;
+  ShowBanner(s);
+  CarrierCheckpoint(s);
+  PressEnter(s);
+  CarrierCheckpoint(s);
+
+  std::string entered;
+  if (EnterNumber(s, entered)) {
+    const int check_failed = RunChecks(s, config, entered, log);
+    s.Location = kOutcomeStep;
+    Outcome(s, check_failed, log);
+  }
+  log.Close();
+  EndDoor(s);
+}
+
+int RunDoor(Session& s) {
+  try {
+    VerificationDoor(s);
+  } catch (const Fault& fault) {
+    HandleFault(s, fault);
+  } catch (const ProgramEnd&) {
+  } catch (const std::bad_alloc&) {
+    HandleFault(s, Fault(7, "memory"));
+  }
+  return 0;
+}
+
+}  // namespace qorvetta

@@ -1,1 +1,0 @@
-// The verification flow; see door_main.h.

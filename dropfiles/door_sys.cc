@@ -1,0 +1,171 @@
+// DOOR.SYS: 52 lines, the most complete of the text formats.
+#include <string>
+#include <vector>
+
+#include "dropfiles/drop_files.h"
+#include "dropfiles/line_file.h"
+#include "platform/dos_names.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr int kDoorSysLocation = 30;
+constexpr int kDoorSysLines = 52;
+
+// Line 17, MM/DD/YY, as MM-DD-YY: characters 1-2, 4-5 and the last two.
+// An empty line stays empty rather than becoming "--".
+std::string DoorSysDate(const std::string& line) {
+  if (line.empty()) return line;
+  auto mid = [&](size_t start, size_t count) {
+    return start < line.size() ? line.substr(start, count) : std::string();
+  };
+  std::string last_two = line.size() > 2 ? line.substr(line.size() - 2) : line;
+  return mid(0, 2) + "-" + mid(3, 2) + "-" + last_two;
+}
+
+}  // namespace
+
+void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, kDoorSys, kDoorSysLocation, kDoorSysLines);
+  auto line = [&](int n) -> const std::string& {
+    return lines[static_cast<size_t>(n) - 1];
+  };
+
+  c.ComPort = line(1);
+  c.BaudRateText = line(2);
+  c.BaudRate = line(2);
+  if (UpperCase(line(1)) == "LOCAL") c.ComPort = "COM0:";
+  c.ComPortNumber = PortNumber(c.ComPort, c.DropFilePath);
+  if (c.ComPortNumber < 1 || c.ComPortNumber > 15) {
+    c.ComPortNumber = 0;
+    c.LocalMode = 1;
+    c.BaudRate = "LOCAL";
+  }
+
+  c.DataBits = IntValue(line(3));
+  c.NodeNumber = IntValue(line(4));
+  c.PortRate = line(5);
+  c.LocalScreen = YFlag(line(6), -1);
+  c.PrinterOn = YFlag(line(7), -1);
+  c.PageBell = YFlag(line(8), -1);
+  c.CallerAlarm = YFlag(line(9), -1);
+  c.UserName = line(10);
+  c.City = line(11);
+  c.HomePhone = line(12);
+  c.DataPhone = line(13);
+  c.Password = line(14);
+  c.SecurityLevel = LongValue(line(15));
+  c.TimesOn = IntValue(line(16));
+  c.LastCallDate = DoorSysDate(line(17));
+  c.SecondsLeft = line(18);
+  c.MinutesLeft = IntValue(line(19));
+  c.GraphicsMode = UpperCase(line(20));
+  const std::string graphics = TrimBlanks(c.GraphicsMode);
+  c.Color = (graphics == "GR" || graphics == "RIP") ? -1 : 0;
+  c.PageLength = IntValue(line(21));
+  c.ExpertMode = line(22);
+  c.Conferences = line(23);
+  c.ConferenceExited = line(24);
+  c.ExpirationDate = line(25);
+  c.RecordNumber = IntValue(line(26));
+  c.DefaultProtocol = line(27);
+  c.Uploads = LongValue(line(28));
+  c.Downloads = LongValue(line(29));
+  c.DailyDownloadK = LongValue(line(30));
+  c.MaxDailyDownloadK = LongValue(line(31));
+  c.BirthDate = line(32);
+  c.MainPath = line(33);
+  c.GenPath = line(34);
+  c.DropSysopName = line(35);
+  c.Alias = line(36);
+  c.EventTime = line(37);
+  c.ErrorCorrected = YFlag(line(38), 1);
+  c.AnsiCapable = line(39);
+  c.RecordLocking = YFlag(line(40), 1);
+  c.DefaultColor = IntValue(line(41));
+  c.TimeCredits = IntValue(line(42));
+  c.LastScanDate = line(43);
+  SetLogonTime(c, line(44));
+  c.LastCallTime = line(45);
+  c.MaxDailyFiles = LongValue(line(46));
+  c.FilesToday = LongValue(line(47));
+  c.UploadK = LongValue(line(48));
+  c.DownloadK = LongValue(line(49));
+  c.Comment = line(50);
+  c.DoorsOpened = IntValue(line(51));
+  c.MessagesLeft = LongValue(line(52));
+
+  if (c.LogonTime.empty()) SetLogonTime(c, CurrentHhMm(host));
+  c.StartSecurityLevel = c.SecurityLevel;
+  c.Held.lines = lines;
+}
+
+void WriteDoorSys(const CallerRecord& c, DropFileHost& host) {
+  std::vector<std::string> out = {
+      c.ComPort,
+      c.BaudRateText,
+      NumberText(c.DataBits),
+      NumberText(c.NodeNumber),
+      c.PortRate,
+      YesNo(c.LocalScreen, -1),
+      YesNo(c.PrinterOn, -1),
+      YesNo(c.PageBell, -1),
+      YesNo(c.CallerAlarm, -1),
+      c.UserName,
+      c.City,
+      c.HomePhone,
+      c.DataPhone,
+      c.Password,
+      NumberText(c.SecurityLevel),
+      NumberText(c.TimesOn),
+      c.LastCallDate,
+      c.SecondsLeft,
+      NumberText(c.MinutesLeftNow),
+      c.GraphicsMode,
+      NumberText(c.PageLength),
+      c.ExpertMode,
+      c.Conferences,
+      TrimLeadingBlanks(c.ConferenceExited),
+      c.ExpirationDate,
+      NumberText(c.RecordNumber),
+      c.DefaultProtocol,
+      NumberText(c.Uploads),
+      NumberText(c.Downloads),
+      NumberText(c.DailyDownloadK),
+      NumberText(c.MaxDailyDownloadK),
+      c.BirthDate,
+  };
+  // Older BBSes write DOOR.SYS without the paths and what follows them.
+  if (!c.MainPath.empty()) {
+    out.push_back(c.MainPath);
+    if (!c.GenPath.empty()) {
+      const std::vector<std::string> rest = {
+          c.GenPath,
+          c.DropSysopName,
+          c.Alias,
+          c.EventTime,
+          YesNo(c.ErrorCorrected, 1),
+          c.AnsiCapable,
+          LineAt(c.Held.lines, 40),
+          NumberText(c.DefaultColor),
+          NumberText(c.TimeCredits),
+          c.LastScanDate,
+          c.LogonTime,
+          c.LastCallTime,
+          NumberText(c.MaxDailyFiles),
+          NumberText(c.FilesToday),
+          NumberText(c.UploadK),
+          NumberText(c.DownloadK),
+          c.Comment,
+          NumberText(c.DoorsOpened),
+          NumberText(c.MessagesLeft),
+      };
+      out.insert(out.end(), rest.begin(), rest.end());
+    }
+  }
+  WriteDropFileLines(c, host, out);
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,83 @@
+#include "dropfiles/line_file.h"
+
+#include "dropfiles/numbers.h"
+#include "platform/clock.h"
+#include "platform/fault.h"
+#include "platform/text_file.h"
+
+namespace qorvetta {
+
+std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+                                           Int kind, int location,
+                                           int line_count, LineTrim trim) {
+  c.DropFileKind = kind;
+  host.CheckSystemFile(c.DropFilePath, location);
+  std::vector<std::string> lines =
+      ReadTextLines(host.Resolve(c.DropFilePath), line_count);
+  if (trim == LineTrim::kTrimmed) {
+    for (std::string& line : lines) line = TrimBlanks(line);
+  }
+  lines.resize(static_cast<size_t>(line_count));
+  return lines;
+}
+
+void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
+                        const std::vector<std::string>& lines) {
+  ReplaceTextFile(host.Resolve(c.DropFilePath), lines);
+}
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string()
+                                         : std::string(text.substr(first));
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string()
+                                        : std::string(text.substr(0, last + 1));
+}
+
+std::string TrimBlanks(std::string_view text) {
+  return TrimLeadingBlanks(TrimTrailingBlanks(text));
+}
+
+Long LongValue(std::string_view line) { return NumericValue(line); }
+
+Int IntValue(std::string_view line) { return NumericValue32(line); }
+
+Int YFlag(std::string_view line, Int yes) { return line == "Y" ? yes : 0; }
+
+Int PortNumber(std::string_view port, const std::string& context) {
+  if (port.size() < 3) {
+    throw Fault(kIllegalFunctionCall,
+                context + ": port \"" + std::string(port) + "\"");
+  }
+  return NumericValue32(port.substr(3));
+}
+
+Int LogonMinuteOf(std::string_view logon_time) {
+  std::string_view hours = logon_time.substr(0, 2);
+  std::string_view minutes =
+      logon_time.size() > 2 ? logon_time.substr(logon_time.size() - 2)
+                            : logon_time;
+  return static_cast<Int>(NumericValue(hours) * 60 + NumericValue(minutes));
+}
+
+void SetLogonTime(CallerRecord& c, std::string logon_time) {
+  c.LogonMinute = LogonMinuteOf(logon_time);
+  c.LogonTime = std::move(logon_time);
+}
+
+std::string CurrentHhMm(DropFileHost& host) { return ClockHhMm(host.Now()); }
+
+std::string LineAt(const std::vector<std::string>& lines, int number) {
+  if (number < 1 || static_cast<size_t>(number) > lines.size()) return {};
+  return lines[static_cast<size_t>(number) - 1];
+}
+
+std::string NumberText(Long value) { return DecimalText(value); }
+
+std::string YesNo(Int flag, Int yes) { return flag == yes ? "Y" : "N"; }
+
+}  // namespace qorvetta

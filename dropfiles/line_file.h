@@ -1,0 +1,69 @@
+// The rules that every line-oriented drop file shares: how its lines are read
+// into a table, how a line is turned into a field, and how the file is written
+// back. The format units (door_sys.cc, dorinfo.cc, ...) hold only their tables.
+#ifndef QORVETTA_DROPFILES_LINE_FILE_H_
+#define QORVETTA_DROPFILES_LINE_FILE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_host.h"
+
+namespace qorvetta {
+
+enum class LineTrim { kTrimmed, kAsRead };
+
+// Sets DropFileKind to `kind`, checks through the host that the file at
+// `c.DropFilePath` exists (a missing file ends the run with error 53 at
+// `location`), and returns exactly `line_count` lines: those the file has, up
+// to the count, and empty texts after them. Lines are stripped of leading and
+// trailing blanks unless `trim` is kAsRead.
+std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+                                           Int kind, int location,
+                                           int line_count,
+                                           LineTrim trim = LineTrim::kTrimmed);
+
+// Replaces the file at `c.DropFilePath` with `lines`, each ended by CR LF. The
+// file is written whole to a temporary file and renamed over the old one.
+void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
+                        const std::vector<std::string>& lines);
+
+// The text without leading and trailing blanks (spaces only, as BASIC trims).
+std::string TrimBlanks(std::string_view text);
+std::string TrimLeadingBlanks(std::string_view text);
+std::string TrimTrailingBlanks(std::string_view text);
+
+// Number conversions of a line: its leading number, rounded, held wide.
+Long LongValue(std::string_view line);
+Int IntValue(std::string_view line);
+
+// `yes` when the line is exactly "Y", else 0.
+Int YFlag(std::string_view line, Int yes);
+
+// The number after the first three characters of a port text ("COM2:" gives
+// 2). A text shorter than three characters is error 5 (a Fault naming
+// `context`).
+Int PortNumber(std::string_view port, const std::string& context);
+
+// Hours in the first two characters times 60 plus minutes in the last two.
+Int LogonMinuteOf(std::string_view logon_time);
+
+// Sets LogonTime and LogonMinute from `logon_time`.
+void SetLogonTime(CallerRecord& c, std::string logon_time);
+
+// The current time of day as hh:mm.
+std::string CurrentHhMm(DropFileHost& host);
+
+// Line `number` (counting from 1) of `lines`, or "" when there is none.
+std::string LineAt(const std::vector<std::string>& lines, int number);
+
+// A number as written back: decimal digits, "-" when negative, no blank.
+std::string NumberText(Long value);
+// "Y" when `flag` equals `yes`, else "N".
+std::string YesNo(Int flag, Int yes);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_DROPFILES_LINE_FILE_H_

@@ -1,0 +1,94 @@
+// PCBoard's files: the binary drop file PCBOARD.SYS (128 bytes), PCBoard's
+// text configuration PCBOARD.DAT, and the caller's 400-byte record in the
+// users file that PCBOARD.DAT names. The PCBOARD.SYS kind reads all three and
+// writes the users record and PCBOARD.SYS back; the USERS.SYS kind
+// (dropfiles/users_sys.cc) shares them. Each writer puts the door's fields into
+// the image read at start-up, so every other byte goes back as it was.
+//
+// The readers and writers themselves (ReadPcboardSys, WritePcboardSys) are
+// declared in dropfiles/drop_files.h; this header holds what the two kinds
+// share.
+#ifndef QORVETTA_DROPFILES_PCBOARD_H_
+#define QORVETTA_DROPFILES_PCBOARD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_host.h"
+
+namespace qorvetta {
+
+inline constexpr size_t kPcboardSysSize = 128;
+inline constexpr size_t kUsersRecordSize = 400;
+
+// PCBoard's day number: in 32-bit arithmetic, (year × 36525 − 69397500) / 100
+// truncated, plus the day, plus the days of a common year's months before
+// `month` (any month outside 2..12 adds none). 24 December 1995 is 35056. The
+// records store its low 16 bits.
+int32_t PcbJulian(int32_t year, int32_t month, int32_t day);
+// PcbJulian of a YYMMDD date (the year 1900 plus its first two characters'
+// number); an empty date gives 0.
+int32_t PcbJulianOfYymmdd(std::string_view yymmdd);
+
+// Fills PcbDatPath (the PCBDAT environment variable, else derived from
+// DropFilePath by DropFileKind), then UsersFilePath (line 29),
+// SysopNextFlag ("X" when it is empty and line 78's number is -1) and
+// RecordLocking (line 90 exactly "-1"). Lines are used untrimmed.
+void ReadPcbDat(CallerRecord& c, DropFileHost& host);
+
+// What the two kinds take from PCBOARD.SYS.
+enum class PcboardSysFields {
+  kPcboardSysKind,  // everything in the table
+  kUsersSysKind,    // not the password, minutes used, full name, field 80
+};
+
+// Reads PCBOARD.SYS at `dos_path` into c.Held.pcboard_sys and fills the
+// connection and the fields that `fields` names. A file shorter than 128
+// bytes shows "Error reading PCBOARD.SYS" and ends the program; a blank
+// connect rate ends it at once without a message (both throw ProgramEnd).
+void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
+                          const std::string& dos_path, PcboardSysFields fields);
+
+// What the two kinds take from the caller's users-file record.
+enum class UsersRecordFields {
+  kPcboardSysKind,  // everything in the table
+  kUsersSysKind,    // only the scan date, expiration date and date last on
+};
+
+// Reads record RecordNumber of the users file at UsersFilePath into
+// c.Held.users_record and fills the fields that `fields` names. A record
+// number below 1 or a record past the end of the file is Fault 63.
+void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+                     UsersRecordFields fields);
+
+// The images the writers put back: the image read at start-up with the
+// door's fields put into it. Every check of a value happens here, so a value
+// that does not fit its field (a security level or page length above 255 is
+// Fault 5, an int16 field out of range Fault 6) stops the write-back before
+// any file is touched.
+std::string EncodeUsersRecord(const CallerRecord& c);
+// `with_held_field`: the PCBOARD.SYS kind re-justifies field 80; the
+// USERS.SYS kind leaves it as read.
+std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field);
+
+// One record that a writer puts back in place.
+struct RecordWrite {
+  std::string dos_path;
+  int64_t number;     // counted from 1
+  std::string image;  // the whole record
+};
+
+// Opens every file first, checks that each record still lies wholly in its
+// file (else Fault 63), then writes each record with one write, in order. A
+// file that cannot be opened thus stops the write-back before any write.
+void WriteRecordsInPlace(DropFileHost& host,
+                         const std::vector<RecordWrite>& records);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_DROPFILES_PCBOARD_H_

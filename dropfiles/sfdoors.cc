@@ -1,0 +1,110 @@
+// SFDOORS.DAT: up to 33 lines.
+#include <string>
+#include <vector>
+
+#include "dropfiles/drop_files.h"
+#include "dropfiles/line_file.h"
+#include "platform/clock.h"
+#include "platform/dos_names.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr int kSfdoorsLocation = 120;
+constexpr int kSfdoorsLines = 33;
+
+std::string TrueFalse(bool yes) { return yes ? "TRUE" : "FALSE"; }
+
+}  // namespace
+
+void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
+  c.DropFileKind = kSfdoorsDat;
+  c.LocalScreen = -1;
+  c.LastCallDate = DateMmDdYy(host.Now());
+  SetLogonTime(c, CurrentHhMm(host));
+  c.TimesOn = 1;
+
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
+  auto line = [&](int n) -> const std::string& {
+    return lines[static_cast<size_t>(n) - 1];
+  };
+
+  c.RecordNumber = IntValue(line(1));
+  c.UserName = line(2);
+  c.Password = line(3);
+  c.FirstName = line(4);
+  c.BaudRate = LongValue(line(5)) == 0 ? std::string("LOCAL") : line(5);
+  c.ComPortNumber = IntValue(line(6));
+  c.MinutesLeft = IntValue(line(7));
+  if (UpperCase(line(10)) == "TRUE") {
+    c.Ansi = -1;
+    c.Color = -1;
+  }
+  c.SecurityLevel = LongValue(line(11));
+  c.Uploads = LongValue(line(12));
+  c.Downloads = LongValue(line(13));
+  c.TimeAllowed = IntValue(line(14));
+  // Seconds after midnight, shown as h:m without leading zeros (3725 gives
+  // 1:2). LogonMinute keeps the reader's own minute.
+  const Long logon_seconds = LongValue(line(15));
+  c.LogonTime = NumberText(logon_seconds / 3600) + ":" +
+                NumberText((logon_seconds % 3600) / 60);
+  c.ErrorCorrected = UpperCase(line(21)) == "TRUE" ? 1 : 0;
+  c.NodeNumber = IntValue(line(24));
+  c.FilesToday = LongValue(line(26));
+  c.MaxDailyDownloadK = LongValue(line(27));
+  c.DailyDownloadK = LongValue(line(28));
+  c.UploadK = LongValue(line(29));
+  c.DownloadK = LongValue(line(30));
+  c.HomePhone = line(31);
+  c.City = line(32);
+
+  c.StartSecurityLevel = c.SecurityLevel;
+  c.Held.lines = lines;
+}
+
+void WriteSfdoors(const CallerRecord& c, DropFileHost& host) {
+  const std::vector<std::string>& held = c.Held.lines;
+  auto held_number = [&](int n) { return NumberText(LongValue(LineAt(held, n))); };
+  std::vector<std::string> out = {
+      NumberText(c.RecordNumber),
+      c.UserName,
+      c.Password,
+      c.FirstName,
+      c.BaudRate == "LOCAL" ? std::string("0") : c.BaudRate,
+      NumberText(c.ComPortNumber),
+      NumberText(c.MinutesLeftNow),
+      held_number(8),
+      LineAt(held, 9),
+      LineAt(held, 10),
+      NumberText(c.SecurityLevel),
+      NumberText(c.Uploads),
+      NumberText(c.Downloads),
+      NumberText(c.TimeAllowed),
+      held_number(15),
+      // Line 16 goes back exactly as the BBS wrote it.
+      LineAt(held, 16),
+      LineAt(held, 17),
+      LineAt(held, 18),
+      LineAt(held, 19),
+      LineAt(held, 20),
+      TrueFalse(c.ErrorCorrected == 1),
+      LineAt(held, 22),
+      LineAt(held, 23),
+      NumberText(c.NodeNumber),
+      held_number(25),
+      NumberText(c.FilesToday),
+      NumberText(c.MaxDailyDownloadK),
+      NumberText(c.DailyDownloadK),
+      NumberText(c.UploadK),
+      NumberText(c.DownloadK),
+      c.HomePhone,
+      c.City,
+  };
+  if (std::string last = LineAt(held, 33); !last.empty()) out.push_back(last);
+  WriteDropFileLines(c, host, out);
+}
+
+}  // namespace qorvetta

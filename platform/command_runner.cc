@@ -1,0 +1,136 @@
+#include "platform/command_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/fault.h"
+
+extern char** environ;
+
+namespace qorvetta {
+
+namespace {
+
+// The file actions and attributes of one spawn, released on every way out.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attr_);
+    // The door ignores or catches signals that a child must get as usual
+    // (SIGPIPE and SIGHUP are the carrier's), and may have some blocked.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGALRM,
+                    SIGXFSZ, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH}) {
+      sigaddset(&defaults, sig);
+    }
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setsigdefault(&attr_, &defaults);
+    posix_spawnattr_setsigmask(&attr_, &empty);
+    posix_spawnattr_setflags(&attr_,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // The child's standard input, output and error become `in`, `out` and
+  // `out`; a negative `out` is /dev/null. No other descriptor of the door
+  // (the line, the console) reaches the child.
+  void Redirect(int in, int out) {
+    if (out >= 0) {
+      posix_spawn_file_actions_adddup2(&actions_, out, STDOUT_FILENO);
+      posix_spawn_file_actions_adddup2(&actions_, out, STDERR_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null",
+                                       O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+    }
+    if (in >= 0) {
+      posix_spawn_file_actions_adddup2(&actions_, in, STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null",
+                                       O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+  }
+
+  // Starts `argv`; returns 0 and the child's pid, or the errno.
+  int Spawn(const std::vector<std::string>& argv, pid_t* pid) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return posix_spawnp(pid, args[0], &actions_, &attr_, args.data(), environ);
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+
+// Waits for `pid`; its exit status, or 128 + the signal that ended it.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+class PosixCommandRunner : public CommandRunner {
+ public:
+  int Run(const std::vector<std::string>& argv, int output_fd) override {
+    if (argv.empty() || argv[0].empty()) return -1;
+    SpawnSetup setup;
+    setup.Redirect(-1, output_fd);
+    pid_t pid = 0;
+    if (setup.Spawn(argv, &pid) != 0) return -1;
+    return WaitFor(pid);
+  }
+
+  void RunInteractiveShell(int terminal_fd) override {
+    const char* env_shell = std::getenv("SHELL");
+    const std::string shell =
+        env_shell != nullptr && *env_shell != '\0' ? env_shell : "/bin/sh";
+    SpawnSetup setup;
+    setup.Redirect(terminal_fd, terminal_fd);
+    // While the shell runs, the sysop's Ctrl-C and Ctrl-\ are its own, as
+    // with system().
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    pid_t pid = 0;
+    const int err = setup.Spawn({shell, "-i"}, &pid);
+    if (err == 0) WaitFor(pid);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    if (err != 0) ThrowErrno(err, shell);
+  }
+};
+
+}  // namespace
+
+CommandRunner& RealCommandRunner() {
+  static PosixCommandRunner runner;
+  return runner;
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,45 @@
+// Files of fixed-length records (the PCBoard users file, PCBOARD.SYS,
+// USERS.SYS), opened deny-none as DOS's random-access files are, and written
+// in place: a record goes out in one write at its own offset, the file is
+// never truncated, and the bytes around the record stay as they were. Paths
+// are POSIX paths, already resolved. Failures are Faults.
+#ifndef QORVETTA_PLATFORM_RECORD_FILE_H_
+#define QORVETTA_PLATFORM_RECORD_FILE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qorvetta {
+
+// Record `number` (counted from 1) of `length` bytes, or nothing when the file
+// does not hold the whole record (including a number below 1). Throws Fault
+// when the file cannot be opened or read.
+std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
+                                      int64_t number);
+
+// An existing file opened for writing records in place. The file is neither
+// created nor truncated.
+class RecordWriter {
+ public:
+  explicit RecordWriter(const std::string& path);  // throws Fault
+  ~RecordWriter();
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // The file's current size in bytes.
+  int64_t Size() const;
+  // Writes `bytes` as record `number` (counted from 1) of `bytes.size()`
+  // bytes. Throws Fault (61 on a full disk).
+  void WriteRecord(int64_t number, std::string_view bytes);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_RECORD_FILE_H_

@@ -1,0 +1,300 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/fault.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr size_t kChunk = 64 * 1024;
+
+// Opens `path` for reading; a directory is a path fault, as under DOS.
+int OpenForReading(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    throw Fault(kPathFileAccessError, path);
+  }
+  return fd;
+}
+
+// Writes all of `bytes`; 0 on success, else the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// Overwrites the existing file `path` with `bytes` and cuts it to their size.
+void RewriteInPlace(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path);
+  int err = WriteAll(fd, bytes);
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (err == 0 && regular &&
+      ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    err = errno;
+  }
+  if (err == 0 && regular && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err != 0) ThrowErrno(err, path);
+}
+
+}  // namespace
+
+TextReader::TextReader(const std::string& path)
+    : path_(path), fd_(OpenForReading(path)) {}
+
+TextReader::~TextReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TextReader::Fill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  size_t old_size = buffer_.size();
+  buffer_.resize(old_size + kChunk);
+  ssize_t n;
+  do {
+    n = read(fd_, buffer_.data() + old_size, kChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    buffer_.resize(old_size);
+    if (n < 0) ThrowErrno(errno, path_);
+    eof_ = true;
+    return false;
+  }
+  buffer_.resize(old_size + static_cast<size_t>(n));
+  return true;
+}
+
+std::optional<std::string> TextReader::ReadLine() {
+  static constexpr std::string_view kEnds("\r\n\x1a", 3);
+  size_t scanned = 0;  // bytes after pos_ known to hold no line end
+  for (;;) {
+    size_t end = std::string_view(buffer_).find_first_of(kEnds, pos_ + scanned);
+    if (end != std::string::npos) {
+      std::string line = buffer_.substr(pos_, end - pos_);
+      const char c = buffer_[end];
+      if (c == kCtrlZ) {
+        // Nothing after a Ctrl-Z is part of the file.
+        eof_ = true;
+        buffer_.clear();
+        pos_ = 0;
+        if (line.empty()) return std::nullopt;
+        return line;
+      }
+      pos_ = end + 1;
+      if (c == '\r') {
+        if (pos_ == buffer_.size()) Fill();
+        if (pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
+      }
+      return line;
+    }
+    scanned = buffer_.size() - pos_;
+    if (!Fill()) break;
+  }
+  if (pos_ == buffer_.size()) return std::nullopt;
+  std::string line = buffer_.substr(pos_);
+  buffer_.clear();
+  pos_ = 0;
+  return line;
+}
+
+std::string TextReader::ReadLineOrFault() {
+  std::optional<std::string> line = ReadLine();
+  if (!line) throw Fault(kInputPastEnd, path_);
+  return *std::move(line);
+}
+
+bool TextReader::AtEnd() {
+  while (pos_ == buffer_.size()) {
+    if (!Fill()) return true;
+  }
+  if (buffer_[pos_] == kCtrlZ) {
+    eof_ = true;
+    buffer_.clear();
+    pos_ = 0;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path, int max_lines) {
+  TextReader reader(path);
+  std::vector<std::string> lines;
+  while (max_lines < 0 || static_cast<int>(lines.size()) < max_lines) {
+    std::optional<std::string> line = reader.ReadLine();
+    if (!line) break;
+    lines.push_back(*std::move(line));
+  }
+  return lines;
+}
+
+void ReplaceTextFile(const std::string& path,
+                     const std::vector<std::string>& lines) {
+  const std::string bytes = Joined(lines);
+
+  // Follow a symbolic link so that the link itself stays in place.
+  std::string target = path;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+
+  bool exists = false;
+  if (stat(target.c_str(), &st) == 0) {
+    exists = true;
+    if (S_ISDIR(st.st_mode)) throw Fault(kPathFileAccessError, path);
+    // A device or pipe is written, never replaced by a file.
+    if (!S_ISREG(st.st_mode)) return RewriteInPlace(target, bytes);
+  } else if (errno != ENOENT) {
+    ThrowErrno(errno, path);
+  }
+
+  const std::string dir = DirectoryOf(target);
+  std::string temp = dir + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
+      return RewriteInPlace(target, bytes);
+    }
+    ThrowErrno(err, path);
+  }
+
+  int err = 0;
+  if (exists) {
+    // Owner first: a change of owner may clear set-id bits. Only root may
+    // give the file away, so a failure here is expected and harmless.
+    [[maybe_unused]] int ignored = fchown(fd, st.st_uid, st.st_gid);
+    if (fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+  } else if (fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+    err = errno;
+  }
+  if (err == 0) err = WriteAll(fd, bytes);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(temp.c_str());
+    ThrowErrno(err, path);
+  }
+
+  // Make the rename itself durable; a failure here loses nothing.
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+}
+
+TextAppender::TextAppender(const std::string& path) : path_(path) {
+  do {
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) ThrowErrno(errno, path);
+}
+
+TextAppender::~TextAppender() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void TextAppender::WriteLine(std::string_view line) {
+  if (fd_ < 0) throw Fault(kBadFileNumber, path_);
+  std::string bytes;
+  bytes.reserve(line.size() + 2);
+  bytes += line;
+  bytes += "\r\n";
+  int err = WriteAll(fd_, bytes);
+  if (err != 0) ThrowErrno(err, path_);
+}
+
+void TextAppender::Close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && errno != EINTR) ThrowErrno(errno, path_);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  int fd = OpenForReading(path);
+  std::string bytes;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  }
+  char chunk[kChunk];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      close(fd);
+      ThrowErrno(err, path);
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+}  // namespace qorvetta

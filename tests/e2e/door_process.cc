@@ -1,0 +1,191 @@
+#include "tests/e2e/door_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace qorvetta {
+
+std::string DoorBinary() { return QORVETTA_BINARY; }
+
+termios DeviceSettings(const std::string& device) {
+  termios t{};
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    tcgetattr(fd, &t);
+    close(fd);
+  }
+  return t;
+}
+
+namespace {
+void OpenPty(int& master, std::string& slave_name, int* keep_slave) {
+  int slave = -1;
+  char name[256] = {};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty");
+  }
+  struct winsize ws {};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &ws);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  slave_name = name;
+  if (keep_slave) {
+    *keep_slave = slave;
+  } else {
+    close(slave);
+  }
+}
+}  // namespace
+
+DoorProcess::DoorProcess(Options options) {
+  int stdio_slave = -1;
+  OpenPty(line_master_, line_slave_name_,
+          options.stdio_on_pty ? &stdio_slave : nullptr);
+  std::string console_name;
+  int console_slave = -1;
+  if (options.console_on_pty) {
+    OpenPty(console_master_, console_name, &console_slave);
+  }
+
+  std::vector<std::string> env_strings = {
+      "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "TERM=xterm",
+      "LANG=C.UTF-8"};
+  if (options.line_on_pty && !options.stdio_on_pty) {
+    env_strings.push_back("LINTEL_COM1=" + line_slave_name_);
+  }
+  env_strings.push_back("LINTEL_CONSOLE=" +
+                        (options.console_on_pty ? console_name : "none"));
+  for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
+
+  std::vector<std::string> args = {DoorBinary()};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    setsid();
+    if (options.stdio_on_pty) {
+      dup2(stdio_slave, 0);
+      dup2(stdio_slave, 1);
+    } else {
+      int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+    }
+    int err = open("/dev/null", O_WRONLY);
+    dup2(err, 2);
+    if (chdir(options.node_dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (stdio_slave >= 0) close(stdio_slave);
+  if (console_slave >= 0) close(console_slave);
+}
+
+DoorProcess::~DoorProcess() {
+  if (exit_status_ == -2 && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (line_master_ >= 0) close(line_master_);
+  if (console_master_ >= 0) close(console_master_);
+}
+
+void DoorProcess::Type(std::string_view bytes) {
+  if (line_master_ >= 0) {
+    ssize_t n = write(line_master_, bytes.data(), bytes.size());
+    (void)n;
+  }
+}
+
+void DoorProcess::SysopType(std::string_view bytes) {
+  if (console_master_ >= 0) {
+    ssize_t n = write(console_master_, bytes.data(), bytes.size());
+    (void)n;
+  }
+}
+
+void DoorProcess::Pump(std::chrono::milliseconds timeout) {
+  pollfd fds[2] = {{line_master_, POLLIN, 0}, {console_master_, POLLIN, 0}};
+  if (poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return;
+  char buf[65536];
+  if (line_master_ >= 0 && (fds[0].revents & POLLIN)) {
+    ssize_t n = read(line_master_, buf, sizeof buf);
+    if (n > 0) line_out_.append(buf, static_cast<size_t>(n));
+  }
+  if (console_master_ >= 0 && (fds[1].revents & POLLIN)) {
+    ssize_t n = read(console_master_, buf, sizeof buf);
+    if (n > 0) console_out_.append(buf, static_cast<size_t>(n));
+  }
+  if ((fds[0].revents & (POLLHUP | POLLERR)) &&
+      !(fds[0].revents & POLLIN)) {
+    // No slave open (the door has not opened its line yet, or closed it).
+    usleep(2000);
+  }
+}
+
+bool DoorProcess::WaitFor(std::string_view text,
+                          std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (line_out_.find(text, mark_) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pump(10ms);
+  }
+  return true;
+}
+
+bool DoorProcess::WaitForConsole(std::string_view text,
+                                 std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (console_out_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pump(10ms);
+  }
+  return true;
+}
+
+int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
+  if (exit_status_ != -2) return exit_status_;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status)
+                                       : 128 + WTERMSIG(status);
+      Pump(0ms);
+      return exit_status_;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exit_status_ = -1;
+      return -1;
+    }
+    Pump(10ms);
+  }
+}
+
+void DoorProcess::HangUp() {
+  if (line_master_ >= 0) {
+    close(line_master_);
+    line_master_ = -1;
+  }
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,80 @@
+// Runs the real build/qorvetta as a BBS would: in a node directory, with its
+// line on a pseudo-terminal whose master side is the caller, and optionally a
+// second pseudo-terminal as the sysop's console. Tests type as the caller,
+// wait for text and read what the door sent.
+#ifndef QORVETTA_TESTS_E2E_DOOR_PROCESS_H_
+#define QORVETTA_TESTS_E2E_DOOR_PROCESS_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorvetta {
+
+using namespace std::chrono_literals;
+
+class DoorProcess {
+ public:
+  struct Options {
+    std::string node_dir;                  // the door's working directory
+    std::vector<std::string> args;         // after the program name
+    std::map<std::string, std::string> env;  // added to a clean environment
+    bool line_on_pty = true;    // LINTEL_COM1 = a pseudo-terminal's slave
+    bool stdio_on_pty = false;  // standard input and output on that pty
+    bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
+  };
+
+  explicit DoorProcess(Options options);
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  // Sends bytes as the caller.
+  void Type(std::string_view bytes);
+  // Sends bytes as the sysop (console pty).
+  void SysopType(std::string_view bytes);
+  // Reads until `text` has appeared in the line output after the mark.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = 15s);
+  bool WaitForConsole(std::string_view text,
+                      std::chrono::milliseconds timeout = 15s);
+  // Moves the mark to the end of what has been read, so that later waits
+  // look only at new output.
+  void Mark() { mark_ = line_out_.size(); }
+  // Waits for the door to end; its exit status, or -1 on time-out (killed).
+  int WaitExit(std::chrono::milliseconds timeout = 20s);
+  // The caller hangs up: the master side of the line is closed.
+  void HangUp();
+
+  const std::string& line_output() const { return line_out_; }
+  const std::string& console_output() const { return console_out_; }
+  // The line's slave device path (to compare its settings afterwards).
+  const std::string& line_device() const { return line_slave_name_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  void Pump(std::chrono::milliseconds timeout);
+
+  pid_t pid_ = -1;
+  int line_master_ = -1;
+  int console_master_ = -1;
+  std::string line_slave_name_;
+  std::string line_out_;
+  std::string console_out_;
+  size_t mark_ = 0;
+  int exit_status_ = -2;
+};
+
+// The path of the door binary under test.
+std::string DoorBinary();
+
+// The termios of a device, for comparing before and after a run.
+termios DeviceSettings(const std::string& device);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_TESTS_E2E_DOOR_PROCESS_H_

@@ -44,7 +44,8 @@ void PutByte(std::string& record, size_t offset, uint8_t value) {
 int16_t GetInt16LE(std::string_view record, size_t offset) {
   CheckBounds(record.size(), offset, 2);
   const uint16_t value = static_cast<uint16_t>(
-      At(record, offset) | (static_cast<uint16_t>(At(record, offset + 1)) << 8));
+      At(record, offset) |
+      (static_cast<uint16_t>(At(record, offset + 1)) << 8));
   return static_cast<int16_t>(value);
 }
 

@@ -34,9 +34,9 @@ enum DropFileKindValue : Int {
 struct PassThrough {
   std::vector<std::string> lines;        // text formats: every line as read
   std::vector<std::string> extra_lines;  // USERINFO.DAT beside its DOOR.SYS
-  std::string pcboard_sys;    // PCBOARD.SYS record image (128 bytes)
-  std::string users_record;   // the caller's PCBoard users-file record (400)
-  std::string users_sys;      // USERS.SYS image (258 or 285 bytes)
+  std::string pcboard_sys;               // PCBOARD.SYS record image (128 bytes)
+  std::string users_record;  // the caller's PCBoard users-file record (400)
+  std::string users_sys;     // USERS.SYS image (258 or 285 bytes)
 };
 
 struct CallerRecord {

@@ -27,8 +27,8 @@ std::string DoorSysDate(const std::string& line) {
 }  // namespace
 
 void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kDoorSys, kDoorSysLocation, kDoorSysLines);
+  const std::vector<std::string> lines =
+      ReadDropFileLines(c, host, kDoorSys, kDoorSysLocation, kDoorSysLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

@@ -38,10 +38,6 @@ std::string TrimTrailingBlanks(std::string_view text) {
                                         : std::string(text.substr(0, last + 1));
 }
 
-std::string TrimBlanks(std::string_view text) {
-  return TrimLeadingBlanks(TrimTrailingBlanks(text));
-}
-
 Long LongValue(std::string_view line) { return NumericValue(line); }
 
 Int IntValue(std::string_view line) { return NumericValue32(line); }
@@ -58,9 +54,9 @@ Int PortNumber(std::string_view port, const std::string& context) {
 
 Int LogonMinuteOf(std::string_view logon_time) {
   std::string_view hours = logon_time.substr(0, 2);
-  std::string_view minutes =
-      logon_time.size() > 2 ? logon_time.substr(logon_time.size() - 2)
-                            : logon_time;
+  std::string_view minutes = logon_time.size() > 2
+                                 ? logon_time.substr(logon_time.size() - 2)
+                                 : logon_time;
   return static_cast<Int>(NumericValue(hours) * 60 + NumericValue(minutes));
 }
 

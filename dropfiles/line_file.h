@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/binary_codec.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 
@@ -30,8 +31,8 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines);
 
-// The text without leading and trailing blanks (spaces only, as BASIC trims).
-std::string TrimBlanks(std::string_view text);
+// The text without leading or trailing blanks (spaces only, as BASIC trims).
+// TrimBlanks, both sides, comes from binary_codec.h.
 std::string TrimLeadingBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
 

@@ -1,7 +1,10 @@
 // Numbers taken from drop-file text: the value of the text's leading number
-// (leading blanks skipped, reading stops at the first character that cannot
-// continue it, none gives 0), rounded to the nearest integer with ties to the
-// even neighbour. "12abc" is 12, "2.5" is 2, "3.5" is 4, "" is 0.
+// (leading blanks and tabs skipped, an optional sign, digits with an optional
+// decimal point and fraction, and an exponent "E5"/"D-2" as BASIC reads it;
+// reading stops at the first character that cannot continue it, none gives
+// 0), rounded to the nearest integer with ties to the even neighbour. "12abc"
+// is 12, "2.5" is 2, "3.5" is 4, "" is 0. The digits are taken exactly, so a
+// long number is never blurred by floating point.
 #ifndef QORVETTA_DROPFILES_NUMBERS_H_
 #define QORVETTA_DROPFILES_NUMBERS_H_
 

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dropfiles/binary_codec.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 

@@ -25,8 +25,8 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
   SetLogonTime(c, CurrentHhMm(host));
   c.TimesOn = 1;
 
-  const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
+  const std::vector<std::string> lines =
+      ReadDropFileLines(c, host, kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -67,7 +67,9 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
 
 void WriteSfdoors(const CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string>& held = c.Held.lines;
-  auto held_number = [&](int n) { return NumberText(LongValue(LineAt(held, n))); };
+  auto held_number = [&](int n) {
+    return NumberText(LongValue(LineAt(held, n)));
+  };
   std::vector<std::string> out = {
       NumberText(c.RecordNumber),
       c.UserName,

@@ -39,7 +39,9 @@ void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
 
 void WriteUserinfo(const CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string>& held = c.Held.extra_lines;
-  auto held_number = [&](int n) { return NumberText(LongValue(LineAt(held, n))); };
+  auto held_number = [&](int n) {
+    return NumberText(LongValue(LineAt(held, n)));
+  };
   const std::vector<std::string> out = {
       c.UserName,
       c.BaudRate,

@@ -32,6 +32,11 @@ void InputLine(Session& s, const InputSpec& spec);
 // LastKeyCode = first byte + 256 × second byte of `key` (missing bytes 0).
 uint16_t KeyCode(Session& s, std::string_view key);
 
+// Blanks the local cell left of the local cursor (at the first column, the
+// last cell of the row above; at the top-left cell, that cell) with the
+// teletype service and returns its 1-based position in `row` and `column`.
+void LocalBackspace(Session& s, int& row, int& column);
+
 }  // namespace qorvetta
 
 #endif  // QORVETTA_KIT_INPUT_LINE_H_

@@ -30,7 +30,10 @@ void DelayOrLocalKey(Session& s, int seconds) {
 
 void WaitForInputOrNextSecond(Session& s) {
   PresentLocalScreen(s);
-  const std::array<int, 2> fds = {s.com.WaitFd(), s.console().WaitFd()};
+  // In local mode the line is not read, so bytes on it must not wake the
+  // loop (it would spin on them).
+  const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;
+  const std::array<int, 2> fds = {line_fd, s.console().WaitFd()};
   s.clock().Wait(fds, s.clock().UntilNextSecond());
 }
 

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -42,7 +43,12 @@ class CLibraryClock : public Clock {
     for (int fd : fds) {
       if (fd >= 0) pfds.push_back({fd, POLLIN, 0});
     }
-    int ms = timeout.count() < 0 ? 0 : static_cast<int>(timeout.count());
+    // poll takes an int: clamp so that a long timeout cannot wrap negative
+    // (which would wait for ever).
+    const auto count = timeout.count();
+    const int ms = count < 0         ? 0
+                   : count > INT_MAX ? INT_MAX
+                                     : static_cast<int>(count);
     int n = poll(pfds.data(), pfds.size(), ms);
     return n > 0;
   }

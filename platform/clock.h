@@ -47,10 +47,10 @@ Clock& RealClock();
 int32_t SecondsOfDay(const LocalTime& t);
 // Hours × 60 + minutes.
 int MinuteOfDay(const LocalTime& t);
-std::string ClockHhMm(const LocalTime& t);       // "hh:mm"
-std::string ClockHhMmSs(const LocalTime& t);     // "hh:mm:ss"
-std::string DateMmDdYyyy(const LocalTime& t);    // "mm-dd-yyyy"
-std::string DateMmDdYy(const LocalTime& t);      // "mm-dd-yy"
+std::string ClockHhMm(const LocalTime& t);         // "hh:mm"
+std::string ClockHhMmSs(const LocalTime& t);       // "hh:mm:ss"
+std::string DateMmDdYyyy(const LocalTime& t);      // "mm-dd-yyyy"
+std::string DateMmDdYy(const LocalTime& t);        // "mm-dd-yy"
 std::string DateMmDdYyDigits(const LocalTime& t);  // "mmddyy"
 
 // Delay's length: 18 × seconds ticks of the PC timer at 18.2 a second.

@@ -13,9 +13,11 @@ class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
 
-  // Runs argv[0] with `argv` through posix_spawn, standard input /dev/null,
-  // standard output and error to `output_fd` (or /dev/null when negative),
-  // and waits for it. Returns its exit status, or -1 when it could not start.
+  // Runs argv[0] (searched in PATH when it has no "/") with `argv` through
+  // posix_spawn, standard input /dev/null, standard output and error to
+  // `output_fd` (or /dev/null when negative), no other descriptor of the door,
+  // default signal handling, and waits for it. Returns its exit status, 128 +
+  // the signal that ended it, or -1 when it could not start.
   virtual int Run(const std::vector<std::string>& argv, int output_fd) = 0;
 
   // Runs $SHELL (or /bin/sh) interactively with the terminal `terminal_fd`

@@ -24,18 +24,19 @@ constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F,
 
 // Alt with a..z.
 constexpr std::array<uint8_t, 26> kAltLetter = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // The final byte of CSI and SS3 key sequences.
 struct FinalKey {
   char final_byte;
   uint8_t scan;
 };
-constexpr FinalKey kFinalKeys[] = {
-    {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft},
-    {'H', kHome}, {'F', kEnd},  {'P', kF1},    {'Q', kF2},
-    {'R', kF3},  {'S', kF4},   {'Z', kShiftTab}};
+constexpr FinalKey kFinalKeys[] = {{'A', kUp},   {'B', kDown},    {'C', kRight},
+                                   {'D', kLeft}, {'H', kHome},    {'F', kEnd},
+                                   {'P', kF1},   {'Q', kF2},      {'R', kF3},
+                                   {'S', kF4},   {'Z', kShiftTab}};
 
 // ESC [ n ~ (VT220, xterm, rxvt and the Linux console).
 struct TildeKey {
@@ -43,10 +44,10 @@ struct TildeKey {
   uint8_t scan;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome},  {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp},
-    {6, kPageDown}, {7, kHome}, {8, kEnd},    {11, kF1}, {12, kF2},
-    {13, kF3},   {14, kF4},    {15, kF5},    {17, kF6}, {18, kF7},
-    {19, kF8},   {20, kF9},    {21, kF10},   {23, kF11}, {24, kF12}};
+    {1, kHome},     {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp},
+    {6, kPageDown}, {7, kHome},   {8, kEnd},    {11, kF1},  {12, kF2},
+    {13, kF3},      {14, kF4},    {15, kF5},    {17, kF6},  {18, kF7},
+    {19, kF8},      {20, kF9},    {21, kF10},   {23, kF11}, {24, kF12}};
 
 // The keypad in application mode: ESC O and a letter for a character.
 constexpr std::pair<char, char> kKeypad[] = {
@@ -92,8 +93,7 @@ std::optional<std::string> KeyDecoder::Feed(uint8_t byte, TimePoint now) {
   return std::nullopt;
 }
 
-std::optional<std::string> KeyDecoder::FeedGround(uint8_t byte,
-                                                  TimePoint now) {
+std::optional<std::string> KeyDecoder::FeedGround(uint8_t byte, TimePoint now) {
   bool lf_after_cr = byte == '\n' && after_cr_;
   after_cr_ = byte == '\r';
   if (lf_after_cr) return std::nullopt;
@@ -128,8 +128,7 @@ std::optional<std::string> KeyDecoder::FeedGround(uint8_t byte,
   return std::nullopt;
 }
 
-std::optional<std::string> KeyDecoder::FeedEscape(uint8_t byte,
-                                                  TimePoint now) {
+std::optional<std::string> KeyDecoder::FeedEscape(uint8_t byte, TimePoint now) {
   if (byte == '[' || byte == 'O') {
     state_ = State::kSequence;
     pending_ += static_cast<char>(byte);
@@ -209,8 +208,8 @@ std::optional<std::string> KeyDecoder::Finish() {
   }
   // ESC [ 1 ; modifiers A is the key A; other parameters (a cursor position
   // report, say) are no key.
-  if (!body.empty() && !(LeadingNumber(body) == 1 && body.size() > 1 &&
-                         body[1] == ';')) {
+  if (!body.empty() &&
+      !(LeadingNumber(body) == 1 && body.size() > 1 && body[1] == ';')) {
     return std::nullopt;
   }
   for (const FinalKey& k : kFinalKeys) {

@@ -59,7 +59,7 @@ class KeyDecoder {
   std::optional<std::string> Finish();
 
   State state_ = State::kGround;
-  std::string pending_;  // the bytes of the sequence so far, Esc included
+  std::string pending_;    // the bytes of the sequence so far, Esc included
   bool overlong_ = false;  // the sequence outgrew kMaxSequence
   TimePoint started_{};
   char32_t code_point_ = 0;

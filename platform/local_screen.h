@@ -100,8 +100,11 @@ class LocalScreen {
   int saved_column_ = 1;
   uint64_t bells_ = 0;
   // ANSI parser state.
-  enum class ParseState : uint8_t { kText, kEscape, kCsi } parse_state_ =
-      ParseState::kText;
+  enum class ParseState : uint8_t {
+    kText,
+    kEscape,
+    kCsi
+  } parse_state_ = ParseState::kText;
   std::array<int, 16> params_{};
   int param_count_ = 0;
   bool param_started_ = false;

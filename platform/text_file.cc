@@ -26,7 +26,7 @@ int OpenForReading(const std::string& path) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    throw Fault(kPathFileAccessError, path);
+    ThrowErrno(EISDIR, path);
   }
   return fd;
 }
@@ -202,7 +202,7 @@ void ReplaceTextFile(const std::string& path,
   bool exists = false;
   if (stat(target.c_str(), &st) == 0) {
     exists = true;
-    if (S_ISDIR(st.st_mode)) throw Fault(kPathFileAccessError, path);
+    if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
     // A device or pipe is written, never replaced by a file.
     if (!S_ISREG(st.st_mode)) return RewriteInPlace(target, bytes);
   } else if (errno != ENOENT) {

@@ -1,0 +1,93 @@
+// The whole door in memory: fake clock, line and console, real files in a
+// temporary node directory. Covers what would take real minutes end to end.
+#include "door/verification_door.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fakes/session_harness.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace qorvetta {
+namespace {
+
+class InMemoryDoorTest : public ::testing::Test {
+ protected:
+  InMemoryDoorTest() : dir_(/*enter=*/true) {
+    std::string door_sys;
+    const char* lines[] = {
+        "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y",
+        "JOHN Q PUBLIC", "SPRINGFIELD", "555-123-4567", "", "PW", "50", "12",
+        "12/01/95", "3600", "60", "GR", "24", "N", "", "", "", "7", "Z", "0",
+        "0", "0", "0", "", "C:\\BBS", "C:\\BBS\\GEN"};
+    for (const char* l : lines) door_sys += std::string(l) + "\r\n";
+    dir_.Write("DOOR.SYS", door_sys);
+    dir_.Write("door.cfg",
+               "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
+               "NONE\r\nY\r\n");
+  }
+
+  // Runs the door to its end; it must end (normally or by a fault) by itself.
+  void Run() { EXPECT_EQ(RunDoor(h_.s), 0); }
+
+  std::string Log() { return dir_.Read("QORLOG.1"); }
+
+  TempDir dir_;
+  SessionHarness h_{"door.cfg"};
+};
+
+TEST_F(InMemoryDoorTest, TheNumberPromptTimesOutAfter299Seconds) {
+  // Enter for the banner; then a digit every 30 seconds, never ten of them.
+  h_.line().Type("\r");
+  for (int i = 1; i <= 9; ++i) {
+    h_.clock.After(std::chrono::seconds(30 * i), [this] { h_.line().Type("5"); });
+  }
+  const auto start = h_.clock.Monotonic();
+  Run();
+  const auto elapsed = h_.clock.Monotonic() - start;
+  EXPECT_GE(elapsed, std::chrono::seconds(299));
+  EXPECT_LT(elapsed, std::chrono::seconds(320));
+  // Only the header and the caller line: no check ran.
+  const std::string log = Log();
+  EXPECT_NE(log.find("Caller: JOHN Q PUBLIC\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("check"), std::string::npos);
+  EXPECT_EQ(log.find("executed"), std::string::npos);
+  // The door ended through DoorExit: the goodbye went out, DOOR.SYS back.
+  EXPECT_NE(h_.line().sent.find("reloads"), std::string::npos);
+  EXPECT_TRUE(dir_.Exists("DOOR.SYS"));
+  EXPECT_FALSE(dir_.Exists("LINTEL.ERR"));
+}
+
+TEST_F(InMemoryDoorTest, AVerifiedCallerRunsUpgradeWithTheNameAsWords) {
+  dir_.Write("upgrade.BAT", "exit 0\n");
+  h_.line().Type("\r");
+  h_.clock.After(std::chrono::seconds(5),
+                 [this] { h_.line().Type("5551234567"); });
+  h_.clock.After(std::chrono::seconds(10), [this] { h_.line().Type("\r"); });
+  Run();
+  ASSERT_EQ(h_.runner.runs.size(), 1u);
+  const auto& argv = h_.runner.runs[0];
+  ASSERT_EQ(argv.size(), 5u);
+  EXPECT_EQ(argv[0], "/bin/sh");
+  EXPECT_EQ(argv[1], dir_ / "upgrade.BAT");
+  EXPECT_EQ(argv[2], "JOHN");
+  EXPECT_EQ(argv[3], "Q");
+  EXPECT_EQ(argv[4], "PUBLIC");
+  const std::string log = Log();
+  EXPECT_NE(log.find("DOOR.SYS......... check OK\r\n"), std::string::npos);
+  EXPECT_NE(log.find("KALIX001.LOG routine not executed based on CFG file "
+                     "entry\r\nUPGRADE.BAT file has been executed."),
+            std::string::npos);
+}
+
+TEST_F(InMemoryDoorTest, TheCallerHangingUpAtThePromptEndsTheDoorOnce) {
+  h_.line().Type("\r");
+  h_.clock.After(std::chrono::seconds(20), [this] { h_.line().carrier = false; });
+  Run();
+  EXPECT_EQ(Log().find("check"), std::string::npos);
+  // DOOR.SYS written back (the minutes left line is the door's).
+  EXPECT_NE(dir_.Read("DOOR.SYS").find("JOHN Q PUBLIC"), std::string::npos);
+  EXPECT_EQ(h_.ports.line->open_ports, 0);
+}
+
+}  // namespace
+}  // namespace qorvetta

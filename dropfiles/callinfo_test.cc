@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "dropfiles/drop_files.h"
+#include "dropfiles/text_file_fixture.h"
+#include "platform/fault.h"
+
+namespace qorvetta {
+namespace {
+
+const Lines kCallinfo = {
+    "JOHN PUBLIC",
+    "3",
+    "SPRINGFIELD, IL",
+    "110",
+    "60",
+    "COLOR",
+    "SECRET",
+    "17",
+    "12",
+    "0",
+    "13:45 extra",
+    "1,2",
+    "3",
+    "5000",
+    "100",
+    "7",
+    "217-555-0100",
+    "03/15/96 21:30",
+    "N",
+    "Z",
+    "03-01-96",
+    "42",
+    "24",
+    "0",
+    "5",
+    "9",
+    "0",
+    "REMOTE",
+    "COM2:",
+    "01-02-70",
+    "38400",
+    "0",
+    "V.42BIS/MNP",
+    "0",
+    "2",
+    "0",
+};
+
+class CallinfoTest : public TextDropFileTest {
+ protected:
+  void Read(const Lines& lines) {
+    c_ = CallerRecord();
+    Place("CALLINFO.BBS", lines);
+    ReadCallinfo(c_, host_);
+  }
+  Lines WriteBack() {
+    WriteCallinfo(c_, host_);
+    return Written("CALLINFO.BBS");
+  }
+};
+
+TEST_F(CallinfoTest, LinesFillTheRecord) {
+  Read(kCallinfo);
+  EXPECT_EQ(c_.DropFileKind, kCallinfoBbs);
+  EXPECT_EQ(host_.checked_location, 20);
+  EXPECT_EQ(c_.UserName, "JOHN PUBLIC");
+  EXPECT_EQ(c_.BaudRate, "9600");
+  EXPECT_EQ(c_.City, "SPRINGFIELD, IL");
+  EXPECT_EQ(c_.SecurityLevel, 110);
+  EXPECT_EQ(c_.StartSecurityLevel, 110);
+  EXPECT_EQ(c_.MinutesLeft, 60);
+  EXPECT_EQ(c_.GraphicsMode, "COLOR");
+  EXPECT_EQ(c_.Color, -1);
+  EXPECT_EQ(c_.Password, "SECRET");
+  EXPECT_EQ(c_.RecordNumber, 17);
+  EXPECT_EQ(c_.MinutesUsed, 12);
+  EXPECT_EQ(c_.LogonTime, "13:45");
+  EXPECT_EQ(c_.LogonMinute, 825);
+  EXPECT_EQ(c_.Conferences, "1,2");
+  EXPECT_EQ(c_.FilesToday, 3);
+  EXPECT_EQ(c_.MaxDailyDownloadK, 5000);
+  EXPECT_EQ(c_.DailyDownloadK, 100);
+  EXPECT_EQ(c_.HomePhone, "217-555-0100");
+  EXPECT_EQ(c_.LastCallDate, "03-15-96");
+  EXPECT_EQ(c_.ExpertMode, "N");
+  EXPECT_EQ(c_.DefaultProtocol, "Z");
+  EXPECT_EQ(c_.LastScanDate, "03-01-96");
+  EXPECT_EQ(c_.TimesOn, 42);
+  EXPECT_EQ(c_.PageLength, 24);
+  EXPECT_EQ(c_.Uploads, 5);
+  EXPECT_EQ(c_.Downloads, 9);
+  EXPECT_EQ(c_.ComPort, "COM2:");
+  EXPECT_EQ(c_.ComPortNumber, 2);
+  EXPECT_EQ(c_.BirthDate, "01-02-70");
+  EXPECT_EQ(c_.PortRate, "38400");
+  EXPECT_EQ(c_.ErrorCorrected, -1);
+  EXPECT_EQ(c_.NodeNumber, 2);
+  EXPECT_EQ(c_.LocalScreen, -1);
+  EXPECT_EQ(c_.LocalMode, 0);
+}
+
+TEST_F(CallinfoTest, WrittenBackUnchangedButForMinutesLeftOnLine5) {
+  Read(kCallinfo);
+  c_.MinutesLeftNow = 55;
+  EXPECT_EQ(WriteBack(), WithLine(kCallinfo, 5, "55"));
+}
+
+TEST_F(CallinfoTest, SpeedCodesGoBothWays) {
+  struct Case {
+    std::string line2;
+    std::string baud_rate;
+    Int local_mode;
+  } cases[] = {{"0", "2400", 0}, {"1", "300", 0},      {"2", "1200", 0},
+               {"3", "9600", 0}, {"4", "19200", 0},    {"5", "LOCAL", 1},
+               {"7", "7", 0},    {"14400", "14400", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line2);
+    Read(WithLine(kCallinfo, 2, k.line2));
+    EXPECT_EQ(c_.BaudRate, k.baud_rate);
+    EXPECT_EQ(c_.LocalMode, k.local_mode);
+    c_.MinutesLeftNow = 60;
+    EXPECT_EQ(WriteBack()[1], k.line2);
+  }
+}
+
+TEST_F(CallinfoTest, OnlyUpperCaseColorGivesColour) {
+  Read(WithLine(kCallinfo, 6, "Color"));
+  EXPECT_EQ(c_.Color, 0);
+  EXPECT_EQ(c_.GraphicsMode, "Color");
+}
+
+TEST_F(CallinfoTest, LocalMarkerAndBadPortMakeTheCallLocal) {
+  struct Case {
+    int line;
+    std::string text;
+    Int port_number;
+  } cases[] = {
+      {28, "LOCAL", 2}, {28, "local", 2}, {29, "COM0:", 0}, {29, "COM16:", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Read(WithLine(kCallinfo, k.line, k.text));
+    EXPECT_EQ(c_.BaudRate, "LOCAL");
+    EXPECT_EQ(c_.LocalMode, 1);
+    EXPECT_EQ(c_.ComPortNumber, k.port_number);
+  }
+}
+
+TEST_F(CallinfoTest, ThirtyLineFileGivesNodeOneAndComesBackWhole) {
+  Read(FirstLines(kCallinfo, 30));
+  EXPECT_EQ(c_.NodeNumber, 1);
+  EXPECT_EQ(c_.PortRate, "");
+  EXPECT_EQ(c_.ErrorCorrected, 0);
+  c_.MinutesLeftNow = 60;
+  Lines expected = FirstLines(kCallinfo, 30);
+  expected.resize(36);
+  expected[35 - 1] = "1";
+  Lines written = WriteBack();
+  ASSERT_EQ(written.size(), 36u);
+  EXPECT_EQ(written, expected);
+}
+
+TEST_F(CallinfoTest, NodeLineBelowOneBecomesOne) {
+  Read(WithLine(kCallinfo, 35, "0"));
+  EXPECT_EQ(c_.NodeNumber, 1);
+  Read(WithLine(kCallinfo, 35, "12"));
+  EXPECT_EQ(c_.NodeNumber, 12);
+}
+
+TEST_F(CallinfoTest, ShortPortLineIsIllegalFunctionCall) {
+  for (const Lines& lines :
+       {WithLine(kCallinfo, 29, "C2"), FirstLines(kCallinfo, 20)}) {
+    Place("CALLINFO.BBS", lines);
+    try {
+      ReadCallinfo(c_, host_);
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.error_number(), kIllegalFunctionCall);
+    }
+  }
+}
+
+TEST_F(CallinfoTest, MissingFileFaultsAtLocation20) {
+  c_.DropFilePath = dir_ / "CALLINFO.BBS";
+  try {
+    ReadCallinfo(c_, host_);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.error_number(), kFileNotFound);
+    EXPECT_EQ(f.location(), 20);
+  }
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dropfiles/drop_files.h"
+#include "dropfiles/text_file_fixture.h"
+#include "platform/fault.h"
+
+namespace qorvetta {
+namespace {
+
+// A complete DOOR.SYS as a BBS writes it.
+const Lines kDoorSys52 = {
+    "COM2:",
+    "14400",
+    "8",
+    "3",
+    "38400",
+    "Y",
+    "N",
+    "Y",
+    "N",
+    "JOHN Q PUBLIC",
+    "SPRINGFIELD, IL",
+    "217-555-0100",
+    "217-555-0199",
+    "SECRET",
+    "110",
+    "42",
+    "12-01-95",
+    "3600",
+    "60",
+    "GR",
+    "24",
+    "N",
+    "1,2,3",
+    "2",
+    "12-31-99",
+    "17",
+    "Z",
+    "5",
+    "9",
+    "100",
+    "5000",
+    "01-02-70",
+    "C:\\BBS\\",
+    "C:\\BBS\\GEN\\",
+    "PAT SYSOP",
+    "JQP",
+    "02:00",
+    "Y",
+    "Y",
+    "Y",
+    "7",
+    "3",
+    "11-30-95",
+    "13:45",
+    "09:12",
+    "50",
+    "4",
+    "250",
+    "1250",
+    "A good caller",
+    "6",
+    "12",
+};
+
+class DoorSysTest : public TextDropFileTest {
+ protected:
+  void Read(const Lines& lines, std::string_view eol = "\r\n") {
+    Place("DOOR.SYS", lines, eol);
+    ReadDoorSys(c_, host_);
+  }
+  Lines WriteBack() {
+    WriteDoorSys(c_, host_);
+    return Written("DOOR.SYS");
+  }
+};
+
+TEST_F(DoorSysTest, EveryLineFillsItsField) {
+  Read(kDoorSys52);
+  struct Field {
+    const char* name;
+    std::string actual;
+    std::string expected;
+  } fields[] = {
+      {"DropFileKind", std::to_string(c_.DropFileKind), "3"},
+      {"ComPort", c_.ComPort, "COM2:"},
+      {"ComPortNumber", std::to_string(c_.ComPortNumber), "2"},
+      {"BaudRate", c_.BaudRate, "14400"},
+      {"BaudRateText", c_.BaudRateText, "14400"},
+      {"DataBits", std::to_string(c_.DataBits), "8"},
+      {"NodeNumber", std::to_string(c_.NodeNumber), "3"},
+      {"PortRate", c_.PortRate, "38400"},
+      {"LocalScreen", std::to_string(c_.LocalScreen), "-1"},
+      {"PrinterOn", std::to_string(c_.PrinterOn), "0"},
+      {"PageBell", std::to_string(c_.PageBell), "-1"},
+      {"CallerAlarm", std::to_string(c_.CallerAlarm), "0"},
+      {"UserName", c_.UserName, "JOHN Q PUBLIC"},
+      {"City", c_.City, "SPRINGFIELD, IL"},
+      {"HomePhone", c_.HomePhone, "217-555-0100"},
+      {"DataPhone", c_.DataPhone, "217-555-0199"},
+      {"Password", c_.Password, "SECRET"},
+      {"SecurityLevel", std::to_string(c_.SecurityLevel), "110"},
+      {"StartSecurityLevel", std::to_string(c_.StartSecurityLevel), "110"},
+      {"TimesOn", std::to_string(c_.TimesOn), "42"},
+      {"LastCallDate", c_.LastCallDate, "12-01-95"},
+      {"SecondsLeft", c_.SecondsLeft, "3600"},
+      {"MinutesLeft", std::to_string(c_.MinutesLeft), "60"},
+      {"GraphicsMode", c_.GraphicsMode, "GR"},
+      {"Color", std::to_string(c_.Color), "-1"},
+      {"PageLength", std::to_string(c_.PageLength), "24"},
+      {"ExpertMode", c_.ExpertMode, "N"},
+      {"Conferences", c_.Conferences, "1,2,3"},
+      {"ConferenceExited", c_.ConferenceExited, "2"},
+      {"ExpirationDate", c_.ExpirationDate, "12-31-99"},
+      {"RecordNumber", std::to_string(c_.RecordNumber), "17"},
+      {"DefaultProtocol", c_.DefaultProtocol, "Z"},
+      {"Uploads", std::to_string(c_.Uploads), "5"},
+      {"Downloads", std::to_string(c_.Downloads), "9"},
+      {"DailyDownloadK", std::to_string(c_.DailyDownloadK), "100"},
+      {"MaxDailyDownloadK", std::to_string(c_.MaxDailyDownloadK), "5000"},
+      {"BirthDate", c_.BirthDate, "01-02-70"},
+      {"MainPath", c_.MainPath, "C:\\BBS\\"},
+      {"GenPath", c_.GenPath, "C:\\BBS\\GEN\\"},
+      {"DropSysopName", c_.DropSysopName, "PAT SYSOP"},
+      {"Alias", c_.Alias, "JQP"},
+      {"EventTime", c_.EventTime, "02:00"},
+      {"ErrorCorrected", std::to_string(c_.ErrorCorrected), "1"},
+      {"AnsiCapable", c_.AnsiCapable, "Y"},
+      {"RecordLocking", std::to_string(c_.RecordLocking), "1"},
+      {"DefaultColor", std::to_string(c_.DefaultColor), "7"},
+      {"TimeCredits", std::to_string(c_.TimeCredits), "3"},
+      {"LastScanDate", c_.LastScanDate, "11-30-95"},
+      {"LogonTime", c_.LogonTime, "13:45"},
+      {"LogonMinute", std::to_string(c_.LogonMinute), "825"},
+      {"LastCallTime", c_.LastCallTime, "09:12"},
+      {"MaxDailyFiles", std::to_string(c_.MaxDailyFiles), "50"},
+      {"FilesToday", std::to_string(c_.FilesToday), "4"},
+      {"UploadK", std::to_string(c_.UploadK), "250"},
+      {"DownloadK", std::to_string(c_.DownloadK), "1250"},
+      {"Comment", c_.Comment, "A good caller"},
+      {"DoorsOpened", std::to_string(c_.DoorsOpened), "6"},
+      {"MessagesLeft", std::to_string(c_.MessagesLeft), "12"},
+      {"LocalMode", std::to_string(c_.LocalMode), "0"},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.actual, f.expected) << f.name;
+  EXPECT_EQ(host_.checked_location, 30);
+}
+
+TEST_F(DoorSysTest, WrittenBackUnchangedButForMinutesLeftOnLine19) {
+  Read(kDoorSys52);
+  c_.MinutesLeftNow = 55;
+  EXPECT_EQ(WriteBack(), WithLine(kDoorSys52, 19, "55"));
+}
+
+TEST_F(DoorSysTest, ShortFileReadsEmptyLinesAndComesBackWith32Lines) {
+  Lines short_file = FirstLines(kDoorSys52, 31);
+  Read(short_file);
+  EXPECT_EQ(c_.BirthDate, "");
+  EXPECT_EQ(c_.MainPath, "");
+  EXPECT_EQ(c_.MessagesLeft, 0);
+  c_.MinutesLeftNow = 60;
+  Lines expected = short_file;
+  expected.push_back("");
+  EXPECT_EQ(WriteBack(), expected);
+}
+
+TEST_F(DoorSysTest, WriterStopsAfterLine33WhenGenPathIsEmpty) {
+  Read(WithLine(kDoorSys52, 34, ""));
+  c_.MinutesLeftNow = 60;
+  EXPECT_EQ(WriteBack(), FirstLines(kDoorSys52, 33));
+}
+
+TEST_F(DoorSysTest, MissingLogonTimeIsTheCurrentTime) {
+  Read(FirstLines(kDoorSys52, 43));
+  EXPECT_EQ(c_.LogonTime, "14:05");
+  EXPECT_EQ(c_.LogonMinute, 14 * 60 + 5);
+}
+
+TEST_F(DoorSysTest, LineFeedEndsReadTheSameAsCrLf) {
+  Read(kDoorSys52, "\n");
+  c_.MinutesLeftNow = 60;
+  EXPECT_EQ(c_.UserName, "JOHN Q PUBLIC");
+  EXPECT_EQ(WriteBack(), kDoorSys52);
+}
+
+TEST_F(DoorSysTest, PortLineDecidesLocalMode) {
+  struct Case {
+    std::string line1;
+    std::string com_port;
+    Int number;
+    std::string baud_rate;
+  } cases[] = {
+      {"LOCAL", "COM0:", 0, "LOCAL"},   {"local", "COM0:", 0, "LOCAL"},
+      {"Local", "COM0:", 0, "LOCAL"},   {"COM0:", "COM0:", 0, "LOCAL"},
+      {"COM16:", "COM16:", 0, "LOCAL"}, {"COM15:", "COM15:", 15, "14400"},
+      {"COM1:", "COM1:", 1, "14400"},   {"COM1", "COM1", 1, "14400"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line1);
+    c_ = CallerRecord();
+    Read(WithLine(kDoorSys52, 1, k.line1));
+    EXPECT_EQ(c_.ComPort, k.com_port);
+    EXPECT_EQ(c_.ComPortNumber, k.number);
+    EXPECT_EQ(c_.BaudRate, k.baud_rate);
+    EXPECT_EQ(c_.LocalMode, k.baud_rate == "LOCAL" ? 1 : 0);
+    c_.MinutesLeftNow = 60;
+    Lines written = WriteBack();
+    EXPECT_EQ(written[0], k.com_port);
+    EXPECT_EQ(written[1], "14400");  // line 2 as read, whatever the mode
+  }
+}
+
+TEST_F(DoorSysTest, PortLineShorterThanThreeIsIllegalFunctionCall) {
+  for (std::string line1 : {"", "C1"}) {
+    SCOPED_TRACE(line1);
+    Place("DOOR.SYS", WithLine(kDoorSys52, 1, line1));
+    try {
+      ReadDoorSys(c_, host_);
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.error_number(), kIllegalFunctionCall);
+    }
+  }
+}
+
+TEST_F(DoorSysTest, GraphicsModeIsUpperCasedAndGivesColour) {
+  struct Case {
+    std::string line20;
+    std::string mode;
+    Int color;
+  } cases[] = {{"gr", "GR", -1},   {"GR", "GR", -1}, {"RIP", "RIP", -1},
+               {"rip", "RIP", -1}, {"NG", "NG", 0},  {"", "", 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line20);
+    Read(WithLine(kDoorSys52, 20, k.line20));
+    EXPECT_EQ(c_.GraphicsMode, k.mode);
+    EXPECT_EQ(c_.Color, k.color);
+  }
+}
+
+TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
+  struct Case {
+    std::string line17;
+    std::string date;
+  } cases[] = {{"12/01/95", "12-01-95"},
+               {"12-01-95", "12-01-95"},
+               {"12/01/1995", "12-01-95"},
+               {"", ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line17);
+    Read(WithLine(kDoorSys52, 17, k.line17));
+    EXPECT_EQ(c_.LastCallDate, k.date);
+    c_.MinutesLeftNow = 60;
+    EXPECT_EQ(WriteBack()[16], k.date);
+  }
+}
+
+TEST_F(DoorSysTest, FlagsNeedUpperCaseYAndAreWrittenAsYOrN) {
+  Lines lines = WithLine(WithLine(kDoorSys52, 38, "y"), 6, "y");
+  lines = WithLine(lines, 40, "y");
+  Read(lines);
+  EXPECT_EQ(c_.ErrorCorrected, 0);
+  EXPECT_EQ(c_.LocalScreen, 0);
+  EXPECT_EQ(c_.RecordLocking, 0);
+  c_.MinutesLeftNow = 60;
+  Lines written = WriteBack();
+  EXPECT_EQ(written[37], "N");
+  EXPECT_EQ(written[5], "N");
+  EXPECT_EQ(written[39], "y");  // line 40 goes back as read
+}
+
+TEST_F(DoorSysTest, RunChangesAreWrittenBack) {
+  Read(kDoorSys52);
+  c_.MinutesLeftNow = 0;
+  c_.SecurityLevel = -20;
+  c_.PrinterOn = -1;
+  c_.LocalScreen = 0;
+  Lines expected = WithLine(kDoorSys52, 19, "0");
+  expected = WithLine(expected, 15, "-20");
+  expected = WithLine(expected, 7, "Y");
+  expected = WithLine(expected, 6, "N");
+  EXPECT_EQ(WriteBack(), expected);
+}
+
+TEST_F(DoorSysTest, NumbersBeyondTheDosWidthsComeBackAsGiven) {
+  Lines lines = WithLine(kDoorSys52, 15, "3000000000");
+  lines = WithLine(lines, 16, "40000");
+  Read(lines);
+  EXPECT_EQ(c_.SecurityLevel, 3000000000);
+  c_.MinutesLeftNow = 60;
+  EXPECT_EQ(WriteBack(), lines);
+}
+
+TEST_F(DoorSysTest, MissingFileFaultsAtLocation30) {
+  c_.DropFilePath = dir_ / "DOOR.SYS";
+  try {
+    ReadDoorSys(c_, host_);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.error_number(), kFileNotFound);
+    EXPECT_EQ(f.location(), 30);
+  }
+}
+
+TEST_F(DoorSysTest, NamesAreResolvedWithoutRegardToCase) {
+  dir_.Write("door.sys", JoinLines(kDoorSys52));
+  c_.DropFilePath = dir_ / "DOOR.SYS";
+  ReadDoorSys(c_, host_);
+  c_.MinutesLeftNow = 60;
+  WriteDoorSys(c_, host_);
+  EXPECT_EQ(Written("door.sys"), kDoorSys52);
+  EXPECT_FALSE(dir_.Exists("DOOR.SYS"));  // no second file beside it
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "dropfiles/drop_files.h"
+#include "dropfiles/text_file_fixture.h"
+#include "platform/fault.h"
+
+namespace qorvetta {
+namespace {
+
+// Lines 11 and 12 carry BASIC's blank before a positive number.
+const Lines kDorinfo = {
+    "THE QORVETTA BBS",
+    "PAT",
+    "SYSOP",
+    "COM1",
+    "2400 BAUD,N,8,1",
+    "0",
+    "JOHN",
+    "PUBLIC",
+    "SPRINGFIELD, IL",
+    "1",
+    " 50",
+    " 45",
+    "-1",
+};
+
+class DorinfoTest : public TextDropFileTest {
+ protected:
+  void Read(const Lines& lines, const std::string& name = "DORINFO3.DEF") {
+    c_ = CallerRecord();
+    Place(name, lines);
+    ReadDorinfo(c_, host_);
+    name_ = name;
+  }
+  Lines WriteBack() {
+    WriteDorinfo(c_, host_);
+    return Written(name_);
+  }
+  std::string name_;
+};
+
+TEST_F(DorinfoTest, LinesAndDefaultsFillTheRecord) {
+  Read(kDorinfo);
+  EXPECT_EQ(c_.DropFileKind, kDorinfoDef);
+  EXPECT_EQ(host_.checked_location, 40);
+  EXPECT_EQ(c_.DropBbsName, "THE QORVETTA BBS");
+  EXPECT_EQ(c_.DropSysopFirstName, "PAT");
+  EXPECT_EQ(c_.DropSysopLastName, "SYSOP");
+  EXPECT_EQ(c_.ComPort, "COM1");
+  EXPECT_EQ(c_.ComPortNumber, 1);
+  EXPECT_EQ(c_.LocalMode, 0);
+  EXPECT_EQ(c_.BaudRate, "2400");
+  EXPECT_EQ(c_.PortRate, "2400");
+  EXPECT_EQ(c_.FirstName, "JOHN");
+  EXPECT_EQ(c_.LastName, "PUBLIC");
+  EXPECT_EQ(c_.UserName, "JOHN PUBLIC");
+  EXPECT_EQ(c_.City, "SPRINGFIELD, IL");
+  EXPECT_EQ(c_.GraphicsMode, "1");
+  EXPECT_EQ(c_.SecurityLevel, 50);
+  EXPECT_EQ(c_.StartSecurityLevel, 50);
+  EXPECT_EQ(c_.MinutesLeft, 45);
+  EXPECT_EQ(c_.NodeNumber, 3);
+  EXPECT_EQ(c_.LocalScreen, -1);
+  EXPECT_EQ(c_.LogonTime, "14:05");
+  EXPECT_EQ(c_.LogonMinute, 845);
+  EXPECT_EQ(c_.TimesOn, 1);
+  EXPECT_EQ(c_.LastCallDate, "01-01-80");
+}
+
+TEST_F(DorinfoTest, WrittenBackUnchangedButForMinutesLeftOnLine12) {
+  Read(kDorinfo);
+  c_.MinutesLeftNow = 40;
+  EXPECT_EQ(WriteBack(), WithLine(kDorinfo, 12, " 40"));
+}
+
+TEST_F(DorinfoTest, NumbersKeepTheirSignPosition) {
+  struct Case {
+    std::string line11;
+    Int minutes_left_now;
+    std::string written11;
+    std::string written12;
+  } cases[] = {{"50", 0, " 50", " 0"},
+               {"-5", -3, "-5", "-3"},
+               {"0", 1000, " 0", " 1000"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line11);
+    Read(WithLine(kDorinfo, 11, k.line11));
+    c_.MinutesLeftNow = k.minutes_left_now;
+    Lines written = WriteBack();
+    EXPECT_EQ(written[10], k.written11);
+    EXPECT_EQ(written[11], k.written12);
+  }
+}
+
+TEST_F(DorinfoTest, Com0IsLocalAndIsWrittenBackAsCom0) {
+  Read(WithLine(kDorinfo, 4, "COM0"), "DORINFO1.DEF");
+  EXPECT_EQ(c_.LocalMode, 1);
+  EXPECT_EQ(c_.BaudRate, "LOCAL");
+  EXPECT_EQ(c_.PortRate, "LOCAL");
+  EXPECT_EQ(c_.ComPortNumber, 0);
+  EXPECT_EQ(c_.NodeNumber, 1);
+  c_.MinutesLeftNow = 45;
+  EXPECT_EQ(WriteBack(), WithLine(kDorinfo, 4, "COM0"));
+}
+
+TEST_F(DorinfoTest, NodeComesFromTheFileName) {
+  struct Case {
+    std::string name;
+    Int node;
+  } cases[] = {{"DORINFO1.DEF", 1},
+               {"DORINFO9.DEF", 9},
+               {"DORINFOA.DEF", 1},
+               {"DORINFO0.DEF", 1},
+               {"dorinfo7.def", 7}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Read(kDorinfo, k.name);
+    EXPECT_EQ(c_.NodeNumber, k.node);
+  }
+}
+
+TEST_F(DorinfoTest, GraphicsZeroAloneMeansNoColour) {
+  struct Case {
+    std::string line10;
+    Int color;
+  } cases[] = {{"0", 0}, {"1", -1}, {"2", -1}, {"", -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line10);
+    Read(WithLine(kDorinfo, 10, k.line10));
+    EXPECT_EQ(c_.Color, k.color);
+  }
+}
+
+TEST_F(DorinfoTest, RateLineWithoutBlankLeavesBaudRateUnset) {
+  Read(WithLine(kDorinfo, 5, "2400"));
+  EXPECT_EQ(c_.BaudRate, "");
+  EXPECT_EQ(c_.PortRate, "");
+  EXPECT_EQ(c_.LocalMode, 0);
+}
+
+TEST_F(DorinfoTest, EmptyLastLineIsNotWritten) {
+  Lines twelve = FirstLines(kDorinfo, 12);
+  Read(twelve);
+  c_.MinutesLeftNow = 45;
+  EXPECT_EQ(WriteBack(), twelve);
+}
+
+TEST_F(DorinfoTest, ShortPortLineIsIllegalFunctionCall) {
+  Place("DORINFO1.DEF", FirstLines(kDorinfo, 3));  // line 4 missing
+  try {
+    ReadDorinfo(c_, host_);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.error_number(), kIllegalFunctionCall);
+  }
+}
+
+TEST_F(DorinfoTest, MissingFileFaultsAtLocation40) {
+  c_.DropFilePath = dir_ / "DORINFO1.DEF";
+  try {
+    ReadDorinfo(c_, host_);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.error_number(), kFileNotFound);
+    EXPECT_EQ(f.location(), 40);
+  }
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "dropfiles/drop_files.h"
+
+namespace qorvetta {
+namespace {
+
+struct KindCase {
+  std::string_view path;
+  Int kind;
+};
+
+TEST(DropFileKindForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
+  const KindCase cases[] = {
+      {"C:\\PCB\\PCBOARD.SYS", kPcboardSys},
+      {"USERS.SYS", kUsersSys},
+      {"C:\\BBS\\DOOR.SYS", kDoorSys},
+      {"MYDOOR.SYS", kDoorSys},  // only the end is compared
+      {"/SRV/BBS/NODE1/CALLINFO.BBS", kCallinfoBbs},
+      {"DORINFO1.DEF", kDorinfoDef},
+      {"C:\\RBBS\\DORINFOA.DEF", kDorinfoDef},
+      {"DORINFO.DEF", kDorinfoDef},
+      {"SFDOORS.DAT", kSfdoorsDat},
+      {"D:\\WC\\USERINFO.DAT", kUserinfoDat},
+      {"GTUSER.BBS", kGtuserBbs},
+      {"TRIBBS.SYS", kTribbsSys},
+      // "DORINFO" must lie within the last twelve characters.
+      {"DORINFO12.DEF", kNoDropFile},
+      {"C:\\DORINFO\\X.DEF", kNoDropFile},
+      {"C:\\BBS\\DOOR.SYS.BAK", kNoDropFile},
+      {"", kNoDropFile},
+      {"SYS", kNoDropFile},
+      // Comparisons are exact: the path is upper-cased before the choice.
+      {"door.sys", kNoDropFile},
+  };
+  for (const KindCase& k : cases) {
+    SCOPED_TRACE(k.path);
+    EXPECT_EQ(DropFileKindForPath(k.path), k.kind);
+  }
+}
+
+}  // namespace
+}  // namespace qorvetta

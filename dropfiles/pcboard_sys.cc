@@ -1,0 +1,133 @@
+// PCBOARD.SYS: PCBoard's binary drop file, one record of 128 bytes, and the
+// reader and writer of the PCBOARD.SYS kind.
+#include <optional>
+#include <string>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/pcboard.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "platform/record_file.h"
+
+namespace qorvetta {
+
+namespace {
+
+// The record's layout. Bytes 66..79, 112..124 and 126..127 are not read and
+// go back as they were.
+constexpr FieldSpan kLocalScreen{0, 2};  // "-1" yes, anything else no
+constexpr FieldSpan kPrinterOn{2, 2};
+constexpr FieldSpan kPageBell{4, 2};
+constexpr FieldSpan kCallerAlarm{6, 2};
+constexpr FieldSpan kSysopNextFlag{8, 1};
+constexpr FieldSpan kErrorCorrected{9, 2};  // "-1" yes
+constexpr FieldSpan kGraphics{11, 1};       // "Y" yes
+// 12: a held byte, passed through.
+constexpr FieldSpan kPortRate{13, 5};
+constexpr FieldSpan kBaudRate{18, 5};
+constexpr FieldSpan kRecordNumber{23, 2};  // int16
+constexpr FieldSpan kFirstName{25, 15};
+constexpr FieldSpan kPassword{40, 12};
+constexpr FieldSpan kLogonMinute{52, 2};  // int16
+constexpr FieldSpan kMinutesUsed{54, 2};  // int16
+constexpr FieldSpan kLogonTime{56, 5};    // hh:mm
+constexpr FieldSpan kTimeAllowed{61, 2};  // int16
+constexpr FieldSpan kDownloadK{63, 2};    // int16, kilobytes
+constexpr FieldSpan kConference{65, 1};
+constexpr FieldSpan kHeldField{80, 4};  // passed through, re-justified
+constexpr FieldSpan kUserName{84, 25};
+constexpr FieldSpan kMinutesLeft{109, 2};  // int16
+constexpr FieldSpan kNodeNumber{111, 1};   // byte
+constexpr FieldSpan kPortDigit{125, 1};    // "0".."9"
+constexpr FieldSpan kLastField{126, 2};    // not read
+static_assert(kLastField.offset + kLastField.size == kPcboardSysSize);
+
+constexpr int kPcboardSysLocation = 50;
+
+}  // namespace
+
+void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
+                          const std::string& dos_path,
+                          PcboardSysFields fields) {
+  std::optional<std::string> image =
+      ReadRecord(host.Resolve(dos_path), kPcboardSysSize, 1);
+  if (!image) {
+    host.ShowReadFailure("Error reading PCBOARD.SYS");
+    throw ProgramEnd();
+  }
+  c.Held.pcboard_sys = std::move(*image);
+  const std::string& r = c.Held.pcboard_sys;
+
+  c.BaudRate = UpperCase(TrimBlanks(GetField(r, kBaudRate)));
+  c.PortRate = TrimBlanks(GetField(r, kPortRate));
+  // PCBoard leaves the connect rate blank when no door should run.
+  if (c.BaudRate.empty()) throw ProgramEnd();
+
+  c.LocalScreen = GetPcbFlag(r, kLocalScreen.offset);
+  c.PrinterOn = GetPcbFlag(r, kPrinterOn.offset);
+  c.PageBell = GetPcbFlag(r, kPageBell.offset);
+  c.CallerAlarm = GetPcbFlag(r, kCallerAlarm.offset);
+  c.SysopNextFlag = TrimBlanks(GetField(r, kSysopNextFlag));
+  c.ErrorCorrected = GetField(r, kErrorCorrected) == "-1" ? 1 : 0;
+  const bool graphics = GetField(r, kGraphics) == "Y";
+  c.GraphicsMode = graphics ? "Y" : "N";
+  c.Color = graphics ? -1 : 0;
+  c.RecordNumber = GetInt16LE(r, kRecordNumber.offset);
+  c.FirstName = TrimBlanks(GetField(r, kFirstName));
+  c.LogonMinute = GetInt16LE(r, kLogonMinute.offset);
+  c.LogonTime = GetField(r, kLogonTime);
+  c.TimeAllowed = GetInt16LE(r, kTimeAllowed.offset);
+  c.DownloadBytesAllowed = Long{GetInt16LE(r, kDownloadK.offset)} * 1024;
+  c.ConferenceExited = GetField(r, kConference);
+  c.MinutesLeft = GetInt16LE(r, kMinutesLeft.offset);
+  c.NodeNumber = GetByte(r, kNodeNumber.offset);
+  const char port = r[kPortDigit.offset];
+  c.ComPortNumber = port >= '0' && port <= '9' ? port - '0' : 0;
+  if (fields == PcboardSysFields::kPcboardSysKind) {
+    c.Password = TrimBlanks(GetField(r, kPassword));
+    c.MinutesUsed = GetInt16LE(r, kMinutesUsed.offset);
+    c.UserName = TrimBlanks(GetField(r, kUserName));
+  }
+}
+
+std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field) {
+  if (c.Held.pcboard_sys.size() != kPcboardSysSize) {
+    throw Fault(kIllegalFunctionCall, "PCBOARD.SYS was not read");
+  }
+  std::string r = c.Held.pcboard_sys;
+  PutPcbFlag(r, kLocalScreen.offset, c.LocalScreen);
+  PutPcbFlag(r, kPrinterOn.offset, c.PrinterOn);
+  PutPcbFlag(r, kPageBell.offset, c.PageBell);
+  PutPcbFlag(r, kCallerAlarm.offset, c.CallerAlarm);
+  PutField(r, kSysopNextFlag, c.SysopNextFlag);
+  PutField(r, kGraphics, c.GraphicsMode);
+  PutInt16Checked(r, kDownloadK.offset, c.DownloadBytesAllowed / 1024,
+                  "PCBOARD.SYS download limit");
+  PutInt16Checked(r, kMinutesUsed.offset, c.MinutesUsed,
+                  "PCBOARD.SYS minutes used");
+  PutInt16Checked(r, kMinutesLeft.offset, c.MinutesLeftNow,
+                  "PCBOARD.SYS minutes left");
+  if (with_held_field) {
+    PutField(r, kHeldField, LeftJustify(GetField(r, kHeldField), 4));
+  }
+  return r;
+}
+
+void ReadPcboardSys(CallerRecord& c, DropFileHost& host) {
+  c.DropFileKind = kPcboardSys;
+  host.CheckSystemFile(c.DropFilePath, kPcboardSysLocation);
+  ReadPcboardSysRecord(c, host, c.DropFilePath,
+                       PcboardSysFields::kPcboardSysKind);
+  ReadPcbDat(c, host);
+  ReadUsersRecord(c, host, UsersRecordFields::kPcboardSysKind);
+}
+
+void WritePcboardSys(const CallerRecord& c, DropFileHost& host) {
+  std::vector<RecordWrite> records;
+  records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
+  records.push_back({c.DropFilePath, 1, EncodePcboardSys(c, true)});
+  WriteRecordsInPlace(host, records);
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,131 @@
+// The caller's record in PCBoard's users file (fixed records of 400 bytes,
+// numbered from 1), PCBoard's day numbers, and the in-place write of the
+// PCBoard records.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/numbers.h"
+#include "dropfiles/pcboard.h"
+#include "platform/fault.h"
+#include "platform/record_file.h"
+
+namespace qorvetta {
+
+namespace {
+
+// The fields the door reads and writes; every other byte of the record goes
+// back as it was.
+constexpr FieldSpan kCity{25, 24};
+constexpr FieldSpan kDataPhone{61, 13};
+constexpr FieldSpan kHomePhone{74, 13};
+constexpr FieldSpan kLastCallDate{87, 6};  // YYMMDD
+constexpr FieldSpan kExpertMode{98, 1};
+constexpr FieldSpan kDefaultProtocol{99, 1};
+constexpr FieldSpan kLastScanDate{101, 6};
+constexpr FieldSpan kSecurityLevel{107, 1};  // byte
+constexpr FieldSpan kTimesOn{108, 2};        // int16
+constexpr FieldSpan kPageLength{110, 1};     // byte
+constexpr FieldSpan kUploads{111, 2};        // int16
+constexpr FieldSpan kDownloads{113, 2};      // int16
+constexpr FieldSpan kComment{123, 30};
+constexpr FieldSpan kExpirationDate{185, 6};  // YYMMDD
+static_assert(kExpirationDate.offset + kExpirationDate.size <=
+              kUsersRecordSize);
+
+// Days of a common year before the first of each month.
+constexpr int32_t kDaysBeforeMonth[13] = {0,   0,   31,  59,  90,  120, 151,
+                                          181, 212, 243, 273, 304, 334};
+
+std::string BadRecord(const CallerRecord& c) {
+  return "record " + std::to_string(c.RecordNumber) + " of " + c.UsersFilePath;
+}
+
+}  // namespace
+
+int32_t PcbJulian(int32_t year, int32_t month, int32_t day) {
+  int32_t n = year * 36525;
+  n = (n - 69397500) / 100;
+  n += day;
+  if (month >= 2 && month <= 12) n += kDaysBeforeMonth[month];
+  return n;
+}
+
+int32_t PcbJulianOfYymmdd(std::string_view yymmdd) {
+  if (yymmdd.empty()) return 0;
+  auto part = [yymmdd](size_t start) {
+    return start < yymmdd.size() ? NumericValue32(yymmdd.substr(start, 2)) : 0;
+  };
+  return PcbJulian(1900 + part(0), part(2), part(4));
+}
+
+void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+                     UsersRecordFields fields) {
+  std::optional<std::string> image = ReadRecord(
+      host.Resolve(c.UsersFilePath), kUsersRecordSize, c.RecordNumber);
+  // A record number of 0 or less, or one past the end of the file.
+  if (!image) throw Fault(kBadRecordNumber, BadRecord(c));
+  c.Held.users_record = std::move(*image);
+  const std::string& r = c.Held.users_record;
+
+  c.LastCallDate = YymmddToMmDdYy(TrimBlanks(GetField(r, kLastCallDate)));
+  c.LastScanDate = GetField(r, kLastScanDate);
+  c.ExpirationDate = GetField(r, kExpirationDate);
+  if (fields == UsersRecordFields::kUsersSysKind) return;
+
+  c.City = TrimBlanks(GetField(r, kCity));
+  c.DataPhone = TrimBlanks(GetField(r, kDataPhone));
+  c.HomePhone = TrimBlanks(GetField(r, kHomePhone));
+  c.ExpertMode = GetField(r, kExpertMode);
+  c.DefaultProtocol = GetField(r, kDefaultProtocol);
+  c.SecurityLevel = GetByte(r, kSecurityLevel.offset);
+  c.TimesOn = GetInt16LE(r, kTimesOn.offset);
+  c.PageLength = GetByte(r, kPageLength.offset);
+  c.Uploads = GetInt16LE(r, kUploads.offset);
+  c.Downloads = GetInt16LE(r, kDownloads.offset);
+  c.Comment = GetField(r, kComment);
+}
+
+std::string EncodeUsersRecord(const CallerRecord& c) {
+  if (c.Held.users_record.size() != kUsersRecordSize) {
+    throw Fault(kIllegalFunctionCall, "users record was not read");
+  }
+  std::string r = c.Held.users_record;
+  PutField(r, kCity, c.City);
+  PutField(r, kDataPhone, c.DataPhone);
+  PutField(r, kHomePhone, c.HomePhone);
+  PutField(r, kLastCallDate, MmDdYyToYymmdd(c.LastCallDate));
+  PutField(r, kExpertMode, c.ExpertMode);
+  PutField(r, kDefaultProtocol, c.DefaultProtocol);
+  PutField(r, kLastScanDate, c.LastScanDate);
+  PutByteChecked(r, kSecurityLevel.offset, c.SecurityLevel,
+                 "users file security level");
+  PutInt16Checked(r, kTimesOn.offset, c.TimesOn, "users file times on");
+  PutByteChecked(r, kPageLength.offset, c.PageLength, "users file page length");
+  PutLow16(r, kUploads.offset, c.Uploads);
+  PutLow16(r, kDownloads.offset, c.Downloads);
+  PutField(r, kComment, c.Comment);
+  PutField(r, kExpirationDate, c.ExpirationDate);
+  return r;
+}
+
+void WriteRecordsInPlace(DropFileHost& host,
+                         const std::vector<RecordWrite>& records) {
+  std::vector<std::unique_ptr<RecordWriter>> files;
+  for (const RecordWrite& record : records) {
+    auto file = std::make_unique<RecordWriter>(host.Resolve(record.dos_path));
+    const auto length = static_cast<int64_t>(record.image.size());
+    if (record.number < 1 || file->Size() < record.number * length) {
+      throw Fault(kBadRecordNumber, "record " + std::to_string(record.number) +
+                                        " of " + record.dos_path);
+    }
+    files.push_back(std::move(file));
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    files[i]->WriteRecord(records[i].number, records[i].image);
+  }
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,159 @@
+// USERS.SYS: PCBoard's extended door file, a header and a copy of the
+// caller's user record beside PCBOARD.SYS. The USERS.SYS kind reads
+// PCBOARD.SYS, PCBOARD.DAT and the users-file record first, then the account
+// from USERS.SYS; at exit it writes the users record, PCBOARD.SYS and USERS.SYS
+// back, the last marked as updated. The record is 258 bytes below version
+// 1500 and 285 bytes (with the alias) from 1500 on.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/pcboard.h"
+#include "platform/clock.h"
+#include "platform/fault.h"
+#include "platform/record_file.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr size_t kShortSize = 258;
+constexpr size_t kLongSize = 285;
+constexpr int32_t kLongVersion = 1500;
+
+// The record's layout. Every byte not listed, and every listed field that
+// the writer leaves alone, goes back as it was read.
+constexpr FieldSpan kVersion{0, 2};       // int16
+constexpr FieldSpan kUpdatedFlag{39, 1};  // set to 1 at exit
+constexpr FieldSpan kName{40, 26};
+constexpr FieldSpan kCity{66, 25};
+constexpr FieldSpan kPassword{91, 13};
+constexpr FieldSpan kDataPhone{104, 14};
+constexpr FieldSpan kHomePhone{118, 14};
+constexpr FieldSpan kTimeLastOn{134, 6};  // "hh:mm "
+constexpr FieldSpan kExpertMode{140, 1};  // byte, 1 = yes
+constexpr FieldSpan kDefaultProtocol{141, 1};
+constexpr FieldSpan kSecurityLevel{145, 2};       // int16
+constexpr FieldSpan kTimesOn{147, 2};             // int16
+constexpr FieldSpan kPageLength{149, 1};          // byte
+constexpr FieldSpan kUploads{150, 2};             // int16
+constexpr FieldSpan kDownloads{152, 2};           // int16
+constexpr FieldSpan kDailyDownloadBytes{154, 4};  // int32
+constexpr FieldSpan kComment{158, 31};
+constexpr FieldSpan kElapsedToday{220, 2};   // int16
+constexpr FieldSpan kExpirationDay{222, 2};  // PCBoard day number
+constexpr FieldSpan kMessagesRead{250, 4};   // int32
+constexpr FieldSpan kMessagesLeft{254, 4};   // int32
+static_assert(kMessagesLeft.offset + kMessagesLeft.size == kShortSize);
+constexpr FieldSpan kAliasSwitch{258, 1};  // "0": no alias
+constexpr FieldSpan kAlias{259, 26};
+static_assert(kAlias.offset + kAlias.size == kLongSize);
+
+// A text field as USERS.SYS holds it: zero-terminated and zero-filled, so
+// zero bytes read as blanks before the trim.
+std::string TextField(std::string_view r, FieldSpan field) {
+  return TrimBlanks(ZeroBytesToBlanks(GetField(r, field)));
+}
+
+size_t RecordSize(int32_t version) {
+  return version >= kLongVersion ? kLongSize : kShortSize;
+}
+
+// PCBOARD.SYS in the directory of USERS.SYS.
+std::string PcboardSysBeside(const std::string& users_sys) {
+  const size_t keep = users_sys.size() > 9 ? users_sys.size() - 9 : 0;
+  return users_sys.substr(0, keep) + "PCBOARD.SYS";
+}
+
+std::string ReadUsersSysImage(const std::string& path, size_t size) {
+  std::optional<std::string> image = ReadRecord(path, size, 1);
+  if (!image) {
+    throw Fault(kInputPastEnd,
+                path + " is shorter than " + std::to_string(size) + " bytes");
+  }
+  return std::move(*image);
+}
+
+std::string EncodeUsersSys(const CallerRecord& c, const LocalTime& now) {
+  const std::string& read = c.Held.users_sys;
+  if (read.size() != RecordSize(c.UsersSysVersion)) {
+    throw Fault(kIllegalFunctionCall, "USERS.SYS was not read");
+  }
+  std::string r = read;
+  PutByte(r, kUpdatedFlag.offset, 1);
+  PutField(r, kTimeLastOn, ClockHhMm(now) + " ");
+  PutField(r, kDefaultProtocol, c.DefaultProtocol);
+  PutLow16(r, kSecurityLevel.offset, c.SecurityLevel);
+  PutByteChecked(r, kPageLength.offset, c.PageLength, "USERS.SYS page length");
+  PutLow16(r, kUploads.offset, c.Uploads);
+  PutLow16(r, kDownloads.offset, c.Downloads);
+  PutInt32Checked(r, kDailyDownloadBytes.offset, c.DailyDownloadBytes,
+                  "USERS.SYS bytes downloaded today");
+  // The sysop's charges count as minutes used today.
+  PutInt16Checked(r, kElapsedToday.offset,
+                  Long{c.SysopTimeAdjust} + c.ElapsedToday,
+                  "USERS.SYS minutes used today");
+  PutLow16(r, kExpirationDay.offset, PcbJulianOfYymmdd(c.ExpirationDate));
+  PutInt32Checked(r, kMessagesRead.offset, c.MessagesRead,
+                  "USERS.SYS messages read");
+  PutInt32Checked(r, kMessagesLeft.offset, c.MessagesLeft,
+                  "USERS.SYS messages left");
+  if (r.size() == kLongSize) PutField(r, kAlias, c.Alias);
+  return r;
+}
+
+}  // namespace
+
+void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
+  c.DropFileKind = kUsersSys;
+  ReadPcboardSysRecord(c, host, PcboardSysBeside(c.DropFilePath),
+                       PcboardSysFields::kUsersSysKind);
+  ReadPcbDat(c, host);
+  ReadUsersRecord(c, host, UsersRecordFields::kUsersSysKind);
+
+  const std::string path = host.Resolve(c.DropFilePath);
+  std::string r = ReadUsersSysImage(path, kShortSize);
+  c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
+  if (c.UsersSysVersion >= kLongVersion) {
+    r = ReadUsersSysImage(path, kLongSize);
+    c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
+  }
+  c.Held.users_sys = r;
+
+  c.UserName = TextField(r, kName);
+  c.City = TextField(r, kCity);
+  c.Password = TextField(r, kPassword);
+  // The phones are zero-terminated too; their zero bytes are not kept, or
+  // they would reach the users file's blank-filled phone fields at exit.
+  c.DataPhone = TextField(r, kDataPhone);
+  c.HomePhone = TextField(r, kHomePhone);
+  c.ExpertMode = GetByte(r, kExpertMode.offset) == 1 ? "Y" : "N";
+  c.DefaultProtocol = GetField(r, kDefaultProtocol);
+  c.SecurityLevel = GetInt16LE(r, kSecurityLevel.offset);
+  c.TimesOn = GetInt16LE(r, kTimesOn.offset);
+  c.PageLength = GetByte(r, kPageLength.offset);
+  c.Uploads = GetInt16LE(r, kUploads.offset);
+  c.Downloads = GetInt16LE(r, kDownloads.offset);
+  c.DailyDownloadBytes = GetInt32LE(r, kDailyDownloadBytes.offset);
+  c.Comment = TextField(r, kComment);
+  c.ElapsedToday = GetInt16LE(r, kElapsedToday.offset);
+  c.MessagesRead = GetInt32LE(r, kMessagesRead.offset);
+  c.MessagesLeft = GetInt32LE(r, kMessagesLeft.offset);
+  if (r.size() == kLongSize) {
+    c.Alias =
+        GetField(r, kAliasSwitch) == "0" ? std::string() : TextField(r, kAlias);
+  }
+}
+
+void WriteUsersSys(const CallerRecord& c, DropFileHost& host) {
+  std::vector<RecordWrite> records;
+  records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
+  records.push_back(
+      {PcboardSysBeside(c.DropFilePath), 1, EncodePcboardSys(c, false)});
+  records.push_back({c.DropFilePath, 1, EncodeUsersSys(c, host.Now())});
+  WriteRecordsInPlace(host, records);
+}
+
+}  // namespace qorvetta

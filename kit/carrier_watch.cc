@@ -1,0 +1,48 @@
+#include "kit/carrier_watch.h"
+
+#include "kit/door_exit.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+void CarrierLost(Session& s) {
+  if (s.caller.LocalScreen == -1) {
+    ClearScreen(s.out, 0);
+    // The sysop's screen only: the caller is gone.
+    s.local.SetCursor(10, 20);
+    s.local.SetColour(12, 0);
+    s.local.Write("Carrier lost ...");
+    s.local.SetColour(11, 0);
+    s.local.Write(" Loading " + s.caller.BbsName + "\r\n");
+  }
+  // The clearing above was sent to the dead line too and may have raised the
+  // event again; a run of the watch from here ends the door just the same.
+  CarrierCheckpoint(s);
+  DoorExit(s, "N");
+}
+
+void CarrierWatch(Session& s) { CarrierLost(s); }
+
+void ArmCarrierWatch(Session& s) {
+  s.com.event.Pending = false;  // events before arming are not remembered
+  s.com.event.Armed = true;
+}
+
+void DisarmCarrierWatch(Session& s) {
+  s.com.event.Armed = false;
+  s.com.event.Pending = false;
+}
+
+void CarrierCheckpoint(Session& s) {
+  CarrierEvent& event = s.com.event;
+  if (!event.Armed) {
+    event.Pending = false;  // ignored, not remembered, while disarmed
+    return;
+  }
+  if (!event.Pending || event.Running) return;
+  event.Pending = false;
+  event.Running = true;
+  CarrierWatch(s);
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,169 @@
+#include "kit/chat_and_shell.h"
+
+#include "kit/carrier_watch.h"
+#include "kit/input_line.h"
+#include "kit/prompts.h"
+#include "kit/status_line.h"
+#include "kit/waits.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+
+// What chat and shell put back when they end.
+struct SavedState {
+  explicit SavedState(Session& s)
+      : row(s.out.CursorRow),
+        column(s.out.CursorColumn),
+        text(s.InputResult) {
+    SaveScreen(s.out, copy);
+  }
+  ScreenCopy copy{};
+  int row;
+  int column;
+  std::string text;
+};
+
+// Repaints the saved screen, puts the output position back on both sides
+// and hands the interrupted field its text again.
+void Restore(Session& s, const SavedState& saved) {
+  RepaintScreen(s, saved.copy);
+  CarrierCheckpoint(s);
+  s.out.CursorRow = saved.row;
+  s.out.CursorColumn = saved.column;
+  DisplayText(s.out, "",
+              {.foreground = 15, .row = saved.row, .column = saved.column});
+  s.InputResult = saved.text;
+}
+
+// Takes the terminal back from the shell on every way out.
+class ConsoleSuspension {
+ public:
+  explicit ConsoleSuspension(Console& console)
+      : console_(console), fd_(console.Suspend()) {}
+  ~ConsoleSuspension() { console_.Resume(); }
+  ConsoleSuspension(const ConsoleSuspension&) = delete;
+  ConsoleSuspension& operator=(const ConsoleSuspension&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  Console& console_;
+  int fd_;
+};
+
+}  // namespace
+
+void SysopChat(Session& s) {
+  CallerRecord& c = s.caller;
+  const Int saved_local_screen = c.LocalScreen;
+  c.LocalScreen = -1;
+  const SavedState saved(s);
+  ClearScreen(s.out, 0);
+  DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
+              {.foreground = 15, .new_line = 1});
+  const int chat_start_minute = MinuteOfDay(s.Now());
+  s.ChatActive = 1;
+  s.out.CursorRow = 3;
+  s.out.CursorColumn = 1;
+  s.local.SetCursor(3, 1);
+  CarrierCheckpoint(s);
+
+  InputSpec line;
+  line.MaxLength = 0;
+  line.TimeLimitSeconds = 0;
+  line.EchoForeground = 10;
+  line.EchoBackground = 0;
+  line.AutoEnter = 1;
+  line.PromptForeground = 11;
+  line.PromptBackground = 0;
+  line.Echo = 1;
+  while (s.InputResult != "\x1b") {
+    InputLine(s, line);
+    s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
+    CarrierCheckpoint(s);
+  }
+
+  s.InputResult.clear();
+  NewLines(s.out, 2);
+  DisplayText(s.out, "Sysop CHAT ended at " + ClockHhMm(s.Now()),
+              {.foreground = 15, .new_line = 1});
+  // The chat's minutes are given back to the caller.
+  int chat_minutes = MinuteOfDay(s.Now()) - chat_start_minute;
+  if (chat_minutes < 0) chat_minutes += kMinutesPerDay;
+  s.SysopTimeAdjust -= chat_minutes;
+  ShowStatusLine(s);
+  CarrierCheckpoint(s);
+
+  s.ChatActive = 0;
+  c.LocalScreen = saved_local_screen;
+  if (c.LocalScreen == 0) {
+    s.local.SetColour(7, 0);
+    s.local.SetWindow(1, 25);
+    s.local.ClearAll();
+  }
+  PressEnter(s);
+  CarrierCheckpoint(s);
+  Restore(s, saved);
+}
+
+void SysopShell(Session& s) {
+  const SavedState saved(s);
+  NewLines(s.out, 1);
+  DisplayText(s.out, "Sysop has exited to DOS ...",
+              {.foreground = 12, .new_line = 1});
+  NewLines(s.out, 1);
+  CarrierCheckpoint(s);
+
+  s.local.SetWindow(1, 25);
+  s.local.ClearWindow();
+  PresentLocalScreen(s);
+  {
+    // The door waits for the shell: nothing is read, no time check runs.
+    // Without a terminal there is no shell to run, and the door goes on.
+    ConsoleSuspension suspension(s.console());
+    if (suspension.fd() >= 0) s.runner().RunInteractiveShell(suspension.fd());
+  }
+  s.local.ClearWindow();
+  s.LastActivity = SecondsOfDay(s.Now());
+  CarrierCheckpoint(s);
+
+  ClearScreen(s.out, 0);
+  NewLines(s.out, 2);
+  DisplayText(s.out, "I'm back. Thanks for waiting!",
+              {.foreground = 11, .new_line = 1, .centre = 1});
+  PressEnter(s);
+  CarrierCheckpoint(s);
+  Restore(s, saved);
+}
+
+void RepaintScreen(Session& s, const ScreenCopy& copy) {
+  ClearScreen(s.out, 0);
+  for (int row = 1; row <= 23; ++row) {
+    std::string run;
+    int run_attribute = -1;
+    const auto flush = [&] {
+      if (run.empty()) return;
+      DisplayText(s.out, run,
+                  {.foreground = run_attribute & 0x0F,
+                   .background = (run_attribute >> 4) & 0x07,
+                   .blink = (run_attribute >> 7) & 1});
+      run.clear();
+    };
+    for (int column = 1; column <= 80; ++column) {
+      const uint16_t cell = copy[static_cast<size_t>((row - 1) * 80 + column - 1)];
+      const int attribute = cell >> 8;
+      if (attribute != run_attribute) {
+        flush();
+        run_attribute = attribute;
+      }
+      run.push_back(static_cast<char>(cell & 0xFF));
+    }
+    flush();
+    if (row < 23) NewLines(s.out, 1);
+  }
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,88 @@
+#include "kit/check_time.h"
+
+#include "kit/carrier_watch.h"
+#include "kit/door_exit.h"
+#include "kit/waits.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr int32_t kSecondsPerDay = 24 * 3600;
+constexpr int kDefaultKeyboardTimeout = 300;
+constexpr uint16_t kFossilSignature = 0x1954;
+
+bool InResetWindow(int32_t idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
+
+// "Keyboard timeout after 5.0 minutes . . ." for 300 seconds.
+std::string TimeoutMessage(int timeout_seconds) {
+  const int fraction = timeout_seconds % 60 * 100 / 60;
+  std::string fraction_text = std::to_string(fraction);
+  if (fraction >= 1 && fraction <= 9) fraction_text.insert(0, 1, '0');
+  return "Keyboard timeout after " + std::to_string(timeout_seconds / 60) +
+         "." + fraction_text + " minutes . . .";
+}
+
+// Closes the line and opens it again as start-up did, while the caller stays
+// connected; a carrier gone by then ends the door.
+void ResetLine(Session& s) {
+  DisarmCarrierWatch(s);
+  s.com.ComClose();
+  Delay(s, 2);
+  const int port = s.caller.ComPortNumber;
+  if (s.FossilMode == 1) {
+    s.com.ComOpen(port, s.FossilStatus, 0, 0, 0, 0, 3, ComBackend::kFossil);
+    if (s.FossilStatus != kFossilSignature) {
+      ClearScreen(s.out, 0);
+      DisplayText(s.out, "Fossil driver not initialized!",
+                  {.foreground = 12,
+                   .blink = 1,
+                   .row = 10,
+                   .column = 1,
+                   .new_line = 1,
+                   .centre = 1});
+      Delay(s, 5);
+    }
+  } else {
+    uint16_t unused_status = 0;
+    s.com.ComOpen(port, unused_status, s.IrqNumber, 0, 0, 0, 3,
+                  ComBackend::kBuiltIn);
+  }
+  if (s.com.ComNoCarrier()) CarrierLost(s);
+  ArmCarrierWatch(s);
+  s.caller.LocalMode = 0;
+}
+
+}  // namespace
+
+void CheckTime(Session& s, int32_t& last_activity) {
+  const int32_t now = SecondsOfDay(s.Now());
+  if (last_activity < 1) last_activity = now;
+  int32_t idle = now - last_activity;
+  if (idle < 0) idle += kSecondsPerDay;
+  if (s.KeyboardTimeout < 60) s.KeyboardTimeout = kDefaultKeyboardTimeout;
+
+  if (idle > s.KeyboardTimeout) {
+    NewLines(s.out, 2);
+    DisplayText(s.out, TimeoutMessage(s.KeyboardTimeout),
+                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    CarrierCheckpoint(s);
+    Delay(s, 3);
+    CarrierCheckpoint(s);
+    DoorExit(s, "Y");
+  }
+  if (s.caller.MinutesLeftNow < 2) {
+    NewLines(s.out, 1);
+    DisplayText(s.out, "Sorry, but your time has expired!",
+                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    CarrierCheckpoint(s);
+    DoorExit(s, "Y");
+  }
+  s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
+  if (InResetWindow(idle) && s.caller.LocalMode == 0) ResetLine(s);
+}
+
+}  // namespace qorvetta

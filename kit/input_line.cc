@@ -1,0 +1,421 @@
+#include "kit/input_line.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "kit/carrier_watch.h"
+#include "kit/chat_and_shell.h"
+#include "kit/check_time.h"
+#include "kit/door_exit.h"
+#include "kit/status_line.h"
+#include "kit/waits.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr int kMaxWrapLines = 20;
+constexpr int32_t kSecondsPerDay = 24 * 3600;
+const std::string kEscText = "\x1b";
+
+// Key codes of the sysop's keys.
+enum SysopKey : uint16_t {
+  kKeyEsc = 27,
+  kKeyAltX = 0x2D00,
+  kKeyAltN = 0x3100,
+  kKeyF3 = 0x3D00,
+  kKeyF4 = 0x3E00,
+  kKeyF5 = 0x3F00,
+  kKeyF7 = 0x4100,
+  kKeyF8 = 0x4200,
+  kKeyF9 = 0x4300,
+  kKeyF10 = 0x4400,
+  kKeyHome = 0x4700,
+  kKeyUp = 0x4800,
+  kKeyLeft = 0x4B00,
+  kKeyRight = 0x4D00,
+  kKeyDown = 0x5000,
+};
+
+uint8_t FirstByte(const std::string& key) {
+  return static_cast<uint8_t>(key[0]);
+}
+
+// A text greater than the single character 31, byte by byte: excludes the
+// empty text, control characters and every extended key (zero byte first).
+bool Printable(const std::string& key) {
+  if (key.empty()) return false;
+  return FirstByte(key) > 31 || (FirstByte(key) == 31 && key.size() > 1);
+}
+
+bool IsKey(const std::string& key, char c) {
+  return key.size() == 1 && key[0] == c;
+}
+
+int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
+
+void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
+
+bool PcboardKind(const Session& s) {
+  return s.caller.DropFileKind == kPcboardSys ||
+         s.caller.DropFileKind == kUsersSys;
+}
+
+void ToggleNextFlag(Session& s, const char* flag) {
+  s.caller.SysopNextFlag = s.caller.SysopNextFlag == flag ? " " : flag;
+  if (s.caller.LocalScreen == -1) ShowStatusLine(s);
+}
+
+// F9: the local display on (status line drawn afresh) or off (cleared).
+void ToggleLocalDisplay(Session& s) {
+  LocalScreen& local = s.local;
+  if (s.caller.LocalScreen == 0) {
+    s.caller.LocalScreen = -1;
+    local.SetWindow(1, 25);
+    local.SetCursor(24, 1);
+    local.SetCursorVisible(true);
+    local.SetColour(0, 7);
+    local.Print(std::string(80, ' '));
+    local.SetCursor(25, 1);
+    local.Print(std::string(80, ' '));
+    local.SetColour(7, 0);
+    local.SetWindow(1, 23);
+    local.SetCursor(1, 1);
+    local.SetCursorVisible(true);
+    ShowStatusLine(s);
+  } else {
+    s.caller.LocalScreen = 0;
+    local.SetWindow(1, 25);
+    local.SetColour(7, 0);
+    local.SetCursor(1, 1);
+    local.SetCursorVisible(false);
+    local.ClearAll();
+  }
+}
+
+// One call's field: the wrap buffer and where typing began. The text itself
+// is s.InputResult, which chat and shell save and put back.
+class Field {
+ public:
+  Field(Session& s, const InputSpec& spec) : s_(s), spec_(spec) {}
+
+  // Runs the call to one of its ends.
+  void Run();
+
+ private:
+  size_t Length() const { return wrapped_length_ + s_.InputResult.size(); }
+  bool Full() const {
+    return spec_.MaxLength > 0 &&
+           Length() >= static_cast<size_t>(spec_.MaxLength);
+  }
+  // Handles one pass; true when the call has ended. `took_input` tells
+  // whether a byte or a key was taken.
+  bool Pass(bool& took_input);
+  // Types one printable key; true when the field ended on being full.
+  bool TypeCharacter(const std::string& line_key,
+                     const std::string& local_key);
+  void Backspace();
+  void WordWrap();
+  void EndOfInput();
+  // Acts on a key of the local keyboard; true when the call ends (Esc in
+  // chat).
+  bool SysopKey(const std::string& key);
+
+  Session& s_;
+  const InputSpec& spec_;
+  std::vector<std::string> wrap_lines_;
+  size_t wrapped_length_ = 0;
+  int start_column_ = 1;
+  int32_t start_time_ = 0;
+  bool status_refreshed_ = false;
+};
+
+void Field::Run() {
+  s_.local.SetCursorVisible(true);
+  s_.InputResult.clear();
+  s_.LastActivity = start_time_ = Now(s_);
+  std::string prompt = spec_.Prompt;
+  DisplayText(s_.out, prompt,
+              {.foreground = spec_.PromptForeground,
+               .background = spec_.PromptBackground,
+               .row = spec_.PromptRow,
+               .column = spec_.PromptColumn,
+               .codes = 1});
+  start_column_ = s_.out.CursorColumn;
+  for (;;) {
+    bool took_input = false;
+    if (Pass(took_input)) return;
+    // Nothing arrived: sleep until input or the next second, the first
+    // moment at which any of the clock's checks could come out differently.
+    if (!took_input) WaitForInputOrNextSecond(s_);
+  }
+}
+
+bool Field::Pass(bool& took_input) {
+  CheckTime(s_, s_.LastActivity);
+  CarrierCheckpoint(s_);
+
+  const int32_t now = Now(s_);
+  if (now % 30 == 0) {
+    if (!status_refreshed_) {
+      ShowStatusLine(s_);
+      status_refreshed_ = true;
+    }
+  } else {
+    status_refreshed_ = false;
+  }
+  CarrierCheckpoint(s_);
+
+  const bool local_mode = s_.caller.LocalMode != 0;
+  if (!local_mode && s_.com.ComNoCarrier()) CarrierLost(s_);
+
+  std::string line_key;
+  if (!local_mode) {
+    const int byte = s_.com.ComReceiveByte();
+    if (byte != 0) took_input = true;
+    line_key.assign(1, static_cast<char>(byte));
+    if (s_.FossilMode == 1 && line_key == "*") line_key.clear();
+  }
+  const std::string local_key = s_.console().ReadKey();
+  if (!local_key.empty()) took_input = true;
+
+  if (IsKey(line_key, '\b') || IsKey(local_key, '\b')) {
+    Backspace();
+  } else if (IsKey(line_key, '\r') || IsKey(local_key, '\r')) {
+    EndOfInput();
+    return true;
+  } else if (Printable(line_key) || Printable(local_key)) {
+    if (TypeCharacter(line_key, local_key)) return true;
+  }
+  CarrierCheckpoint(s_);
+
+  // Keys from the line never act as sysop keys.
+  if (!local_key.empty()) {
+    s_.LastActivity = Now(s_);
+    if (SysopKey(local_key)) return true;
+    CarrierCheckpoint(s_);
+  }
+
+  if (spec_.TimeLimitSeconds != 0) {
+    int32_t elapsed = Now(s_) - start_time_;
+    if (elapsed < 0) elapsed += kSecondsPerDay;
+    if (elapsed > std::abs(spec_.TimeLimitSeconds)) {
+      s_.InputResult = "-1";
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Field::TypeCharacter(const std::string& line_key,
+                          const std::string& local_key) {
+  const bool local_single = local_key.size() == 1;
+  if ((!line_key.empty() && FirstByte(line_key) > 127) ||
+      (local_single && FirstByte(local_key) > 127)) {
+    return false;
+  }
+  Output& out = s_.out;
+  s_.LastActivity = Now(s_);
+  out.LiteralOnce = 1;
+  if (spec_.AutoEnter == 0 && Full()) {
+    // Refused: the caller hears a bell; nothing is shown locally.
+    DisplayText(out, "", {.foreground = 15, .beep = 1});
+    return false;
+  }
+  // The sysop's key wins a pass that both sides typed in.
+  const std::string typed =
+      local_single && Printable(local_key) ? local_key : line_key;
+  if (spec_.Echo == 1) {
+    DisplayText(out, typed,
+                {.foreground = spec_.EchoForeground,
+                 .background = spec_.EchoBackground});
+  }
+  out.LiteralOnce = 0;
+  s_.InputResult += typed;
+  // Nothing echoed, nothing moved: only an echoed line wraps.
+  if (spec_.Echo == 1 && out.CursorColumn >= 80) WordWrap();
+  if (spec_.AutoEnter == 1 && Full()) {
+    EndOfInput();
+    return true;
+  }
+  return false;
+}
+
+void Field::Backspace() {
+  Output& out = s_.out;
+  std::string& text = s_.InputResult;
+  if (!text.empty()) {
+    if (s_.caller.LocalScreen == -1) {
+      LocalBackspace(s_, out.CursorRow, out.CursorColumn);
+    } else {
+      // No local cursor to read: step back on the output position, so that
+      // the caller's next echo lands where the erased character was.
+      if (out.CursorColumn > 1) {
+        --out.CursorColumn;
+      } else if (out.CursorRow > 1) {
+        --out.CursorRow;
+        out.CursorColumn = 80;
+      }
+    }
+    if (s_.caller.LocalMode == 0) s_.com.ComSendString("\b \b");
+    text.pop_back();
+    s_.local.SetCursor(out.CursorRow, out.CursorColumn);
+    s_.local.SetCursorVisible(true);
+  }
+  if (text.empty() && !wrap_lines_.empty()) {
+    text = wrap_lines_.back();
+    wrap_lines_.pop_back();
+    const int length = static_cast<int>(text.size());
+    out.CursorColumn =
+        wrap_lines_.empty() ? start_column_ + length : length + 1;
+    --out.CursorRow;
+    DisplayText(out, "",
+                {.foreground = 15,
+                 .row = out.CursorRow,
+                 .column = out.CursorColumn});
+    wrapped_length_ = 0;
+    for (const std::string& line : wrap_lines_) wrapped_length_ += line.size();
+  }
+}
+
+void Field::WordWrap() {
+  std::string& text = s_.InputResult;
+  const size_t blank = text.rfind(' ');
+  // A word longer than the row runs on; so does a line past the buffer's
+  // last slot: nothing typed is lost.
+  if (blank == std::string::npos ||
+      wrap_lines_.size() >= static_cast<size_t>(kMaxWrapLines)) {
+    return;
+  }
+  Output& out = s_.out;
+  const std::string tail = text.substr(blank + 1);
+  wrap_lines_.push_back(text.substr(0, blank + 1));
+  wrapped_length_ += blank + 1;
+  out.CursorColumn -= static_cast<int>(tail.size());
+  out.LiteralOnce = 1;
+  DisplayText(out, std::string(tail.size(), ' '),
+              {.foreground = spec_.EchoForeground,
+               .background = spec_.EchoBackground,
+               .row = out.CursorRow,
+               .column = out.CursorColumn,
+               .new_line = 1});
+  out.LiteralOnce = 1;
+  DisplayText(out, tail,
+              {.foreground = spec_.EchoForeground,
+               .background = spec_.EchoBackground,
+               .row = out.CursorRow,
+               .column = out.CursorColumn});
+  text = tail;
+}
+
+void Field::EndOfInput() {
+  if (s_.SuppressNewLine != 0) {
+    s_.SuppressNewLine = 0;
+  } else {
+    NewLines(s_.out, 1);
+  }
+  if (!wrap_lines_.empty()) {
+    std::string whole;
+    for (const std::string& line : wrap_lines_) whole += line;
+    s_.InputResult = whole + s_.InputResult;
+  }
+}
+
+bool Field::SysopKey(const std::string& key) {
+  CallerRecord& c = s_.caller;
+  switch (KeyCode(s_, key)) {
+    case kKeyUp:
+      s_.SysopTimeAdjust -= 5;
+      ShowStatusLine(s_);
+      break;
+    case kKeyDown:
+      s_.SysopTimeAdjust += 5;
+      ShowStatusLine(s_);
+      break;
+    case kKeyLeft:
+      --c.SecurityLevel;
+      ShowStatusLine(s_);
+      break;
+    case kKeyRight:
+      ++c.SecurityLevel;
+      ShowStatusLine(s_);
+      break;
+    case kKeyHome:
+      ShowHelpLine(s_);
+      break;
+    case kKeyF3:
+      Toggle(c.PrinterOn);
+      s_.HelpLineShown = 0;
+      ShowHelpLine(s_);
+      break;
+    case kKeyF4:
+      Toggle(c.PageBell);
+      s_.HelpLineShown = 0;
+      ShowHelpLine(s_);
+      break;
+    case kKeyF5:
+      SysopShell(s_);
+      break;
+    case kKeyF7:
+      Toggle(c.CallerAlarm);
+      s_.HelpLineShown = 0;
+      ShowHelpLine(s_);
+      break;
+    case kKeyF8:
+      DoorExit(s_, "Y");
+    case kKeyF9:
+      ToggleLocalDisplay(s_);
+      break;
+    case kKeyF10:
+      if (s_.ChatActive == 0) SysopChat(s_);
+      break;
+    case kKeyEsc:
+      if (s_.ChatActive != 0) {
+        s_.InputResult = kEscText;
+        return true;
+      }
+      break;
+    case kKeyAltX:
+      if (PcboardKind(s_)) ToggleNextFlag(s_, "X");
+      break;
+    case kKeyAltN:
+      if (PcboardKind(s_)) ToggleNextFlag(s_, "N");
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void InputLine(Session& s, const InputSpec& spec) {
+  Field field(s, spec);
+  field.Run();
+}
+
+uint16_t KeyCode(Session& s, std::string_view key) {
+  const unsigned first = key.empty() ? 0 : static_cast<uint8_t>(key[0]);
+  const unsigned second = key.size() < 2 ? 0 : static_cast<uint8_t>(key[1]);
+  s.LastKeyCode = static_cast<uint16_t>(first + 256 * second);
+  return s.LastKeyCode;
+}
+
+void LocalBackspace(Session& s, int& row, int& column) {
+  LocalScreen& local = s.local;
+  int r = local.cursor_row();
+  int c = local.cursor_column();
+  if (c > 1) {
+    --c;
+  } else if (r > 1) {
+    --r;
+    c = LocalScreen::kColumns;
+  }
+  local.SetCursor(r, c);
+  local.Teletype(' ');
+  row = r;
+  column = c;
+}
+
+}  // namespace qorvetta

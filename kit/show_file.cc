@@ -1,0 +1,142 @@
+#include "kit/show_file.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "kit/carrier_watch.h"
+#include "kit/prompts.h"
+#include "kit/waits.h"
+#include "platform/dos_names.h"
+#include "platform/text_file.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+void Trim(std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+    return;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(0, first);
+}
+
+// Esc "[" and A, B, C, D or S, with no count between: the cursor moves (and,
+// upper-cased, the save-position sequence) that mark an animation.
+bool HoldsCursorMove(std::string_view line) {
+  for (size_t i = line.find('\x1b'); i != std::string_view::npos;
+       i = line.find('\x1b', i + 1)) {
+    if (i + 2 < line.size() && line[i + 1] == '[') {
+      const char c = line[i + 2];
+      if (c == 'A' || c == 'B' || c == 'C' || c == 'D' || c == 'S') {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool FileMovesCursor(const std::string& path) {
+  TextReader file(path);
+  while (std::optional<std::string> line = file.ReadLine()) {
+    if (HoldsCursorMove(UpperCase(*line))) return true;
+  }
+  return false;
+}
+
+size_t FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<size_t>(size);
+}
+
+// An animation goes out whole: every line joined without its line end.
+void SendWhole(Session& s, const std::string& path) {
+  std::string joined;
+  joined.reserve(FileSize(path) + 1);
+  int lines = 0;
+  {
+    TextReader file(path);
+    while (std::optional<std::string> line = file.ReadLine()) {
+      joined += *line;
+      ++lines;
+    }
+  }
+  if (s.caller.LocalScreen == -1) {
+    s.local.Write(joined);
+    s.local.Write("\r\n");
+  }
+  CarrierCheckpoint(s);
+  if (s.caller.LocalMode == 0) {
+    joined.push_back('\0');
+    s.com.ComSendString(joined);
+  }
+  s.out.CursorRow = lines;
+}
+
+// A page of 21 lines at a time, with the continue-or-exit prompt between.
+void SendPaged(Session& s, const std::string& path) {
+  TextReader file(path);
+  int line_count = 1;
+  std::string sent;
+  while (std::optional<std::string> line = file.ReadLine()) {
+    if (s.caller.LocalScreen == -1) {
+      s.local.SetColour(15, 0);
+      s.local.Write(*line);
+      s.local.Write("\r\n");
+    }
+    if (s.caller.LocalMode == 0) {
+      sent.assign(*line);
+      sent.push_back('\0');
+      sent += "\r\n";
+      s.com.ComSendString(sent);
+    }
+    ++s.out.CursorRow;
+    s.out.CursorColumn = 1;
+    CarrierCheckpoint(s);
+    if (++line_count == 22) {
+      PressEnterOrExit(s);
+      if (UpperCase(s.InputResult) == "E") break;
+      line_count = 1;
+      ClearScreen(s.out, 0);
+      CarrierCheckpoint(s);
+    }
+  }
+}
+
+}  // namespace
+
+void ShowFile(Session& s, std::string& file_name, int pause_at_end,
+              int clear_first) {
+  Trim(file_name);
+  if (!DosFileExists(file_name, s.env())) {
+    NewLines(s.out, 1);
+    DisplayText(s.out, "File not found!",
+                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    Delay(s, 2);
+    return;
+  }
+  const std::string path = ResolveDosName(file_name, s.env());
+  if (clear_first == 1) {
+    ClearScreen(s.out, 0);
+  } else {
+    DisplayText(s.out, "", {.foreground = 15, .row = 1, .column = 1});
+  }
+  CarrierCheckpoint(s);
+  const bool moves = FileMovesCursor(path);
+  CarrierCheckpoint(s);
+  if (moves) {
+    SendWhole(s, path);
+  } else {
+    SendPaged(s, path);
+  }
+  CarrierCheckpoint(s);
+  if (pause_at_end == 1) PressEnter(s);
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,45 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace qorvetta {
+namespace {
+
+TEST(ClockFormatTest, FormatsTimesAndDatesWithLeadingZeros) {
+  const LocalTime t{2026, 1, 2, 3, 4, 5};
+  EXPECT_EQ(ClockHhMm(t), "03:04");
+  EXPECT_EQ(ClockHhMmSs(t), "03:04:05");
+  EXPECT_EQ(DateMmDdYyyy(t), "01-02-2026");
+  EXPECT_EQ(DateMmDdYy(t), "01-02-26");
+  EXPECT_EQ(DateMmDdYyDigits(t), "010226");
+  EXPECT_EQ(DateMmDdYy({2000, 12, 31, 0, 0, 0}), "12-31-00");
+}
+
+TEST(ClockFormatTest, CountsSecondsAndMinutesOfTheDay) {
+  EXPECT_EQ(SecondsOfDay({1980, 1, 1, 0, 0, 0}), 0);
+  EXPECT_EQ(SecondsOfDay({1980, 1, 1, 23, 59, 59}), 86399);
+  EXPECT_EQ(MinuteOfDay({1980, 1, 1, 23, 59, 59}), 1439);
+  EXPECT_EQ(MinuteOfDay({1980, 1, 1, 1, 2, 0}), 62);
+}
+
+TEST(DelayDurationTest, CountsEighteenTicksOfTheTimerASecond) {
+  struct Case {
+    int seconds;
+    int64_t ms;
+  } cases[] = {{-3, 0}, {0, 0}, {1, 989}, {2, 1978}, {300, 296703}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(DelayDuration(c.seconds).count(), c.ms);
+  }
+}
+
+TEST(RealClockTest, NextSecondIsWithinASecond) {
+  const auto until = RealClock().UntilNextSecond();
+  EXPECT_GT(until.count(), 0);
+  EXPECT_LE(until.count(), 1001);
+  const int none[] = {-1};
+  EXPECT_FALSE(RealClock().Wait(none, std::chrono::milliseconds(0)));
+}
+
+}  // namespace
+}  // namespace qorvetta

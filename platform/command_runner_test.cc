@@ -1,0 +1,158 @@
+#include "platform/command_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/fault.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace qorvetta {
+namespace {
+
+class CommandRunnerTest : public ::testing::Test {
+ protected:
+  CommandRunnerTest() : dir_(/*enter=*/true) {
+    out_fd_ = open((dir_ / "out.txt").c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  ~CommandRunnerTest() override { close(out_fd_); }
+
+  // Writes an executable script `name` and returns its path.
+  std::string Script(const std::string& name, const std::string& body) {
+    dir_.Write(name, "#!/bin/sh\n" + body);
+    chmod((dir_ / name).c_str(), 0755);
+    return dir_ / name;
+  }
+
+  std::string Output() const { return dir_.Read("out.txt"); }
+
+  TempDir dir_;
+  int out_fd_ = -1;
+};
+
+TEST_F(CommandRunnerTest, WordsReachTheProgramLiterally) {
+  const std::string script = Script(
+      "Upgrade.bat", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
+  const int status = RealCommandRunner().Run(
+      {"/bin/sh", script, "O'Brien;", "$(touch", "x)", "|", "c", "`id`", "*"},
+      out_fd_);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Output(), "[O'Brien;]\n[$(touch]\n[x)]\n[|]\n[c]\n[`id`]\n[*]\n");
+  EXPECT_FALSE(dir_.Exists("x"));
+}
+
+TEST_F(CommandRunnerTest, StandardInputIsDevNullAndBothOutputsGoToTheFd) {
+  const std::string script =
+      Script("t.sh",
+             "readlink /proc/$$/fd/0\n"
+             "if read line; then echo got; else echo eof; fi\n"
+             "echo to-stderr >&2\n");
+  EXPECT_EQ(RealCommandRunner().Run({script}, out_fd_), 0);
+  EXPECT_EQ(Output(), "/dev/null\neof\nto-stderr\n");
+}
+
+TEST_F(CommandRunnerTest, NoOutputFdMeansDevNull) {
+  const std::string script =
+      Script("t.sh",
+             "where=$(readlink /proc/$$/fd/1 /proc/$$/fd/2)\n"
+             "echo \"$where\" > \"$1\"\n");
+  EXPECT_EQ(RealCommandRunner().Run({script, dir_ / "where.txt"}, -1), 0);
+  EXPECT_EQ(dir_.Read("where.txt"), "/dev/null\n/dev/null\n");
+}
+
+TEST_F(CommandRunnerTest, ReturnsTheExitStatusOrMinusOneWhenItCannotStart) {
+  EXPECT_EQ(RealCommandRunner().Run({"/bin/sh", "-c", "exit 7"}, -1), 7);
+  EXPECT_EQ(RealCommandRunner().Run({"/bin/sh", "-c", "kill -9 $$"}, -1),
+            128 + 9);
+  EXPECT_EQ(RealCommandRunner().Run({dir_ / "no-such-program"}, -1), -1);
+  EXPECT_EQ(RealCommandRunner().Run({}, -1), -1);
+}
+
+TEST_F(CommandRunnerTest, ChildGetsDefaultSignalsAndNoneOfTheDoorsFds) {
+  // The door ignores SIGPIPE and may block signals; a child must not inherit
+  // that, nor the line's or console's descriptors.
+  struct sigaction ignore {
+  }, old_pipe{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigset_t block, old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTERM);
+  sigprocmask(SIG_BLOCK, &block, &old_mask);
+  const int leaked = dup2(out_fd_, 57);  // not close-on-exec
+
+  const std::string script =
+      Script("t.sh",
+             "grep -E '^Sig(Blk|Ign)' /proc/self/status\n"
+             "[ -e /proc/$$/fd/57 ] && echo leaked\n"
+             "exit 0\n");
+  const int status = RealCommandRunner().Run({script}, out_fd_);
+
+  close(leaked);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+
+  EXPECT_EQ(status, 0);
+  const std::string out = Output();
+  EXPECT_EQ(out.find("leaked"), std::string::npos) << out;
+  EXPECT_NE(out.find("SigBlk:\t0000000000000000"), std::string::npos) << out;
+  const size_t ign = out.find("SigIgn:\t");
+  ASSERT_NE(ign, std::string::npos) << out;
+  const unsigned long long ignored =
+      std::stoull(out.substr(ign + 8, 16), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << out;
+}
+
+class ShellTest : public CommandRunnerTest {
+ protected:
+  ShellTest() {
+    if (const char* shell = std::getenv("SHELL")) saved_shell_ = shell;
+  }
+  ~ShellTest() override {
+    if (saved_shell_) {
+      setenv("SHELL", saved_shell_->c_str(), 1);
+    } else {
+      unsetenv("SHELL");
+    }
+  }
+  std::optional<std::string> saved_shell_;
+};
+
+TEST_F(ShellTest, RunsTheSysopsShellOnTheTerminal) {
+  const std::string shell =
+      Script("myshell", "echo \"args $*\"\nread line\necho \"typed $line\"\n");
+  setenv("SHELL", shell.c_str(), 1);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  ASSERT_EQ(write(sv[0], "dir\n", 4), 4);
+  RealCommandRunner().RunInteractiveShell(sv[1]);
+  close(sv[1]);
+  std::string seen;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(sv[0], buf, sizeof buf)) > 0) {
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  close(sv[0]);
+  EXPECT_EQ(seen, "args -i\ntyped dir\n");
+}
+
+TEST_F(ShellTest, AShellThatCannotStartIsAFault) {
+  setenv("SHELL", (dir_ / "no-such-shell").c_str(), 1);
+  try {
+    RealCommandRunner().RunInteractiveShell(-1);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.error_number(), kFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace qorvetta

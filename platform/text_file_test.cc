@@ -1,0 +1,250 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/fault.h"
+#include "platform/test_child.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace qorvetta {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The error number of the Fault that `body` throws, 0 when none.
+int FaultOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Fault& f) {
+    return f.error_number();
+  }
+  return 0;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(TextReaderTest, SplitsLinesAtEveryLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"empty", "", {}},
+      {"CR", "a\rb\r", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"empty lines", "\r\n\r\n\n\r", {"", "", "", ""}},
+      {"no final line end", "one\r\ntwo", {"one", "two"}},
+      {"Ctrl-Z after a line",
+       "a\r\n\x1a"
+       "b\r\n",
+       {"a"}},
+      {"Ctrl-Z inside a line",
+       "ab\x1a"
+       "cd\r\n",
+       {"ab"}},
+      {"only Ctrl-Z", "\x1a", {}},
+      {"LF CR", "a\n\rb", {"a", "", "b"}},
+      {"other bytes kept",
+       std::string("\t\0\xff x", 5),
+       {std::string("\t\0\xff x", 5)}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("f.txt", c.bytes);
+    EXPECT_EQ(ReadTextLines(dir / "f.txt"), c.lines);
+  }
+}
+
+TEST(TextReaderTest, LineEndsSplitAcrossReadsAreOneLineEnd) {
+  TempDir dir;
+  // CR as the last byte of the first read, its LF the first of the next.
+  std::string first(64 * 1024 - 1, 'x');
+  dir.Write("f.txt", first + "\r\nnext\r\n");
+  EXPECT_EQ(ReadTextLines(dir / "f.txt"), (Lines{first, "next"}));
+}
+
+TEST(TextReaderTest, ReadsAMegabyteLineWhole) {
+  TempDir dir;
+  std::string big(1 << 20, 'n');
+  big[12345] = 'q';
+  dir.Write("f.txt", big + "\r\nend");
+  EXPECT_EQ(ReadTextLines(dir / "f.txt"), (Lines{big, "end"}));
+}
+
+TEST(TextReaderTest, ReadingPastTheEndIsInputPastEnd) {
+  TempDir dir;
+  dir.Write("f.txt", "1\r\n2\r\n\x1a");
+  TextReader reader(dir / "f.txt");
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLineOrFault(), "1");
+  EXPECT_EQ(reader.ReadLineOrFault(), "2");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(FaultOf([&] { reader.ReadLineOrFault(); }), kInputPastEnd);
+  EXPECT_FALSE(reader.ReadLine());
+}
+
+TEST(TextReaderTest, KeepsItsPlaceBetweenCalls) {
+  TempDir dir;
+  dir.Write("door.cfg", "a\nb\nc\nd\ne\n");
+  TextReader reader(dir / "door.cfg");
+  EXPECT_EQ(reader.ReadLineOrFault(), "a");
+  EXPECT_EQ(ReadTextLines(dir / "door.cfg", 2), (Lines{"a", "b"}));
+  EXPECT_EQ(reader.ReadLineOrFault(), "b");
+}
+
+TEST(TextFileFaultTest, BadPathsAreFaultsWithTheDoorsNumbers) {
+  TempDir dir;
+  dir.Write("file", "x");
+  dir.Write("sub/x", "x");
+  struct Case {
+    const char* name;
+    std::string path;
+    int read_error;
+    int append_error;  // appending creates a missing file
+  } cases[] = {
+      {"missing file", dir / "missing", kFileNotFound, 0},
+      {"missing directory", dir / "nodir/file", kFileNotFound, kFileNotFound},
+      {"through a file", dir / "file/x", kPathNotFound, kPathNotFound},
+      {"a directory", dir / "sub", kPathFileAccessError, kPathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FaultOf([&] { TextReader r(c.path); }), c.read_error);
+    EXPECT_EQ(FaultOf([&] { ReadWholeFile(c.path); }), c.read_error);
+    EXPECT_EQ(FaultOf([&] { TextAppender a(c.path); }), c.append_error);
+  }
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "sub", {"x"}); }),
+            kPathFileAccessError);
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "file/x", {"x"}); }),
+            kPathNotFound);
+  EXPECT_EQ(dir.Read("file"), "x");
+}
+
+TEST(TextFileFaultTest, UnreadableFileIsPermissionDenied) {
+  TempDir dir;
+  dir.Write("secret", "x");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "secret").c_str(), 0);
+  const std::string path = dir / "secret";
+  EXPECT_EQ(InUnprivilegedChild(
+                [&] { return FaultOf([&] { ReadTextLines(path); }); }),
+            kPermissionDenied);
+}
+
+TEST(ReplaceTextFileTest, WritesCrLfLinesAndKeepsTheModeBits) {
+  TempDir dir;
+  dir.Write("DOOR.SYS", "old\n");
+  chmod((dir / "DOOR.SYS").c_str(), 0640);
+  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"});
+  EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\r\n\r\nSYSOP\r\n");
+  EXPECT_EQ(ModeOf(dir / "DOOR.SYS"), 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(ReplaceTextFileTest, CreatesAMissingFile) {
+  TempDir dir;
+  ReplaceTextFile(dir / "NEW.SYS", {"a"});
+  EXPECT_EQ(dir.Read("NEW.SYS"), "a\r\n");
+}
+
+TEST(ReplaceTextFileTest, FollowsASymbolicLink) {
+  TempDir dir;
+  dir.Write("real.sys", "old\r\n");
+  symlink("real.sys", (dir / "DOOR.SYS").c_str());
+  ReplaceTextFile(dir / "DOOR.SYS", {"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "DOOR.SYS"));
+  EXPECT_EQ(dir.Read("real.sys"), "new\r\n");
+}
+
+TEST(ReplaceTextFileTest, FailurePartWayLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string old_bytes = "keep me\r\n";
+  dir.Write("DOOR.SYS", old_bytes);
+  const std::string path = dir / "DOOR.SYS";
+  // A file-size limit makes the write of the new file fail part-way.
+  const int error = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return FaultOf([&] { ReplaceTextFile(path, {std::string(10000, 'x')}); });
+  });
+  EXPECT_EQ(error, kDiskFull);
+  EXPECT_EQ(dir.Read("DOOR.SYS"), old_bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "temporary file left behind";
+}
+
+TEST(ReplaceTextFileTest, RewritesInPlaceWhereTheDirectoryTakesNoNewFile) {
+  TempDir dir;
+  dir.Write("DOOR.SYS", "a much longer old content\r\n");
+  chmod((dir / "DOOR.SYS").c_str(), 0666);
+  chmod(dir.path().c_str(), 0555);
+  const std::string path = dir / "DOOR.SYS";
+  EXPECT_EQ(InUnprivilegedChild([&] {
+              return FaultOf([&] { ReplaceTextFile(path, {"short"}); });
+            }),
+            0);
+  EXPECT_EQ(dir.Read("DOOR.SYS"), "short\r\n");
+  EXPECT_EQ(ModeOf(path), 0666u);
+}
+
+TEST(ReplaceTextFileTest, DeviceIsWrittenNotReplaced) {
+  EXPECT_EQ(FaultOf([] { ReplaceTextFile("/dev/full", {"x"}); }), kDiskFull);
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(TextAppenderTest, CreatesThenAppendsCrLfLines) {
+  TempDir dir;
+  {
+    TextAppender log(dir / "QORLOG.1");
+    log.WriteLine("first");
+  }
+  EXPECT_EQ(
+      ModeOf(dir / "QORLOG.1"), 0644u & ~[] {
+        mode_t m = umask(0);
+        umask(m);
+        return m;
+      }());
+  TextAppender log(dir / "QORLOG.1");
+  log.WriteLine("second");
+  log.WriteLine("");
+  log.Close();
+  EXPECT_FALSE(log.is_open());
+  EXPECT_EQ(FaultOf([&] { log.WriteLine("late"); }), kBadFileNumber);
+  EXPECT_EQ(dir.Read("QORLOG.1"), "first\r\nsecond\r\n\r\n");
+}
+
+TEST(TextAppenderTest, FullDiskIsDiskFull) {
+  TextAppender full("/dev/full");
+  EXPECT_EQ(FaultOf([&] { full.WriteLine("x"); }), kDiskFull);
+}
+
+TEST(ReadWholeFileTest, ReturnsEveryByte) {
+  TempDir dir;
+  const std::string bytes("a\r\n\x1a\0b", 6);
+  dir.Write("USERS", bytes);
+  EXPECT_EQ(ReadWholeFile(dir / "USERS"), bytes);
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -1,0 +1,62 @@
+// What the two descriptor back-ends of the line share: a small receive
+// buffer that never blocks, whole-string writes that wait for the line, and
+// the raw terminal mode.
+#ifndef QORVETTA_SERIAL_FD_IO_H_
+#define QORVETTA_SERIAL_FD_IO_H_
+
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace qorvetta {
+
+// How long a send may go without progress (the line paused by XOFF or CTS,
+// or nobody reading) before it gives up on the rest of the string.
+inline constexpr std::chrono::milliseconds kSendStallLimit{60000};
+
+// Bytes read ahead from a non-blocking descriptor.
+class ReadBuffer {
+ public:
+  // The next byte, reading what the kernel holds when the buffer is empty;
+  // -1 when none is waiting. Sets `ended` at end of file or a read error
+  // (the other side is gone).
+  int Next(int fd, bool& ended);
+  // Reads what is waiting when the buffer is empty, so that an end of file
+  // shows at once. Sets `ended` as Next does.
+  void Fill(int fd, bool& ended);
+  void Clear() { begin_ = end_ = 0; }
+
+ private:
+  std::array<uint8_t, 512> bytes_{};
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+// Writes all of `bytes` to the non-blocking `fd`, waiting for room as needed.
+// Stops at a write error or hang-up, when a hang-up signal arrives, when
+// `connected()` turns false while waiting, or after `stall_limit` without
+// progress. Returns how many bytes were written.
+size_t WriteWhole(int fd, std::string_view bytes,
+                  std::chrono::milliseconds stall_limit,
+                  const std::function<bool()>& connected);
+
+// True when poll() reports `fd` hung up, in error or not open.
+bool PolledHangUp(int fd);
+
+// Sets O_NONBLOCK on `fd`; returns the flags it had, or -1.
+int SetNonBlocking(int fd);
+
+// Raw mode for the line: no echo, no line editing, no signals, no
+// translation of CR, LF or other bytes either way, reads return whatever is
+// waiting. Character size, parity and speed are kept as found. XON/XOFF on
+// in both directions.
+void MakeLineRaw(termios& t);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_SERIAL_FD_IO_H_

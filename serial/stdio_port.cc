@@ -1,0 +1,80 @@
+#include "serial/stdio_port.h"
+
+#include <fcntl.h>
+#include <termios.h>
+
+#include "platform/terminal_restore.h"
+#include "serial/hangup_signals.h"
+
+namespace qorvetta {
+
+bool StdioPort::Usable(int in_fd, int out_fd) {
+  int in = fcntl(in_fd, F_GETFL);
+  int out = fcntl(out_fd, F_GETFL);
+  if (in < 0 || out < 0) return false;
+  return (in & O_ACCMODE) != O_WRONLY && (out & O_ACCMODE) != O_RDONLY;
+}
+
+StdioPort::StdioPort(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  // Flags are read before either is changed: the two are often one open
+  // file (a terminal, a socket), shared with the BBS that waits for us.
+  in_flags_ = fcntl(in_fd_, F_GETFL);
+  out_flags_ = fcntl(out_fd_, F_GETFL);
+  raw_ = tcgetattr(in_fd_, &found_) == 0;
+  restore_slot_ = RegisterTerminalRestore(&StdioPort::RestoreFromSignal, this);
+  SetNonBlocking(in_fd_);
+  SetNonBlocking(out_fd_);
+  if (raw_) {
+    termios t = found_;
+    MakeLineRaw(t);
+    tcsetattr(in_fd_, TCSANOW, &t);
+  }
+}
+
+StdioPort::~StdioPort() {
+  UnregisterTerminalRestore(restore_slot_);
+  Restore();
+}
+
+void StdioPort::Restore() {
+  if (raw_) tcsetattr(in_fd_, TCSANOW, &found_);
+  if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
+  if (in_flags_ >= 0) fcntl(in_fd_, F_SETFL, in_flags_);
+}
+
+void StdioPort::RestoreFromSignal(void* self) {
+  static_cast<StdioPort*>(self)->Restore();
+}
+
+int StdioPort::ReceiveByte() { return input_.Next(in_fd_, ended_); }
+
+void StdioPort::PurgeInput() {
+  if (raw_) tcflush(in_fd_, TCIFLUSH);
+  input_.Clear();
+  // A pipe or socket has no flush: read and drop what is waiting (bounded,
+  // so that a flood cannot hold the door here).
+  for (int i = 0; i < 256 && input_.Next(in_fd_, ended_) >= 0; ++i) {
+    input_.Clear();
+  }
+}
+
+bool StdioPort::CarrierDetect() {
+  if (ended_ || HangupSeen()) return false;
+  if (PolledHangUp(in_fd_) || PolledHangUp(out_fd_)) {
+    ended_ = true;
+    return false;
+  }
+  // An end of file (a closed pipe, /dev/null) shows only on reading.
+  input_.Fill(in_fd_, ended_);
+  return !ended_;
+}
+
+size_t StdioPort::Send(std::string_view bytes) {
+  if (ended_ || HangupSeen()) return 0;
+  size_t sent = WriteWhole(out_fd_, bytes, stall_limit_,
+                           [this] { return CarrierDetect(); });
+  if (sent < bytes.size()) ended_ = true;
+  return sent;
+}
+
+}  // namespace qorvetta

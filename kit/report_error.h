@@ -25,6 +25,12 @@ std::string ErrorLogLine(int error_number, int location, const LocalTime& t);
 void ErrorBanner(Session& s, std::string_view text, std::string_view fill,
                  int row, int column, int attribute);
 
+// The fatal screens' pieces, local screen only: the text window cleared in
+// light grey on black, and the "ERROR!" banner at row 8, column 20 in
+// blinking bright white on red.
+void ClearLocalScreen(Session& s);
+void ShowErrorBanner(Session& s);
+
 }  // namespace qorvetta
 
 #endif  // QORVETTA_KIT_REPORT_ERROR_H_

@@ -77,6 +77,10 @@ class Session {
   // The numbered step in progress, reported with a fault that carries none.
   int Location = 0;
 
+  // Set once DoorExit has started the drop file's write-back, so that the
+  // write-back runs once however many roads reach the end.
+  bool DropFileWrittenBack = false;
+
   // True when the upper-cased command line holds the word LOCAL.
   bool CommandLineLocal() const;
 

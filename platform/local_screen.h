@@ -1,6 +1,7 @@
 // The sysop's local screen: an 80 × 25 text screen of CP437 characters and PC
 // attributes, kept as a plain value. It is the "console device" the door
-// writes to: Write() interprets bytes as the DOS ANSI console driver does, and
+// writes to: Write() interprets bytes as the DOS ANSI console driver (ANSI.SYS)
+// does, and
 // the direct video services (cells, teletype, print, text window, cursor)
 // serve the status line, boxes' shadows, SaveScreen and ErrorBanner. No I/O:
 // the console renderer draws it on a terminal.
@@ -41,8 +42,8 @@ class LocalScreen {
   // sequence is dropped. Parser state persists across calls.
   void Write(std::string_view bytes);
 
-  // Direct video services. Rows and columns are 1-based; out-of-range
-  // positions are clamped (writes) or give a blank cell (reads).
+  // Direct video services. Rows and columns are 1-based. Reading outside the
+  // screen gives a blank cell (' ' on 07h); writing outside it does nothing.
   Cell GetCell(int row, int column) const;
   void PutCell(int row, int column, Cell cell);
   // BIOS teletype: the byte at the cursor in the current colour, cursor
@@ -58,18 +59,20 @@ class LocalScreen {
   int window_bottom() const { return window_bottom_; }
   // Clears the text window in the current colour and homes the cursor in it.
   void ClearWindow();
-  // Clears all 25 rows in the current colour.
+  // Clears all 25 rows in the current colour and homes the cursor to 1, 1.
   void ClearAll();
   // Scrolls the text window up one line.
   void ScrollUp();
 
+  // Moves the cursor; the position is clamped to the screen.
   void SetCursor(int row, int column);
   int cursor_row() const { return cursor_row_; }
   int cursor_column() const { return cursor_column_; }
   void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
   bool cursor_visible() const { return cursor_visible_; }
 
-  // The current colour (COLOR fg, bg); SGR sequences change it too.
+  // The current colour (COLOR fg, bg): Attribute(fg, bg). SGR sequences
+  // change it too.
   void SetColour(int foreground, int background);
   uint8_t attribute() const { return attribute_; }
   void set_attribute(uint8_t attr) { attribute_ = attr; }
@@ -85,9 +88,39 @@ class LocalScreen {
   bool operator==(const LocalScreen&) const = default;
 
  private:
+  // Handlers of the control sequences, by final byte.
+  struct SequenceHandler {
+    char final_byte;
+    void (LocalScreen::*handle)();
+  };
+  static const SequenceHandler kSequenceHandlers[];
+  static constexpr int kMaxParams = 16;  // further parameters are ignored
+  static constexpr int kMaxParamValue = 9999;
+
   void PutGlyph(uint8_t ch);
   void LineFeed();
+  void Text(uint8_t ch);
   void Dispatch(char final_byte);
+  void BlankRow(int row, int from_column);
+  // The parameter `i`, 0 when missing.
+  int Param(int i) const { return i < param_count_ ? params_[i] : 0; }
+  // The parameter `i` as a count or position: missing or 0 is 1.
+  int Count(int i) const { return Param(i) == 0 ? 1 : Param(i); }
+
+  void CursorPosition();
+  void EraseDisplay();
+  void EraseLine();
+  void CursorUp();
+  void CursorDown();
+  void CursorRight();
+  void CursorLeft();
+  void SavePosition();
+  void RestorePosition();
+  void SelectGraphicRendition();
+
+  Cell& At(int row, int column) {
+    return cells_[(row - 1) * kColumns + (column - 1)];
+  }
 
   std::array<Cell, kRows * kColumns> cells_{};
   int cursor_row_ = 1;
@@ -105,9 +138,9 @@ class LocalScreen {
     kEscape,
     kCsi
   } parse_state_ = ParseState::kText;
-  std::array<int, 16> params_{};
+  std::array<int, kMaxParams> params_{};
   int param_count_ = 0;
-  bool param_started_ = false;
+  bool private_sequence_ = false;  // '?', '=' and the like: parsed, dropped
 };
 
 }  // namespace qorvetta

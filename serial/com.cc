@@ -6,9 +6,9 @@ namespace {
 constexpr uint16_t kFossilSignature = 0x1954;
 }  // namespace
 
-void Com::ComOpen(int port, uint16_t& fossil_status, int irq,
-                  int /*data_bits*/, int /*parity*/, int /*speed*/,
-                  int /*handshake*/, ComBackend backend) {
+void Com::ComOpen(int port, uint16_t& fossil_status, int irq, int /*data_bits*/,
+                  int /*parity*/, int /*speed*/, int /*handshake*/,
+                  ComBackend backend) {
   // Both back-ends keep the line's own settings and always use XON/XOFF
   // with RTS/CTS: the only values the door passes.
   ComClose();

@@ -47,7 +47,10 @@ class PortOpener {
                                            uint16_t& status) = 0;
 };
 
-// Opens the real devices; reads LINTEL_COMn from `env`.
+// Opens the real devices; reads LINTEL_COMn from `env`, which must outlive it.
+// It keeps each terminal device it opened open until it is destroyed (after
+// the Com that uses it), so that a line reset's close and reopen never hangs
+// up the line, and a caller gone meanwhile is a lost carrier at the reopen.
 std::unique_ptr<PortOpener> RealPortOpener(const Environment& env);
 
 }  // namespace qorvetta

@@ -60,11 +60,12 @@ void StdioPort::PurgeInput() {
 
 bool StdioPort::CarrierDetect() {
   if (ended_ || HangupSeen()) return false;
-  if (PolledHangUp(in_fd_) || PolledHangUp(out_fd_)) {
+  if (PolledHangUp(out_fd_)) {
     ended_ = true;
     return false;
   }
-  // An end of file (a closed pipe, /dev/null) shows only on reading.
+  // The end of the input shows on reading, after any keys still waiting
+  // before it (a closed pipe, a hung-up terminal, /dev/null).
   input_.Fill(in_fd_, ended_);
   return !ended_;
 }

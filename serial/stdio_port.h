@@ -30,7 +30,8 @@ class StdioPort : public Port {
 
   int ReceiveByte() override;
   void PurgeInput() override;
-  // False after end of file or hang-up on either side, or a failed write.
+  // False once the input has ended (after the keys sent before its end are
+  // read), the output has hung up, or a write failed.
   bool CarrierDetect() override;
   // The connection has no DTR of its own to drive.
   void SetDtr(bool) override {}

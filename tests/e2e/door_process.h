@@ -9,6 +9,8 @@
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <string_view>

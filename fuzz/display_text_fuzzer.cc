@@ -1,0 +1,116 @@
+// Fuzzes the output routine and the colour-code language. The input is ten
+// header bytes (the caller's terminal, the arguments of the calls) and the
+// texts, one DisplayText call per line (LF).
+//
+// Checked: the output position stays on rows 1-23 and columns 1-80, every
+// call leaves LiteralOnce at 0, and a caller without ANSI receives no escape
+// sequence that the texts did not hold themselves.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dropfiles/caller_record.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/local_screen.h"
+#include "screen/display_text.h"
+#include "screen/output.h"
+#include "serial/com.h"
+#include "tests/fakes/memory_line.h"
+
+namespace {
+
+using namespace qorvetta;
+
+void CheckPosition(const Output& out) {
+  FUZZ_CHECK(out.CursorRow >= 1 && out.CursorRow <= 23);
+  FUZZ_CHECK(out.CursorColumn >= 1 && out.CursorColumn <= 80);
+  FUZZ_CHECK(out.LiteralOnce == 0);
+}
+
+int Signed(uint8_t byte) { return static_cast<int8_t>(byte); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint8_t h[10] = {};
+  for (size_t i = 0; i < sizeof h && i < size; ++i) h[i] = data[i];
+  std::string_view texts = fuzz::AsText(data, size);
+  texts.remove_prefix(std::min(sizeof h, size));
+
+  const uint8_t flags = h[0];
+  CallerRecord caller;
+  caller.Ansi = (flags & 0x01) ? 0 : -1;
+  caller.Color = (flags & 0x02) ? 0 : -1;
+  caller.LocalMode = (flags & 0x04) ? 1 : 0;
+  caller.LocalScreen = (flags & 0x08) ? 0 : -1;
+  FakePortOpener opener;
+  Com com(opener);
+  com.Attach(std::make_unique<MemoryPort>(opener.line));
+  LocalScreen screen;
+  const std::string input_result = (flags & 0x80) ? "\r" : "";
+  Output out(caller, com, screen, input_result);
+  out.ShowStatusLine = [] {};
+
+  Show show;
+  show.foreground = Signed(h[1]);
+  show.background = Signed(h[2]);
+  show.blink = h[3] & 0x01;
+  show.beep = (h[3] >> 1) & 0x01;
+  show.new_line = (h[3] >> 2) & 0x01;
+  show.centre = (h[3] >> 3) & 0x01;
+  static constexpr int kCases[] = {0, 1, -1, 2};
+  show.case_change = kCases[(h[3] >> 4) & 0x03];
+  show.codes = (flags & 0x20) ? 0 : 1;
+  show.row = Signed(h[4]);
+  show.column = Signed(h[5]);
+
+  const bool texts_hold_escape = texts.find('\x1b') != std::string_view::npos;
+  bool first = true;
+  while (true) {
+    const size_t end = texts.find('\n');
+    std::string text(texts.substr(0, end));
+    if (flags & 0x10) out.LiteralOnce = 1;
+    if (flags & 0x40) {
+      DisplayText(out, std::string_view(text), show);
+    } else {
+      DisplayText(out, text, show);
+    }
+    CheckPosition(out);
+    if (first) {
+      // The following texts go on from where the first one ended.
+      show.row = 0;
+      show.column = 0;
+      first = false;
+    }
+    if (end == std::string_view::npos) break;
+    texts.remove_prefix(end + 1);
+  }
+
+  const std::string sent = opener.line->TakeSent();
+  if (caller.Ansi == 0 && !texts_hold_escape) {
+    FUZZ_CHECK(sent.find('\x1b') == std::string::npos);
+  }
+  if (caller.LocalMode == 1) FUZZ_CHECK(sent.empty());
+
+  // The colour-code stripper on its own, from every start position.
+  std::string text(fuzz::AsText(data, size).substr(0, 300));
+  const int start = 1 + h[6] % (static_cast<int>(text.size()) + 2);
+  const size_t length = text.size();
+  StripColourCodes(text, start);
+  FUZZ_CHECK(text.size() <= length);
+
+  std::string fg, bg;
+  AnsiColour(out, Signed(h[1]), Signed(h[2]), fg, bg);
+  FUZZ_CHECK(fg.size() + bg.size() == 10);
+  FUZZ_CHECK(AnsiColourSequence(out, Signed(h[7]), Signed(h[8])).size() == 10);
+
+  NewLines(out, Signed(h[9]) % 40);
+  CheckPosition(out);
+  int background = Signed(h[8]);
+  ClearScreen(out, background);
+  FUZZ_CHECK(background >= -128 && background <= 127);
+  CheckPosition(out);
+  return 0;
+}

@@ -1,0 +1,37 @@
+// The run that every drop-file fuzz target makes: read the files written into
+// the scratch directory, and when the reader accepts them, write the record
+// back with the format's writer and read what it wrote once more.
+#ifndef QORVETTA_FUZZ_DROP_FILE_FUZZ_H_
+#define QORVETTA_FUZZ_DROP_FILE_FUZZ_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_host.h"
+
+namespace qorvetta::fuzz {
+
+using Reader = void (*)(CallerRecord&, DropFileHost&);
+using Writer = void (*)(const CallerRecord&, DropFileHost&);
+
+struct DropFileRun {
+  std::string file_name;  // the drop file in the scratch directory
+  Reader read = nullptr;
+  Writer write = nullptr;  // none for a format that is not written back
+  // Files that the writer updates in place: their sizes must not change.
+  std::vector<std::string> in_place;
+};
+
+// The caller record as DoorStart hands it to a reader: the configuration's
+// names set and DropFilePath naming `file_name` in the scratch directory.
+CallerRecord StartRecord(std::string_view file_name);
+
+// Runs the reader on the files already in the scratch directory; on success
+// the writer (with the time left unchanged) and the reader again.
+void ReadWriteRead(const DropFileRun& run);
+
+}  // namespace qorvetta::fuzz
+
+#endif  // QORVETTA_FUZZ_DROP_FILE_FUZZ_H_

@@ -1,0 +1,75 @@
+// What the fuzz targets share: a scratch directory for the files a drop-file
+// reader opens, a way to cut one input into several files, and the rule for
+// which outcomes are accepted.
+#ifndef QORVETTA_FUZZ_FUZZ_SUPPORT_H_
+#define QORVETTA_FUZZ_FUZZ_SUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace qorvetta::fuzz {
+
+// A directory of this process's own, emptied before each input and removed
+// when the process ends normally. Its name is lower case, so that the
+// upper-cased DOS path of a file in it (as the door holds DropFilePath)
+// resolves back to it.
+class ScratchDir {
+ public:
+  static ScratchDir& Get();
+
+  const std::string& path() const { return path_; }
+  // Removes every file in the directory (writers leave new ones behind).
+  void Clear() const;
+  void Write(std::string_view name, std::string_view bytes) const;
+  // The upper-cased path of `name` in the directory.
+  std::string DosPath(std::string_view name) const;
+
+ private:
+  ScratchDir();
+  std::string path_;
+};
+
+// Cuts `data` into `count` parts. Every part but the last is a little-endian
+// 16-bit length and that many bytes (fewer when the input runs out); the last
+// part is whatever remains. Missing parts are empty.
+std::vector<std::string_view> SplitParts(std::string_view data, size_t count);
+
+inline std::string_view AsText(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Runs `body`. A Fault or the program's end is the door's own way of stopping
+// on a bad input and is accepted (returns false); returns true when `body`
+// ran to its end. Anything else escapes and is a finding.
+template <typename Body>
+bool Accepted(Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (const Fault&) {
+    return false;
+  } catch (const ProgramEnd&) {
+    return false;
+  }
+}
+
+// Stops the run with a message when a property that must hold does not.
+#define FUZZ_CHECK(condition)                                          \
+  do {                                                                 \
+    if (!(condition)) {                                                \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__,      \
+                   __LINE__, #condition);                              \
+      std::abort();                                                    \
+    }                                                                  \
+  } while (false)
+
+}  // namespace qorvetta::fuzz
+
+#endif  // QORVETTA_FUZZ_FUZZ_SUPPORT_H_

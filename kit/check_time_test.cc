@@ -1,0 +1,156 @@
+#include "kit/check_time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/connected_session_fixture.h"
+#include "platform/fault.h"
+
+namespace qorvetta {
+namespace {
+
+class CheckTimeTest : public ConnectedSession {
+ protected:
+  // Runs CheckTime after `idle` seconds of silence; true when the door ended.
+  bool CheckAfterSilence(int idle) {
+    s().LastActivity = SecondsNow();
+    clock().AdvanceSeconds(idle);
+    try {
+      CheckTime(s(), s().LastActivity);
+    } catch (const ProgramEnd&) {
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(CheckTimeTest, InactivityEndsTheDoorAfterMoreThan300Seconds) {
+  struct Case {
+    const char* name;
+    LocalTime start;
+    int idle;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"300 seconds", {2026, 12, 22, 10, 3, 0}, 300, false},
+      {"301 seconds", {2026, 12, 22, 10, 3, 0}, 301, true},
+      {"from 23:59:00 to 00:04:00", {2026, 12, 22, 23, 59, 0}, 300, false},
+      {"from 23:59:00 to 00:04:01", {2026, 12, 22, 23, 59, 0}, 301, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart(c.start);
+    AllowDoorEnd();
+    EXPECT_EQ(CheckAfterSilence(c.idle), c.ends);
+    const std::string sent = line().TakeSent();
+    EXPECT_EQ(sent.find("Keyboard timeout after 5.0 minutes . . .") !=
+                  std::string::npos,
+              c.ends);
+    if (c.ends) {
+      EXPECT_NE(sent.find(". . .\x1b[0m\a"), std::string::npos);  // the bell
+      EXPECT_NE(sent.find("Thank you for using"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CheckTimeTest, SilentCallerTimesOutWhileThePromptWaits) {
+  // A caller who types once and then nothing: the end comes 301 seconds
+  // after the last key, not after the prompt began.
+  AllowDoorEnd();
+  s().caller.LocalMode = 1;  // no line resets in the way
+  PressAt(20, "1");  // the sysop's keys count too
+  const int32_t start = SecondsNow();
+  InputSpec spec = NumberField();
+  spec.TimeLimitSeconds = 0;
+  EXPECT_THROW(InputLine(s(), spec), ProgramEnd);
+  // The message came at 321 s, then Delay 3 (2.967 s).
+  EXPECT_EQ(SecondsNow() - start, 323);
+}
+
+TEST_F(CheckTimeTest, TimeExpiresWhenTheStatusComputesOneMinute) {
+  struct Case {
+    int minutes_in_door;
+    bool ends;
+  };
+  const Case cases[] = {{58, false}, {59, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes_in_door);
+    Restart({2026, 12, 22, 10, 0, 0});
+    AllowDoorEnd();
+    clock().AdvanceSeconds(c.minutes_in_door * 60);
+    ShowStatusLine(s());
+    EXPECT_EQ(s().caller.MinutesLeftNow, 60 - c.minutes_in_door);
+    bool ended = false;
+    try {
+      s().LastActivity = SecondsNow();
+      CheckTime(s(), s().LastActivity);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(line().TakeSent().find("Sorry, but your time has expired!") !=
+                  std::string::npos,
+              c.ends);
+  }
+}
+
+TEST_F(CheckTimeTest, LineIsResetInBothSilenceWindowsOfARemoteCall) {
+  struct Case {
+    int idle;
+    Int local_mode;
+    bool resets;
+  };
+  const Case cases[] = {{49, 0, false}, {50, 0, true},   {55, 0, true},
+                        {56, 0, false}, {109, 0, false}, {110, 0, true},
+                        {115, 0, true}, {116, 0, false}, {50, 1, false},
+                        {112, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.idle << " local " << c.local_mode);
+    Restart({2026, 12, 22, 10, 0, 0});
+    s().caller.LocalMode = c.local_mode;
+    s().IrqNumber = 5;
+    const int opens = line().opens;
+    EXPECT_FALSE(CheckAfterSilence(c.idle));
+    EXPECT_EQ(line().opens - opens, c.resets ? 1 : 0);
+    EXPECT_EQ(line().open_ports, 1);
+    EXPECT_TRUE(s().com.event.Armed);
+    if (c.resets) {
+      EXPECT_EQ(h->ports.last_port, 1);
+      EXPECT_EQ(h->ports.last_irq, 5);
+      EXPECT_EQ(s().caller.LocalMode, 0);
+    }
+  }
+}
+
+TEST_F(CheckTimeTest, SilentMinutesAtAPromptResetTheLineAndKeepTheCaller) {
+  InputSpec spec = NumberField();
+  spec.TimeLimitSeconds = 130;
+  const int opens = line().opens;
+  InputLine(s(), spec);
+  EXPECT_EQ(s().InputResult, "-1");
+  // Each reset takes about 2 seconds, so a window of 6 sees several.
+  EXPECT_GE(line().opens - opens, 4);
+  EXPECT_LE(line().opens - opens, 8);
+  EXPECT_TRUE(s().com.is_open());
+  EXPECT_TRUE(s().com.event.Armed);
+}
+
+TEST_F(CheckTimeTest, CarrierGoneAtAResetEndsTheDoor) {
+  AllowDoorEnd();
+  clock().After(std::chrono::seconds(51), [this] { line().carrier = false; });
+  EXPECT_TRUE(CheckAfterSilence(50));
+  EXPECT_EQ(line().TakeSent().find("Thank you"), std::string::npos);
+}
+
+TEST_F(CheckTimeTest, FossilThatNoLongerAnswersIsReportedAndTheDoorGoesOn) {
+  s().FossilMode = 1;
+  h->ports.fossil_status = 0;
+  EXPECT_FALSE(CheckAfterSilence(52));
+  EXPECT_EQ(s().FossilStatus, 0);
+  EXPECT_NE(s().local.RowText(10).find("Fossil driver not initialized!"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace qorvetta

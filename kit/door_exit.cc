@@ -1,0 +1,108 @@
+#include "kit/door_exit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/numbers.h"
+#include "kit/carrier_watch.h"
+#include "kit/report_error.h"
+#include "kit/session_drop_file_host.h"
+#include "kit/waits.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+// Locations of the exit's steps, reported with a fault that carries none.
+enum ExitLocation {
+  kGoodbyeStep = 90,
+  kWriteBackStep = 91,
+  kReleaseStep = 92,
+};
+
+// The blanks that centre `plain` on a row without ANSI: a text longer than
+// 78 counts as 78, and a half rounds to the even neighbour.
+std::string Pad(const std::string& plain) {
+  const size_t length = std::min<size_t>(plain.size(), 78);
+  const int64_t pad = RoundHalfEven((80.0 - static_cast<double>(length)) / 2);
+  return std::string(static_cast<size_t>(pad), ' ');
+}
+
+// One goodbye line in `foreground`, its code character around the name.
+void ShowGoodbyeLine(Session& s, const std::string& plain,
+                     const std::string& coded, int foreground, int new_line) {
+  if (s.caller.Ansi == -1) {
+    DisplayText(s.out, coded,
+                {.foreground = foreground,
+                 .background = 0,
+                 .new_line = new_line,
+                 .centre = 1,
+                 .codes = 1});
+  } else {
+    DisplayText(s.out, Pad(plain) + coded,
+                {.foreground = foreground,
+                 .background = 0,
+                 .new_line = new_line,
+                 .codes = 1});
+  }
+}
+
+// The goodbye lines. A carrier loss while they are sent is acted on at the
+// checkpoints between them: the watch's own DoorExit then ends the door.
+void ShowGoodbyeLines(Session& s) {
+  NewLines(s.out, 1);
+  CarrierCheckpoint(s);
+  ShowGoodbyeLine(s, "Thank you for using " + s.ProgramName,
+                  "Thank you for using ^" + s.ProgramName + "^", 14, 1);
+  CarrierCheckpoint(s);
+  NewLines(s.out, 1);
+  CarrierCheckpoint(s);
+  const std::string bbs = TrimBlanks(s.caller.BbsName);
+  ShowGoodbyeLine(s, "Please wait while " + bbs + " RELOADS.",
+                  "Please wait while |" + bbs + "| reloads.", 11, 0);
+  CarrierCheckpoint(s);
+  DisplayText(s.out, " ", {.foreground = 15, .background = 0, .new_line = 1});
+  CarrierCheckpoint(s);
+}
+
+void WriteBack(Session& s) {
+  // Once per run, whichever road reaches the end first.
+  if (s.DropFileWrittenBack) return;
+  s.DropFileWrittenBack = true;
+  s.caller.SysopTimeAdjust = s.SysopTimeAdjust;
+  SessionDropFileHost host(s);
+  if (WriteBackDropFile(s.caller, host)) return;
+  s.local.Bell();
+  ClearLocalScreen(s);
+  ShowErrorBanner(s);
+  s.local.SetCursor(20, 20);
+  s.local.SetColour(12, 0);
+  s.local.Write("Error writing System File!!");
+  Delay(s, 4);
+}
+
+}  // namespace
+
+void DoorExit(Session& s, std::string_view mode) {
+  s.Location = kGoodbyeStep;
+  s.ConfigFile.reset();
+  if (s.CommandLineLocal()) {
+    // A local run read no drop file and writes none.
+    s.local.Write("\r\nReturning you to DOS\r\n");
+  } else {
+    if (UpperCase(mode) == "Y") ShowGoodbyeLines(s);
+    s.Location = kWriteBackStep;
+    WriteBack(s);
+  }
+  s.Location = kReleaseStep;
+  if (s.caller.LocalMode != 1) s.com.ComClose();
+  s.ConfigFile.reset();
+  throw ProgramEnd();
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,323 @@
+#include "kit/door_start.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/numbers.h"
+#include "kit/carrier_watch.h"
+#include "kit/report_error.h"
+#include "kit/session_drop_file_host.h"
+#include "kit/status_line.h"
+#include "kit/waits.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "platform/text_file.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+
+namespace {
+
+// Locations of start-up's steps, reported with a fault that carries none.
+enum StartLocation {
+  kClockStep = 1,        // the DOS check and the timers
+  kSwitchesStep = 2,     // the activity clock, the interrupt line, "/FD"
+  kCommandLineStep = 3,  // the configuration file's name, "LOCAL"
+  kConfigurationStep = 10,
+  kPcboardSysStep = 11,
+  kUsersSysStep = 12,
+  kDoorSysStep = 13,
+  kCallinfoStep = 14,
+  kDorinfoStep = 16,
+  kSfdoorsStep = 17,
+  kUserinfoStep = 18,
+  kGtuserTribbsStep = 19,
+  kSetUpStep = 21,  // local mode, the configuration error, steps 10 to 15
+};
+
+constexpr uint16_t kFossilPresent = 0x1954;
+
+std::vector<std::string_view> BlankSeparatedWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t start = line.find_first_not_of(' ', pos);
+    if (start == std::string_view::npos) break;
+    size_t end = line.find(' ', start);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    pos = end;
+  }
+  return words;
+}
+
+// The kit's four lines of the configuration file.
+struct KitLines {
+  std::string DropFilePath;  // trimmed, upper-cased, substituted
+  std::string BbsName;
+  std::string SysopFirstName;
+  std::string SysopLastName;
+};
+
+// Opens the configuration file as channel 1 and reads the kit's four lines;
+// a file that ends first is Fault 62.
+KitLines OpenConfigurationFile(Session& s) {
+  s.ConfigFile = std::make_unique<TextReader>(
+      ResolveDosName(s.ConfigFileName, s.env()));
+  TextReader& file = *s.ConfigFile;
+  KitLines lines;
+  lines.DropFilePath = SubstituteEnvironment(
+      UpperCase(TrimBlanks(file.ReadLineOrFault())), s.env());
+  lines.BbsName = TrimBlanks(file.ReadLineOrFault());
+  lines.SysopFirstName = TrimBlanks(file.ReadLineOrFault());
+  lines.SysopLastName = TrimBlanks(file.ReadLineOrFault());
+  return lines;
+}
+
+// GTUSER.BBS's two extra lines, each read only when the file has more.
+std::optional<std::string> ReadExtraLine(Session& s) {
+  if (s.ConfigFile->AtEnd()) return std::nullopt;
+  return s.ConfigFile->ReadLine();
+}
+
+void SetUpLocalMode(Session& s, const LocalTime& now) {
+  CallerRecord& c = s.caller;
+  c.UserName = "SysOp";
+  c.FirstName = "SysOp";
+  c.MinutesLeft = 999;
+  c.TimesOn = 1;
+  c.BbsName = "Local";
+  c.ComPortNumber = 1;
+  c.LocalMode = 1;
+  c.NodeNumber = 1;
+  c.LocalScreen = -1;
+  c.LogonTime = ClockHhMm(now);
+  c.LogonMinute = MinuteOfDay(now);
+  c.LastCallDate = DateMmDdYyDigits(now);
+  c.BaudRate = "LOCAL";
+  c.PortRate = "LOCAL";
+  c.Ansi = -1;
+  c.Color = -1;
+}
+
+[[noreturn]] void NoConfigurationFile(Session& s) {
+  ClearLocalScreen(s);
+  s.local.Bell();
+  ShowErrorBanner(s);
+  s.local.SetCursor(20, 20);
+  s.local.SetColour(12, 0);
+  s.local.Write("No Configuration file has been specified!");
+  Delay(s, 3);
+  throw ProgramEnd();
+}
+
+[[noreturn]] void UnknownDropFileKind(Session& s) {
+  s.Location = kSetUpStep;
+  s.local.Bell();
+  s.local.Write(
+      "\r\n"
+      "Configuration error!  You must specify the path to one of the "
+      "following:\r\n"
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
+  Delay(s, 3);
+  s.ConfigFile.reset();
+  throw ProgramEnd();
+}
+
+// USERINFO.DAT comes with a DOOR.SYS in the same directory, read first.
+void ReadUserinfoWithDoorSys(Session& s, DropFileHost& host) {
+  CallerRecord& c = s.caller;
+  const std::string path = c.DropFilePath;
+  c.DropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
+  ReadDoorSys(c, host);
+  c.DropFilePath = path;
+  ReadUserinfo(c, host);
+}
+
+// GTUSER.BBS carries no port or node: configuration lines 5 and 6 give them.
+void ReadGtuserWithPortAndNode(Session& s, DropFileHost& host) {
+  CallerRecord& c = s.caller;
+  if (std::optional<std::string> port = ReadExtraLine(s)) {
+    c.ComPort = *port;
+    c.ComPortNumber = NumericValue32(*port);
+  }
+  if (std::optional<std::string> node = ReadExtraLine(s)) {
+    c.NodeNumber = NumericValue32(*node);
+  }
+  ReadGtuser(c, host);
+  c.ComPortNumber = std::max<Int>(c.ComPortNumber, 1);
+  c.NodeNumber = std::max<Int>(c.NodeNumber, 1);
+}
+
+struct ReaderEntry {
+  Int kind;
+  int location;
+  void (*read)(Session& s, DropFileHost& host);
+};
+
+template <void (*Reader)(CallerRecord&, DropFileHost&)>
+void Plain(Session& s, DropFileHost& host) {
+  Reader(s.caller, host);
+}
+
+constexpr std::array<ReaderEntry, 9> kReaders{{
+    {kPcboardSys, kPcboardSysStep, Plain<ReadPcboardSys>},
+    {kUsersSys, kUsersSysStep, Plain<ReadUsersSys>},
+    {kDoorSys, kDoorSysStep, Plain<ReadDoorSys>},
+    {kCallinfoBbs, kCallinfoStep, Plain<ReadCallinfo>},
+    {kDorinfoDef, kDorinfoStep, Plain<ReadDorinfo>},
+    {kSfdoorsDat, kSfdoorsStep, Plain<ReadSfdoors>},
+    {kUserinfoDat, kUserinfoStep, ReadUserinfoWithDoorSys},
+    {kGtuserBbs, kGtuserTribbsStep, ReadGtuserWithPortAndNode},
+    {kTribbsSys, kGtuserTribbsStep, Plain<ReadTribbs>},
+}};
+
+void RunDropFileReader(Session& s) {
+  const Int kind = DropFileKindForPath(s.caller.DropFilePath);
+  const auto entry =
+      std::find_if(kReaders.begin(), kReaders.end(),
+                   [kind](const ReaderEntry& e) { return e.kind == kind; });
+  if (entry == kReaders.end()) UnknownDropFileKind(s);
+  s.Location = entry->location;
+  SessionDropFileHost host(s);
+  s.caller.StartSecurityLevel = 0;
+  entry->read(s, host);
+  if (s.caller.StartSecurityLevel == 0) {
+    s.caller.StartSecurityLevel = s.caller.SecurityLevel;
+  }
+}
+
+// In local mode no drop file is read, but the door's own lines follow the
+// kit's in the same file: the kit's lines are passed over.
+void SkipKitLines(Session& s) {
+  const KitLines lines = OpenConfigurationFile(s);
+  if (DropFileKindForPath(lines.DropFilePath) == kGtuserBbs) {
+    ReadExtraLine(s);
+    ReadExtraLine(s);
+  }
+}
+
+void OpenTheLine(Session& s) {
+  const ComBackend backend =
+      s.FossilMode == 1 ? ComBackend::kFossil : ComBackend::kBuiltIn;
+  s.com.ComOpen(s.caller.ComPortNumber, s.FossilStatus, s.IrqNumber, 0, 0, 0,
+                3, backend);
+  if (s.FossilMode == 1 && s.FossilStatus != kFossilPresent) {
+    ClearScreen(s.out, 0);
+    DisplayText(s.out, "Fossil driver not initialized!",
+                {.foreground = 12,
+                 .background = 0,
+                 .blink = 1,
+                 .row = 10,
+                 .new_line = 1,
+                 .centre = 1});
+    Delay(s, 5);
+  }
+}
+
+}  // namespace
+
+CommandLineSwitches ParseCommandLine(const std::string& command_line,
+                                     const Environment& env) {
+  const std::string line = UpperCase(command_line);
+  const std::vector<std::string_view> words = BlankSeparatedWords(line);
+  CommandLineSwitches switches;
+  if (words.empty()) return switches;
+  switches.ConfigFileName = std::string(words[0]);
+  // Switches are whole words: a path such as /usr/local/door.cfg holds
+  // "LOCAL" and "/" without meaning either.
+  bool irq_seen = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "LOCAL") switches.Local = true;
+    if (word == "/FD") switches.FossilMode = 1;
+    if (i == 0 || irq_seen) continue;
+    if (word.front() == '/' || word.front() == '*') {
+      irq_seen = true;
+      switches.IrqNumber = word.find("%IRQ%") != std::string_view::npos
+                               ? NumericValue32(env.GetOr("IRQ"))
+                               : NumericValue32(word.substr(1, 2));
+    }
+  }
+  return switches;
+}
+
+std::string SubstituteEnvironment(const std::string& line,
+                                  const Environment& env) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4>
+      kTokens{{{"%PCBDRIVE%", "PCBDRIVE"},
+               {"%PCBDIR%", "PCBDIR"},
+               {"%PCBNODE%", "PCBNODE"},
+               {"%WCNODEID%", "WCNODEID"}}};
+  std::string result = line;
+  for (const auto& [token, variable] : kTokens) {
+    const size_t at = result.find(token);
+    if (at == std::string::npos) continue;
+    result.replace(at, token.size(), env.GetOr(variable));
+  }
+  return result;
+}
+
+void DoorStart(Session& s) {
+  // The DOS version test passes on this platform.
+  s.Location = kClockStep;
+  const LocalTime now = s.Now();
+  s.SysopTimeAdjust = 0;
+  s.DoorStartMinute = MinuteOfDay(now);
+
+  s.Location = kSwitchesStep;
+  s.LastActivity = SecondsOfDay(now);
+  s.out.CursorRow = 1;
+  s.out.CursorColumn = 1;
+  const CommandLineSwitches switches = ParseCommandLine(s.CommandLine, s.env());
+  s.IrqNumber = switches.IrqNumber;
+  s.FossilMode = switches.FossilMode;
+
+  s.Location = kCommandLineStep;
+  s.ConfigFileName = TrimBlanks(switches.ConfigFileName);
+  if (switches.Local) {
+    s.Location = kSetUpStep;
+    SetUpLocalMode(s, now);
+    s.Location = kConfigurationStep;
+    SkipKitLines(s);
+  } else {
+    if (s.ConfigFileName.empty()) NoConfigurationFile(s);
+    s.Location = kConfigurationStep;
+    KitLines lines = OpenConfigurationFile(s);
+    CallerRecord& c = s.caller;
+    c.DropFilePath = std::move(lines.DropFilePath);
+    c.BbsName = std::move(lines.BbsName);
+    c.SysopFirstName = std::move(lines.SysopFirstName);
+    c.SysopLastName = std::move(lines.SysopLastName);
+    c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
+    RunDropFileReader(s);
+  }
+
+  s.Location = kSetUpStep;
+  CallerRecord& c = s.caller;
+  if (c.FirstName.empty()) {
+    if (const size_t blank = c.UserName.find(' '); blank != std::string::npos) {
+      c.FirstName = c.UserName.substr(0, blank);
+    }
+  }
+  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+
+  // From here on every clearing of the screen repaints the status line.
+  s.out.ShowStatusLine = [&s] { ShowStatusLine(s); };
+  ShowStatusLine(s);
+  s.out.CursorRow = std::clamp(s.local.cursor_row(), 1, 23);
+  s.out.CursorColumn = std::clamp(s.local.cursor_column(), 1, 80);
+  if (c.LocalMode == 1) return;
+
+  OpenTheLine(s);
+  ArmCarrierWatch(s);
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,348 @@
+#include "kit/input_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kit/connected_session_fixture.h"
+#include "platform/fault.h"
+
+namespace qorvetta {
+namespace {
+
+using InputLineTest = ConnectedSession;
+
+size_t Count(const std::string& text, std::string_view what) {
+  size_t n = 0;
+  for (size_t i = text.find(what); i != std::string::npos;
+       i = text.find(what, i + what.size())) {
+    ++n;
+  }
+  return n;
+}
+
+TEST_F(InputLineTest, PerCallTimeOutCutsOffACallerWhoKeepsTyping) {
+  struct Case {
+    const char* name;
+    LocalTime start;
+  };
+  const Case cases[] = {{"morning", {2026, 12, 22, 10, 0, 0}},
+                        {"across midnight", {2026, 12, 22, 23, 58, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart(c.start);
+    const int32_t start = SecondsNow();
+    // A digit and a backspace every 20 seconds: never idle, never full.
+    for (int t = 10; t < 400; t += 20) {
+      TypeAt(t, "5");
+      TypeAt(t + 10, "\b");
+    }
+    InputLine(s(), NumberField());
+    EXPECT_EQ(s().InputResult, "-1");
+    int32_t elapsed = SecondsNow() - start;
+    if (elapsed < 0) elapsed += 24 * 3600;
+    EXPECT_EQ(elapsed, 300);  // the first second past 299
+    const std::string sent = line().TakeSent();
+    EXPECT_NE(sent.find('5'), std::string::npos);
+    EXPECT_NE(sent.substr(sent.size() - 2), "\r\n");  // no line feed after
+  }
+}
+
+TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
+  struct Case {
+    const char* name;
+    InputSpec spec;
+    std::string typed;
+    std::string result;
+    std::string left_on_line;
+  };
+  InputSpec press_enter = NumberField();
+  press_enter.MaxLength = 80;
+  press_enter.AutoEnter = 0;
+  press_enter.TimeLimitSeconds = 0;
+  const Case cases[] = {
+      {"Enter on an empty field", NumberField(), "\r", "", ""},
+      {"tenth digit ends the field", NumberField(), "01234567895", "0123456789",
+       "5"},
+      {"typed -1 reads as the time-out", NumberField(), "-1\r", "-1", ""},
+      {"Enter without a full field", press_enter, "abc\r", "abc", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart({2026, 12, 22, 10, 0, 0});
+    TypeAt(1, c.typed);
+    InputLine(s(), c.spec);
+    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(std::string(line().input.begin(), line().input.end()),
+              c.left_on_line);
+    const std::string sent = line().TakeSent();
+    EXPECT_EQ(sent.substr(sent.size() - 2), "\r\n");  // the line feed
+  }
+}
+
+TEST_F(InputLineTest, FullFieldRefusesWithABellToTheCallerOnly) {
+  InputSpec spec = NumberField();
+  spec.MaxLength = 80;
+  spec.AutoEnter = 0;
+  spec.TimeLimitSeconds = 0;
+  spec.Echo = 0;
+  TypeAt(1, std::string(81, 'a') + "\r");
+  const uint64_t local_bells = s().local.bells();
+  InputLine(s(), spec);
+  EXPECT_EQ(s().InputResult, std::string(80, 'a'));
+  const std::string sent = line().TakeSent();
+  EXPECT_EQ(Count(sent, "\a"), 1u);
+  EXPECT_EQ(s().local.bells(), local_bells);
+}
+
+TEST_F(InputLineTest, EchoZeroShowsNothingAndKeepsTheColumn) {
+  InputSpec spec = NumberField();
+  spec.Echo = 0;
+  s().out.CursorRow = 5;
+  s().out.CursorColumn = 78;
+  const std::string row_before = s().local.RowText(5);
+  At(0.5, [this] { line().TakeSent(); });  // the prompt's positioning
+  TypeAt(1, "12345");
+  At(2, [this] { EXPECT_EQ(s().out.CursorColumn, 78); });
+  TypeAt(3, "\r");
+  InputLine(s(), spec);
+  EXPECT_EQ(s().InputResult, "12345");
+  EXPECT_EQ(s().local.RowText(5), row_before);
+  EXPECT_EQ(line().TakeSent(), "\r\n");
+}
+
+TEST_F(InputLineTest, WrapsAtColumn79AndBackspacesBackOverTheBreak) {
+  s().out.CursorRow = 5;
+  s().out.CursorColumn = 1;
+  const std::string head = std::string(75, 'x') + " ";
+  // "abc" fills columns 77 to 79: the word moves to the next row.
+  TypeAt(1, head + "abc");
+  At(2, [this] {
+    EXPECT_EQ(s().local.RowText(5), head + "    ");
+    EXPECT_EQ(s().local.RowText(6).substr(0, 4), "abc ");
+    EXPECT_EQ(s().out.CursorRow, 6);
+    EXPECT_EQ(s().out.CursorColumn, 4);
+  });
+  // Back over the break: the cursor returns to the end of row 5.
+  TypeAt(3, "\b\b\b");
+  At(4, [this] {
+    EXPECT_EQ(s().out.CursorRow, 5);
+    EXPECT_EQ(s().out.CursorColumn, 77);
+    EXPECT_EQ(s().local.RowText(6).substr(0, 3), "   ");
+  });
+  TypeAt(5, "z\r");
+  InputLine(s(), ChatLine());
+  EXPECT_EQ(s().InputResult, head + "z");
+  EXPECT_EQ(s().local.RowText(5).substr(75, 2), " z");
+}
+
+TEST_F(InputLineTest, WrappedLinesJoinWithTheirBlanksAndAWordLongerThanARowRunsOn) {
+  s().out.CursorRow = 1;
+  s().out.CursorColumn = 1;
+  // Far more than 21 rows of words, then one long word: every character is
+  // kept, whether the line wraps, stops wrapping or runs on.
+  std::string typed;
+  for (int i = 0; i < 400; ++i) typed += "word" + std::to_string(i % 10) + " ";
+  typed += std::string(120, 'y');
+  TypeAt(1, typed + "\r");
+  InputLine(s(), ChatLine());
+  EXPECT_EQ(s().InputResult, typed);
+  EXPECT_EQ(s().out.CursorRow, 22);  // 20 rows wrapped, then Enter
+}
+
+TEST_F(InputLineTest, KeysFromBothSidesInOnePass) {
+  struct Case {
+    const char* name;
+    std::string line_byte;
+    std::string local_key;
+    std::string result;
+    int time_adjust;
+  };
+  const Case cases[] = {
+      {"the sysop's character wins", "b", "a", "a", 0},
+      {"caller types while the sysop adds time", "b", keys::kUp, "b", -5},
+      {"caller's Esc outside chat is a control key", "\x1b", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart({2026, 12, 22, 10, 0, 0});
+    At(1, [&] {
+      line().Type(c.line_byte);
+      if (!c.local_key.empty()) console().Press(c.local_key);
+    });
+    TypeAt(2, "\r");
+    InputLine(s(), NumberField());
+    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().SysopTimeAdjust, c.time_adjust);
+  }
+}
+
+TEST_F(InputLineTest, WhichCharactersReachTheField) {
+  struct Case {
+    const char* name;
+    int fossil_mode;
+    std::string line_bytes;
+    std::string local_key;  // pressed with the first line byte
+    std::string result;
+  };
+  const Case cases[] = {
+      {"127 is printable", 0, "\x7f\r", "", "\x7f"},
+      {"128 and above from the line", 0, "a\x80\xff" "b\r", "", "ab"},
+      {"above 127 from the sysop", 0, "\r", "\xe9", ""},
+      {"control characters", 0, "a\x01\x1f" "b\r", "", "ab"},
+      {"star from a FOSSIL line", 1, "1*2\r", "", "12"},
+      {"star from the built-in line", 0, "1*2\r", "", "1*2"},
+      {"extended keys add nothing", 0, "\r", keys::kF3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart({2026, 12, 22, 10, 0, 0});
+    s().FossilMode = c.fossil_mode;
+    InputSpec spec = NumberField();
+    spec.MaxLength = 0;
+    At(1, [&] {
+      if (!c.local_key.empty()) console().Press(c.local_key);
+    });
+    TypeAt(2, c.line_bytes);
+    InputLine(s(), spec);
+    EXPECT_EQ(s().InputResult, c.result);
+  }
+}
+
+TEST_F(InputLineTest, SysopKeysActOnTheSession) {
+  struct Case {
+    const char* name;
+    Int drop_file_kind;
+    std::string key;
+    std::function<void(Session&)> check;
+  };
+  const Case cases[] = {
+      {"Up gives five minutes", kDoorSys, keys::kUp,
+       [](Session& s) {
+         EXPECT_EQ(s.SysopTimeAdjust, -5);
+         EXPECT_EQ(s.caller.MinutesLeftNow, 65);
+         EXPECT_EQ(s.caller.SysopTimeAdjust, -5);
+       }},
+      {"Down takes five", kDoorSys, keys::kDown,
+       [](Session& s) { EXPECT_EQ(s.caller.MinutesLeftNow, 55); }},
+      {"Left lowers the level", kDoorSys, keys::kLeft,
+       [](Session& s) { EXPECT_EQ(s.caller.SecurityLevel, 9); }},
+      {"Right raises it", kDoorSys, keys::kRight,
+       [](Session& s) {
+         EXPECT_EQ(s.caller.SecurityLevel, 11);
+         EXPECT_EQ(s.local.RowText(25).substr(14, 11), "Sec(10)=11 ");
+       }},
+      {"Home shows the help line", kDoorSys, keys::kHome,
+       [](Session& s) {
+         EXPECT_EQ(s.HelpLineShown, 1);
+         EXPECT_EQ(s.local.RowText(25).substr(0, 12), "  F3=Print[N");
+       }},
+      {"F3 toggles the printer", kDoorSys, keys::kF3,
+       [](Session& s) {
+         EXPECT_EQ(s.caller.PrinterOn, -1);
+         EXPECT_EQ(s.local.RowText(25)[11], 'Y');
+       }},
+      {"F4 toggles the page bell", kDoorSys, keys::kF4,
+       [](Session& s) {
+         EXPECT_EQ(s.caller.PageBell, -1);
+         EXPECT_EQ(s.local.RowText(25)[23], 'Y');
+       }},
+      {"F7 toggles the caller alarm", kDoorSys, keys::kF7,
+       [](Session& s) {
+         EXPECT_EQ(s.caller.CallerAlarm, -1);
+         EXPECT_EQ(s.local.RowText(25)[46], 'Y');
+       }},
+      {"F9 turns the local display off", kDoorSys, keys::kF9,
+       [](Session& s) {
+         EXPECT_EQ(s.caller.LocalScreen, 0);
+         EXPECT_EQ(s.local.RowText(24), std::string(80, ' '));
+       }},
+      {"Alt-X on a PCBoard call", kPcboardSys, keys::kAltX,
+       [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "X"); }},
+      {"Alt-N on a USERS.SYS call", kUsersSys, keys::kAltN,
+       [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "N"); }},
+      {"Alt-X on a DOOR.SYS call", kDoorSys, keys::kAltX,
+       [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, ""); }},
+      {"Esc outside chat does nothing", kDoorSys, keys::kEsc,
+       [](Session& s) { EXPECT_EQ(s.InputResult, ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart({2026, 12, 22, 10, 0, 0});
+    s().caller.DropFileKind = c.drop_file_kind;
+    s().caller.SecurityLevel = 10;
+    s().caller.StartSecurityLevel = 10;
+    PressAt(1, c.key);
+    PressAt(2, keys::kEnter);
+    InputLine(s(), NumberField());
+    c.check(s());
+  }
+}
+
+TEST_F(InputLineTest, F9TurnsTheLocalDisplayBackOn) {
+  PressAt(1, keys::kF9);
+  PressAt(2, keys::kF9);
+  PressAt(3, keys::kEnter);
+  InputLine(s(), NumberField());
+  EXPECT_EQ(s().caller.LocalScreen, -1);
+  EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(s().local.window_bottom(), 23);
+}
+
+TEST_F(InputLineTest, F8DropsTheCallerBackToTheBbs) {
+  AllowDoorEnd();
+  PressAt(1, keys::kF8);
+  EXPECT_THROW(InputLine(s(), NumberField()), ProgramEnd);
+  EXPECT_NE(line().TakeSent().find("Thank you for using"), std::string::npos);
+}
+
+TEST_F(InputLineTest, LostCarrierEndsTheWait) {
+  AllowDoorEnd();
+  At(5, [this] { line().carrier = false; });
+  EXPECT_THROW(InputLine(s(), NumberField()), ProgramEnd);
+  EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
+}
+
+TEST_F(InputLineTest, AWaitingPromptWakesAtMostOncePerSecond) {
+  // Local mode: no line resets, which have waits of their own.
+  s().caller.LocalMode = 1;
+  InputSpec spec = NumberField();
+  spec.TimeLimitSeconds = 200;
+  const int waits_before = clock().waits();
+  const auto start = clock().Monotonic();
+  InputLine(s(), spec);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           clock().Monotonic() - start)
+                           .count();
+  EXPECT_EQ(s().InputResult, "-1");
+  EXPECT_GE(seconds, 200);
+  EXPECT_LE(clock().waits() - waits_before, seconds + 1);
+}
+
+TEST_F(InputLineTest, StatusLineIsRefreshedOnTheHalfMinute) {
+  // Refreshed at 10:00:00, not again until 10:00:30.
+  s().caller.MinutesLeft = 90;
+  At(15, [this] { s().caller.MinutesLeft = 70; });
+  At(29, [this] { EXPECT_EQ(s().local.RowText(25).substr(70, 3), " 90"); });
+  TypeAt(31, "\r");
+  InputLine(s(), NumberField());
+  EXPECT_EQ(s().local.RowText(25).substr(70, 3), " 70");
+}
+
+TEST(KeyCodeTest, FirstBytePlus256TimesTheSecond) {
+  SessionHarness h;
+  struct Case {
+    std::string key;
+    uint16_t code;
+  };
+  const Case cases[] = {{"", 0}, {"\x1b", 27}, {"a", 97}, {keys::kUp, 0x4800},
+                        {keys::kAltX, 0x2D00}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyCode(h.s, c.key), c.code);
+    EXPECT_EQ(h.s.LastKeyCode, c.code);
+  }
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -1,0 +1,166 @@
+#include "kit/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/carrier_watch.h"
+#include "kit/connected_session_fixture.h"
+#include "platform/fault.h"
+#include "screen/display_text.h"
+
+namespace qorvetta {
+namespace {
+
+using PromptsTest = ConnectedSession;
+
+TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
+  s().out.CursorRow = 23;
+  s().out.CursorColumn = 40;
+  DisplayText(s().out, "last line", {.row = 23, .column = 1});
+  line().TakeSent();
+  At(1, [this] {
+    EXPECT_NE(s().local.RowText(23).find("Press (ENTER) to Continue"),
+              std::string::npos);
+    EXPECT_EQ(s().local.RowText(22).substr(0, 9), "last line");  // scrolled
+  });
+  TypeAt(2, "anything\r");
+  PressEnter(s());
+  const std::string sent = line().TakeSent();
+  EXPECT_NE(sent.find("ENTER"), std::string::npos);
+  EXPECT_EQ(sent.find("anything"), std::string::npos);  // nothing echoed
+  EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(s().out.CursorRow, 23);
+  EXPECT_EQ(s().out.CursorColumn, 1);
+  EXPECT_EQ(s().SuppressNewLine, 0);
+}
+
+TEST_F(PromptsTest, PressEnterForATerminalWithoutAnsi) {
+  s().caller.Ansi = 0;
+  s().out.CursorRow = 5;
+  TypeAt(1, "\r");
+  PressEnter(s());
+  const std::string sent = line().TakeSent();
+  EXPECT_NE(sent.find(std::string(27, ' ') + " Press (ENTER) to Continue "),
+            std::string::npos);
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos);
+}
+
+TEST_F(PromptsTest, PressEnterOrExitLeavesTheKeyTyped) {
+  struct Case {
+    std::string typed;
+    std::string result;
+  };
+  const Case cases[] = {{"e", "e"}, {"E", "E"}, {"\r", ""}, {"x", "x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Restart({2026, 12, 22, 10, 0, 0});
+    s().out.CursorRow = 10;
+    s().out.CursorColumn = 7;
+    At(1, [this] {
+      EXPECT_NE(s().local.RowText(23).find(
+                    "Press (ENTER) to Continue or (E) to Exit"),
+                std::string::npos);
+    });
+    TypeAt(2, c.typed);
+    PressEnterOrExit(s());
+    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().out.CursorRow, 10);
+    EXPECT_EQ(s().out.CursorColumn, 7);
+    EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+  }
+}
+
+TEST_F(PromptsTest, ClearInputEmptiesTheChosenSides) {
+  struct Case {
+    int which;
+    bool line_emptied;
+    bool keys_emptied;
+  };
+  const Case cases[] = {{1, true, false}, {2, false, true}, {3, true, true},
+                        {0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.which);
+    line().Type("123");
+    console().Press("a");
+    ClearInput(s(), c.which);
+    EXPECT_EQ(line().input.empty(), c.line_emptied);
+    EXPECT_EQ(console().keys.empty(), c.keys_emptied);
+    line().input.clear();
+    console().keys.clear();
+  }
+}
+
+TEST_F(PromptsTest, CarrierLostTellsTheSysopAndEndsWithoutGoodbye) {
+  struct Case {
+    Int local_screen;
+    bool shown;
+  };
+  const Case cases[] = {{-1, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local_screen);
+    Restart({2026, 12, 22, 10, 0, 0});
+    AllowDoorEnd();
+    s().caller.LocalScreen = c.local_screen;
+    line().carrier = false;
+    const LocalScreen before = s().local;
+    EXPECT_THROW(CarrierLost(s()), ProgramEnd);
+    if (c.shown) {
+      EXPECT_EQ(s().local.RowText(10).substr(19, 33),
+                "Carrier lost ... Loading Test BBS");
+      EXPECT_EQ(s().local.GetCell(10, 20).attr, Attribute(12, 0));
+      EXPECT_EQ(s().local.GetCell(10, 37).attr, Attribute(11, 0));
+    } else {
+      EXPECT_TRUE(s().local == before);
+    }
+    EXPECT_EQ(line().TakeSent().find("Thank you"), std::string::npos);
+  }
+}
+
+TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
+  struct Case {
+    const char* name;
+    bool armed;
+    bool pending;
+    bool running;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"armed and pending", true, true, false, true},
+      {"nothing pending", true, false, false, false},
+      {"not armed: the event is forgotten", false, true, false, false},
+      {"already running", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart({2026, 12, 22, 10, 0, 0});
+    AllowDoorEnd();
+    s().com.event = {.Pending = c.pending, .Armed = c.armed,
+                     .Running = c.running};
+    bool ended = false;
+    try {
+      CarrierCheckpoint(s());
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.ends);
+    if (!c.armed) {
+      EXPECT_FALSE(s().com.event.Pending);
+      ArmCarrierWatch(s());
+      EXPECT_NO_THROW(CarrierCheckpoint(s()));
+    }
+  }
+}
+
+TEST_F(PromptsTest, HangUpDuringALongTextEndsTheDoorAtTheNextCheckpoint) {
+  AllowDoorEnd();
+  line().hang_up_after = 100;
+  DisplayText(s().out, std::string(500, 'z'), {});
+  EXPECT_TRUE(s().com.event.Pending);
+  EXPECT_EQ(line().sent.size(), 100u);  // stopped at the first unsent byte
+  EXPECT_THROW(CarrierCheckpoint(s()), ProgramEnd);
+  EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qorvetta

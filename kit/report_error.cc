@@ -1,0 +1,137 @@
+#include "kit/report_error.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "kit/font8x8.h"
+#include "kit/waits.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "platform/text_file.h"
+
+namespace qorvetta {
+
+namespace {
+
+struct ErrorEntry {
+  int number;
+  std::string_view text;
+};
+
+constexpr std::array<ErrorEntry, 31> kErrorTable{{
+    {1, "NEXT without FOR"},
+    {2, "Syntax Error"},
+    {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},
+    {5, "Illegal Function Call"},
+    {6, "Overflow"},
+    {7, "Out of Memory"},
+    {9, "Subscript out of range"},
+    {10, "Duplicate Definition"},
+    {11, "Division by Zero"},
+    {13, "Type Mismatch"},
+    {14, "Out of String Space"},
+    {24, "Device Timeout"},
+    {26, "FOR without NEXT"},
+    {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"},
+    {50, "FIELD overflow"},
+    {52, "Bad File Number"},
+    {53, "File not found"},
+    {54, "Bad File Mode"},
+    {55, "File already OPEN"},
+    {57, "Device I/O Error"},
+    {58, "File Already Exists"},
+    {61, "Disk Full"},
+    {62, "Input Past End"},
+    {63, "Bad record number"},
+    {64, "Bad file name"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+// A number as BASIC prints it: a blank (or the minus sign) before the digits
+// and a blank after them.
+std::string PrintedNumber(int value) {
+  const int64_t wide = value;
+  return (wide < 0 ? "-" : " ") + std::to_string(std::llabs(wide)) + " ";
+}
+
+constexpr int kBannerRow = 8;
+constexpr int kBannerColumn = 20;
+constexpr int kBannerAttribute = 0xCF;  // blinking bright white on red
+
+}  // namespace
+
+std::string_view ErrorText(int error_number) {
+  for (const ErrorEntry& entry : kErrorTable) {
+    if (entry.number == error_number) return entry.text;
+  }
+  return "Undefined error";
+}
+
+std::string ErrorLogLine(int error_number, int location, const LocalTime& t) {
+  return "Lintel: ERROR # " + PrintedNumber(error_number) + " in Line" +
+         PrintedNumber(location) + " ON " + DateMmDdYyyy(t) + " AT " +
+         ClockHhMmSs(t);
+}
+
+void ClearLocalScreen(Session& s) {
+  s.local.SetColour(7, 0);
+  s.local.ClearWindow();
+}
+
+void ShowErrorBanner(Session& s) {
+  ErrorBanner(s, "ERROR!", "#", kBannerRow, kBannerColumn, kBannerAttribute);
+}
+
+void ReportError(Session& s, int error_number, int location) {
+  const std::string_view text = ErrorText(error_number);
+  ClearLocalScreen(s);
+  s.local.Bell();
+  ShowErrorBanner(s);
+  s.local.SetCursor(20, 20);
+  s.local.SetColour(28, 0);
+  s.local.Write(text);
+  s.local.SetColour(15, 0);
+  s.local.Write("  Aborting.......\r\n");
+  DelayOrLocalKey(s, 2);
+  const std::string line = ErrorLogLine(error_number, location, s.Now());
+  try {
+    TextAppender log(ResolveDosName("LINTEL.ERR", s.env()));
+    log.WriteLine(line);
+    log.Close();
+  } catch (const Fault&) {
+    // The log cannot be written (read-only directory, full disk): the
+    // program ends all the same; the screen has already told the sysop.
+  }
+  throw ProgramEnd();
+}
+
+void ErrorBanner(Session& s, std::string_view text, std::string_view fill,
+                 int row, int column, int attribute) {
+  const Cell ink{static_cast<uint8_t>(fill.empty() ? 219 : fill[0]),
+                 static_cast<uint8_t>(attribute)};
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Glyph8x8& glyph = FontGlyph(static_cast<unsigned char>(text[i]));
+    const int64_t left = column + 8 * static_cast<int64_t>(i);
+    if (left > LocalScreen::kColumns) break;  // the rest is off the screen
+    for (int r = 0; r < 8; ++r) {
+      const int64_t y = int64_t{row} + r;
+      if (y < 1 || y > LocalScreen::kRows) continue;
+      for (int b = 0; b < 8; ++b) {
+        const int64_t x = left + b;
+        if (x < 1 || x > LocalScreen::kColumns) continue;
+        if (glyph[static_cast<size_t>(r)] & (0x80 >> b)) {
+          s.local.PutCell(static_cast<int>(y), static_cast<int>(x), ink);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace qorvetta

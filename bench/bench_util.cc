@@ -102,6 +102,7 @@ bool PtyChild::Pump(std::chrono::milliseconds timeout) {
   ssize_t n = read(master_, buf, sizeof buf);
   if (n <= 0) return false;
   out_.append(buf, static_cast<size_t>(n));
+  last_read_ = BenchClock::now();
   return true;
 }
 
@@ -113,6 +114,7 @@ bool PtyChild::WaitFor(std::string_view text, std::chrono::milliseconds timeout,
     size_t found = out_.find(text, from);
     if (found != std::string::npos) {
       if (at) *at = found;
+      if (when) *when = last_read_;
       return true;
     }
     if (out_.size() >= text.size()) {
@@ -122,11 +124,8 @@ bool PtyChild::WaitFor(std::string_view text, std::chrono::milliseconds timeout,
     if (now >= end) return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-    if (Pump(std::min(left + std::chrono::milliseconds(1),
-                      std::chrono::milliseconds(100))) &&
-        when) {
-      *when = BenchClock::now();
-    }
+    Pump(std::min(left + std::chrono::milliseconds(1),
+                  std::chrono::milliseconds(100)));
   }
 }
 
@@ -163,6 +162,7 @@ std::vector<std::string> DoorEnvironment() {
 }
 
 std::string LineToolBinary() { return QORVETTA_BENCH_LINE_TOOL; }
+std::string LinkedLineToolBinary() { return QORVETTA_BENCH_LINKED_TOOL; }
 std::string DoorBinaryPath() { return QORVETTA_BENCH_DOOR; }
 
 namespace {

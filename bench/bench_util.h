@@ -32,9 +32,9 @@ class PtyChild {
 
   struct Options {
     std::vector<std::string> argv;  // kLineArgument: the slave's path
-    std::vector<std::string> env;  // the whole environment
-    std::string cwd;               // empty: keep ours
-    bool line_env = false;  // adds LINTEL_COM1=<slave> to the environment
+    std::vector<std::string> env;   // the whole environment
+    std::string cwd;                // empty: keep ours
+    bool line_env = false;        // adds LINTEL_COM1=<slave> to the environment
     bool stdio_on_slave = false;  // standard input and output on the slave
     bool raw_slave = false;       // the slave in raw mode before the start
   };
@@ -53,6 +53,7 @@ class PtyChild {
 
   void Write(std::string_view bytes);
   // Reads what is waiting (up to `timeout`); true when something came.
+  // last_read() is the moment that read returned.
   bool Pump(std::chrono::milliseconds timeout);
   // Reads until `text` appears after the mark; the time of the read that
   // completed it, or nothing on time-out.
@@ -66,6 +67,7 @@ class PtyChild {
     mark_ = 0;
   }
   const std::string& output() const { return out_; }
+  TimePoint last_read() const { return last_read_; }
   // Kills the child (if still running) and reaps it.
   void Kill();
   // Waits for the child's end; its resource usage, or false on time-out.
@@ -80,12 +82,15 @@ class PtyChild {
   size_t mark_ = 0;
   bool reaped_ = false;
   TimePoint started_;
+  TimePoint last_read_;
 };
 
 // The environment the end-to-end tests give the door.
 std::vector<std::string> DoorEnvironment();
 // Our helper program (spinning line reader, one-byte writer).
 std::string LineToolBinary();
+// The same, loading the door's shared libraries.
+std::string LinkedLineToolBinary();
 // The door binary under benchmark.
 std::string DoorBinaryPath();
 

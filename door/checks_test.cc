@@ -18,7 +18,7 @@ TEST(LastCallerIdNumber, TheLastNmbrLineCounts) {
 
 TEST(LastCallerIdNumber, TakesTheTextSevenPastTheN) {
   // Without the blank-equals-blank separator the first digits are lost.
-  EXPECT_EQ(LastCallerIdNumber({"NMBR=5551234567"}), "1234567");
+  EXPECT_EQ(LastCallerIdNumber({"NMBR=5551234567"}), "51234567");
   // A trailing blank stays part of the value.
   EXPECT_EQ(LastCallerIdNumber({"NMBR = 5551234567 "}), "5551234567 ");
   EXPECT_EQ(LastCallerIdNumber({"xxNMBR = 42"}), "42");

@@ -1,10 +1,17 @@
 // qorvetta: a BBS door that verifies a caller's telephone number.
 //
 //   qorvetta CONFIG [LOCAL] [/FD] [/n | *n | /%IRQ%]
+//   qorvetta --attach SOCKET|DIRECTORY   the sysop's terminal on a door
+//   qorvetta --check CONFIG [LOCAL] ...  what the door would do on this node
 //
 // main builds the real platform (clock, line, console, programs) and runs
 // the door over it; everything else lives in the libraries.
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/attach_client.h"
+#include "door/node_check.h"
 
 #include "door/verification_door.h"
 #include "kit/door_start.h"
@@ -18,6 +25,14 @@
 
 int main(int argc, char** argv) {
   using namespace qorvetta;
+  // The sysop's tools come before the door's own command line, which never
+  // starts with "--".
+  if (argc >= 2) {
+    const std::string_view tool = argv[1];
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    if (tool == "--attach") return RunAttachClient(rest);
+    if (tool == "--check") return RunNodeCheck(rest);
+  }
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';

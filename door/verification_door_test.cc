@@ -68,7 +68,7 @@ TEST_F(InMemoryDoorTest, AVerifiedCallerRunsUpgradeWithTheNameAsWords) {
   const auto& argv = h_.runner.runs[0];
   ASSERT_EQ(argv.size(), 5u);
   EXPECT_EQ(argv[0], "/bin/sh");
-  EXPECT_EQ(argv[1], dir_ / "upgrade.BAT");
+  EXPECT_EQ(argv[1], "upgrade.BAT");
   EXPECT_EQ(argv[2], "JOHN");
   EXPECT_EQ(argv[3], "Q");
   EXPECT_EQ(argv[4], "PUBLIC");

@@ -27,7 +27,15 @@ enum DropFileKindValue : Int {
   kUserinfoDat = 8,
   kGtuserBbs = 9,
   kTribbsSys = 10,
+  kDoor32Sys = 11,
 };
+
+// How the line to the caller is reached. kPort is the classic way: the port
+// number goes to the built-in or the FOSSIL driver. A Linux BBS may instead
+// hand the door its standard input and output (DOOR.SYS "COM0:STDIO", a
+// DOOR32.SYS telnet handle of 0 or -1) or an inherited socket descriptor
+// (DOOR.SYS "COM0:SOCKETn", a DOOR32.SYS telnet handle n).
+enum class LineKind : Int { kPort = 0, kStdio = 1, kSocket = 2 };
 
 // What a reader holds of its file that the door does not interpret, exactly
 // as read, so that its writer can put it back unchanged.
@@ -103,6 +111,8 @@ struct CallerRecord {
   Int LocalMode = 0;       // Flag(1)
   Int ErrorCorrected = 0;  // 1 or -1 yes, 0 no
   Int DataBits = 0;
+  LineKind Line = LineKind::kPort;
+  Int LineSocket = -1;  // the inherited descriptor when Line is kSocket
 
   // Terminal and display.
   Int Color = 0;  // Flag(-1)

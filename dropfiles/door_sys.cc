@@ -1,5 +1,6 @@
 // DOOR.SYS: 52 lines, the most complete of the text formats.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dropfiles/drop_files.h"
@@ -24,6 +25,27 @@ std::string DoorSysDate(const std::string& line) {
   return mid(0, 2) + "-" + mid(3, 2) + "-" + last_two;
 }
 
+// Line 1 as a Linux BBS writes it for a native door: "COM0:STDIO" (the line
+// is standard input and output) or "COM0:SOCKETn" (the line is the inherited
+// socket descriptor n). Any other text is a port.
+bool ReadLineMarker(const std::string& line, CallerRecord& c) {
+  const std::string upper = UpperCase(line);
+  if (upper == "COM0:STDIO") {
+    c.Line = LineKind::kStdio;
+    return true;
+  }
+  constexpr std::string_view kSocket = "COM0:SOCKET";
+  if (!upper.starts_with(kSocket)) return false;
+  const std::string digits = upper.substr(kSocket.size());
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  c.Line = LineKind::kSocket;
+  c.LineSocket = std::stoi(digits);
+  return true;
+}
+
 }  // namespace
 
 void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
@@ -37,7 +59,12 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
   c.BaudRateText = line(2);
   c.BaudRate = line(2);
   if (UpperCase(line(1)) == "LOCAL") c.ComPort = "COM0:";
-  c.ComPortNumber = PortNumber(c.ComPort, c.DropFilePath);
+  c.Line = LineKind::kPort;
+  c.LineSocket = -1;
+  const bool marker = ReadLineMarker(line(1), c);
+  // A marker is not local mode, though its port is 0: port 1 lets the line
+  // be opened the other way. Line 1 is written back as read.
+  c.ComPortNumber = marker ? 1 : PortNumber(c.ComPort, c.DropFilePath);
   if (c.ComPortNumber < 1 || c.ComPortNumber > 15) {
     c.ComPortNumber = 0;
     c.LocalMode = 1;

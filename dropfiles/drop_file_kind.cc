@@ -17,7 +17,7 @@ struct KindRule {
 
 // In order: the first rule that matches the path's end wins, so MYDOOR.SYS is
 // DOOR.SYS and XUSERS.SYS is USERS.SYS.
-constexpr std::array<KindRule, 9> kRules{{
+constexpr std::array<KindRule, 10> kRules{{
     {Test::kEndsWith, "PCBOARD.SYS", kPcboardSys},
     {Test::kEndsWith, "USERS.SYS", kUsersSys},
     {Test::kEndsWith, "DOOR.SYS", kDoorSys},
@@ -27,6 +27,8 @@ constexpr std::array<KindRule, 9> kRules{{
     {Test::kEndsWith, "USERINFO.DAT", kUserinfoDat},
     {Test::kEndsWith, "GTUSER.BBS", kGtuserBbs},
     {Test::kEndsWith, "TRIBBS.SYS", kTribbsSys},
+    // Linux BBSes: tried after the nine classic kinds.
+    {Test::kEndsWith, "DOOR32.SYS", kDoor32Sys},
 }};
 
 }  // namespace

@@ -26,6 +26,8 @@ TEST(DropFileKindForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
       {"D:\\WC\\USERINFO.DAT", kUserinfoDat},
       {"GTUSER.BBS", kGtuserBbs},
       {"TRIBBS.SYS", kTribbsSys},
+      {"/SBBS/NODE1/DOOR32.SYS", kDoor32Sys},
+      {"MYDOOR32.SYS", kDoor32Sys},
       // "DORINFO" must lie within the last twelve characters.
       {"DORINFO12.DEF", kNoDropFile},
       {"C:\\DORINFO\\X.DEF", kNoDropFile},

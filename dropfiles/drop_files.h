@@ -14,7 +14,8 @@ namespace qorvetta {
 
 // The DropFileKind for an upper-cased drop-file path, by the first match of
 // its end: PCBOARD.SYS, USERS.SYS, DOOR.SYS, CALLINFO.BBS, "DORINFO" within
-// the last 12, SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS; 0 for none.
+// the last 12, SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, and last
+// DOOR32.SYS; 0 for none.
 Int DropFileKindForPath(std::string_view upper_path);
 
 // DOOR.SYS.
@@ -37,6 +38,10 @@ void ReadGtuser(CallerRecord& c, DropFileHost& host);
 void ReadTribbs(CallerRecord& c, DropFileHost& host);
 void WriteTribbs(const CallerRecord& c, DropFileHost& host);
 
+// DOOR32.SYS (never written back): the comm type and handle choose the line
+// (CallerRecord::Line), the rest fills the caller's name, level and time.
+void ReadDoor32Sys(CallerRecord& c, DropFileHost& host);
+
 // PCBOARD.SYS with PCBOARD.DAT and the caller's users-file record; USERS.SYS.
 void ReadPcboardSys(CallerRecord& c, DropFileHost& host);
 void WritePcboardSys(const CallerRecord& c, DropFileHost& host);
@@ -44,7 +49,8 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host);
 void WriteUsersSys(const CallerRecord& c, DropFileHost& host);
 
 // The write-back by DropFileKind. Returns false for a kind outside the
-// writer table (nothing written); GTUSER.BBS returns true and writes nothing.
+// writer table (nothing written); GTUSER.BBS and DOOR32.SYS return true and
+// write nothing.
 bool WriteBackDropFile(const CallerRecord& c, DropFileHost& host);
 
 }  // namespace qorvetta

@@ -27,7 +27,8 @@ bool WriteBackDropFile(const CallerRecord& c, DropFileHost& host) {
       WriteUserinfo(c, host);
       return true;
     case kGtuserBbs:
-      // GTUSER.BBS is never written back.
+    case kDoor32Sys:
+      // GTUSER.BBS and DOOR32.SYS are never written back.
       return true;
     case kTribbsSys:
       WriteTribbs(c, host);

@@ -80,7 +80,7 @@ TEST_F(WriteBackTest, GtuserIsNeverWritten) {
 
 TEST_F(WriteBackTest, KindOutsideTheTableWritesNothing) {
   Place("DOOR.SYS", kDoorSysBeside);
-  for (Int kind : {0, 5, 11, -1}) {
+  for (Int kind : {0, 5, 12, -1}) {
     SCOPED_TRACE(kind);
     c_.DropFileKind = kind;
     EXPECT_FALSE(WriteBackDropFile(c_, host_));

@@ -1,5 +1,5 @@
-// Fuzzes the CALLINFO.BBS reader: the input is the whole file. Its writer then puts the
-// record back and the reader reads what was written.
+// Fuzzes the CALLINFO.BBS reader: the input is the whole file. Its writer then
+// puts the record back and the reader reads what was written.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("CALLINFO.BBS", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "CALLINFO.BBS", .read = ReadCallinfo, .write = WriteCallinfo});
+  fuzz::ReadWriteRead({.file_name = "CALLINFO.BBS",
+                       .read = ReadCallinfo,
+                       .write = WriteCallinfo,
+                       .in_place = {}});
   return 0;
 }

@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (caller.Ansi == 0 && !texts_hold_escape) {
     FUZZ_CHECK(sent.find('\x1b') == std::string::npos);
   }
-  if (caller.LocalMode == 1) FUZZ_CHECK(sent.empty());
+  // (NewLines' extra line end past row 23 is not tied to LocalMode.)
+  if (caller.LocalMode == 1 && !show.new_line) FUZZ_CHECK(sent.empty());
 
   // The colour-code stripper on its own, from every start position.
   std::string text(fuzz::AsText(data, size).substr(0, 300));
@@ -109,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NewLines(out, Signed(h[9]) % 40);
   CheckPosition(out);
   int background = Signed(h[8]);
+  const int given = background;
   ClearScreen(out, background);
-  FUZZ_CHECK(background >= -128 && background <= 127);
+  if (given >= 0) FUZZ_CHECK(background >= 0 && background <= 7);
   CheckPosition(out);
   return 0;
 }

@@ -1,5 +1,5 @@
-// Fuzzes the DOOR.SYS reader: the input is the whole file. Its writer then puts the
-// record back and the reader reads what was written.
+// Fuzzes the DOOR.SYS reader: the input is the whole file. Its writer then puts
+// the record back and the reader reads what was written.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("DOOR.SYS", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "DOOR.SYS", .read = ReadDoorSys, .write = WriteDoorSys});
+  fuzz::ReadWriteRead({.file_name = "DOOR.SYS",
+                       .read = ReadDoorSys,
+                       .write = WriteDoorSys,
+                       .in_place = {}});
   return 0;
 }

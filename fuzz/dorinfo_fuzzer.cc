@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write(name, input);
-  fuzz::ReadWriteRead(
-      {.file_name = name, .read = ReadDorinfo, .write = WriteDorinfo});
+  fuzz::ReadWriteRead({.file_name = name,
+                       .read = ReadDorinfo,
+                       .write = WriteDorinfo,
+                       .in_place = {}});
   return 0;
 }

@@ -36,16 +36,16 @@ CallerRecord StartRecord(std::string_view file_name) {
 void ReadWriteRead(const DropFileRun& run) {
   TestDropFileHost host;
   CallerRecord c = StartRecord(run.file_name);
-  if (!Accepted([&] { run.read(c, host); })) return;
+  if (!Accepted([&] { run.read(c, host); }, "read")) return;
   if (run.write == nullptr) return;
 
   c.MinutesLeftNow = c.MinutesLeft;
   const std::vector<std::uintmax_t> before = SizesOf(run.in_place);
-  if (!Accepted([&] { run.write(c, host); })) return;
+  if (!Accepted([&] { run.write(c, host); }, "write")) return;
   FUZZ_CHECK(SizesOf(run.in_place) == before);
 
   CallerRecord again = StartRecord(run.file_name);
-  Accepted([&] { run.read(again, host); });
+  Accepted([&] { run.read(again, host); }, "read again");
 }
 
 }  // namespace qorvetta::fuzz

@@ -27,6 +27,11 @@ std::filesystem::path ScratchParent() {
 
 }  // namespace
 
+bool Verbose() {
+  static const bool verbose = std::getenv("QORVETTA_FUZZ_VERBOSE") != nullptr;
+  return verbose;
+}
+
 ScratchDir& ScratchDir::Get() {
   static ScratchDir* dir = [] {
     auto* d = new ScratchDir();
@@ -71,8 +76,7 @@ std::string ScratchDir::DosPath(std::string_view name) const {
   return UpperCase(path_ + "/" + std::string(name));
 }
 
-std::vector<std::string_view> SplitParts(std::string_view data,
-                                         size_t count) {
+std::vector<std::string_view> SplitParts(std::string_view data, size_t count) {
   std::vector<std::string_view> parts;
   for (size_t i = 0; i + 1 < count; ++i) {
     size_t length = 0;

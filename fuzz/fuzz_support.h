@@ -48,26 +48,33 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 // Runs `body`. A Fault or the program's end is the door's own way of stopping
 // on a bad input and is accepted (returns false); returns true when `body`
 // ran to its end. Anything else escapes and is a finding.
+// With QORVETTA_FUZZ_VERBOSE set in the environment, each stop is printed
+// (useful to see how far a seed gets).
+bool Verbose();
+
 template <typename Body>
-bool Accepted(Body&& body) {
+bool Accepted(Body&& body, const char* stage = "") {
   try {
     body();
+    if (Verbose()) std::fprintf(stderr, "%s: ok\n", stage);
     return true;
-  } catch (const Fault&) {
+  } catch (const Fault& f) {
+    if (Verbose()) std::fprintf(stderr, "%s: fault %s\n", stage, f.what());
     return false;
   } catch (const ProgramEnd&) {
+    if (Verbose()) std::fprintf(stderr, "%s: program end\n", stage);
     return false;
   }
 }
 
 // Stops the run with a message when a property that must hold does not.
-#define FUZZ_CHECK(condition)                                          \
-  do {                                                                 \
-    if (!(condition)) {                                                \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__,      \
-                   __LINE__, #condition);                              \
-      std::abort();                                                    \
-    }                                                                  \
+#define FUZZ_CHECK(condition)                                               \
+  do {                                                                      \
+    if (!(condition)) {                                                     \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, \
+                   #condition);                                             \
+      std::abort();                                                         \
+    }                                                                       \
   } while (false)
 
 }  // namespace qorvetta::fuzz

@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("GTUSER.BBS", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "GTUSER.BBS", .read = ReadGtuser});
+  fuzz::ReadWriteRead({.file_name = "GTUSER.BBS",
+                       .read = ReadGtuser,
+                       .write = nullptr,
+                       .in_place = {}});
   return 0;
 }

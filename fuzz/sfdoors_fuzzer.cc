@@ -1,5 +1,5 @@
-// Fuzzes the SFDOORS.DAT reader: the input is the whole file. Its writer then puts the
-// record back and the reader reads what was written.
+// Fuzzes the SFDOORS.DAT reader: the input is the whole file. Its writer then
+// puts the record back and the reader reads what was written.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("SFDOORS.DAT", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "SFDOORS.DAT", .read = ReadSfdoors, .write = WriteSfdoors});
+  fuzz::ReadWriteRead({.file_name = "SFDOORS.DAT",
+                       .read = ReadSfdoors,
+                       .write = WriteSfdoors,
+                       .in_place = {}});
   return 0;
 }

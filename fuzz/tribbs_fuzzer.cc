@@ -1,5 +1,5 @@
-// Fuzzes the TRIBBS.SYS reader: the input is the whole file. Its writer then puts the
-// record back and the reader reads what was written.
+// Fuzzes the TRIBBS.SYS reader: the input is the whole file. Its writer then
+// puts the record back and the reader reads what was written.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("TRIBBS.SYS", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "TRIBBS.SYS", .read = ReadTribbs, .write = WriteTribbs});
+  fuzz::ReadWriteRead({.file_name = "TRIBBS.SYS",
+                       .read = ReadTribbs,
+                       .write = WriteTribbs,
+                       .in_place = {}});
   return 0;
 }

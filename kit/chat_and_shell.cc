@@ -16,9 +16,7 @@ constexpr int kMinutesPerDay = 1440;
 // What chat and shell put back when they end.
 struct SavedState {
   explicit SavedState(Session& s)
-      : row(s.out.CursorRow),
-        column(s.out.CursorColumn),
-        text(s.InputResult) {
+      : row(s.out.CursorRow), column(s.out.CursorColumn), text(s.InputResult) {
     SaveScreen(s.out, copy);
   }
   ScreenCopy copy{};
@@ -153,7 +151,8 @@ void RepaintScreen(Session& s, const ScreenCopy& copy) {
       run.clear();
     };
     for (int column = 1; column <= 80; ++column) {
-      const uint16_t cell = copy[static_cast<size_t>((row - 1) * 80 + column - 1)];
+      const uint16_t cell =
+          copy[static_cast<size_t>((row - 1) * 80 + column - 1)];
       const int attribute = cell >> 8;
       if (attribute != run_attribute) {
         flush();

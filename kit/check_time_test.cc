@@ -59,7 +59,7 @@ TEST_F(CheckTimeTest, SilentCallerTimesOutWhileThePromptWaits) {
   // after the last key, not after the prompt began.
   AllowDoorEnd();
   s().caller.LocalMode = 1;  // no line resets in the way
-  PressAt(20, "1");  // the sysop's keys count too
+  PressAt(20, "1");          // the sysop's keys count too
   const int32_t start = SecondsNow();
   InputSpec spec = NumberField();
   spec.TimeLimitSeconds = 0;

@@ -36,8 +36,9 @@ class ConnectedSession : public ::testing::Test {
 
   // Runs `action` after `seconds` of fake time.
   void At(double seconds, std::function<void()> action) {
-    h->clock.After(std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)),
-                   std::move(action));
+    h->clock.After(
+        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)),
+        std::move(action));
   }
   void TypeAt(double seconds, std::string bytes) {
     At(seconds, [this, bytes] { line().Type(bytes); });
@@ -48,16 +49,30 @@ class ConnectedSession : public ::testing::Test {
 
   // The telephone-number field, the press-Enter field and a chat line.
   static InputSpec NumberField() {
-    return {.MaxLength = 10, .TimeLimitSeconds = 299, .EchoForeground = 14,
-            .EchoBackground = 0, .AutoEnter = 1, .Prompt = "",
-            .PromptForeground = 0, .PromptBackground = 0, .PromptRow = 0,
-            .PromptColumn = 0, .Echo = 1};
+    return {.MaxLength = 10,
+            .TimeLimitSeconds = 299,
+            .EchoForeground = 14,
+            .EchoBackground = 0,
+            .AutoEnter = 1,
+            .Prompt = "",
+            .PromptForeground = 0,
+            .PromptBackground = 0,
+            .PromptRow = 0,
+            .PromptColumn = 0,
+            .Echo = 1};
   }
   static InputSpec ChatLine() {
-    return {.MaxLength = 0, .TimeLimitSeconds = 0, .EchoForeground = 10,
-            .EchoBackground = 0, .AutoEnter = 1, .Prompt = "",
-            .PromptForeground = 11, .PromptBackground = 0, .PromptRow = 0,
-            .PromptColumn = 0, .Echo = 1};
+    return {.MaxLength = 0,
+            .TimeLimitSeconds = 0,
+            .EchoForeground = 10,
+            .EchoBackground = 0,
+            .AutoEnter = 1,
+            .Prompt = "",
+            .PromptForeground = 11,
+            .PromptBackground = 0,
+            .PromptRow = 0,
+            .PromptColumn = 0,
+            .Echo = 1};
   }
 
   // Lets DoorExit end the door without writing a drop file, in a scratch

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dropfiles/binary_codec.h"
@@ -43,13 +44,16 @@ enum StartLocation {
 
 constexpr uint16_t kFossilPresent = 0x1954;
 
+// The command line's words. Any white space separates them, as it does for
+// Session::CommandLineLocal, so start-up and exit agree on "LOCAL".
 std::vector<std::string_view> BlankSeparatedWords(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
   std::vector<std::string_view> words;
   size_t pos = 0;
   while (pos < line.size()) {
-    const size_t start = line.find_first_not_of(' ', pos);
+    const size_t start = line.find_first_not_of(kBlanks, pos);
     if (start == std::string_view::npos) break;
-    size_t end = line.find(' ', start);
+    size_t end = line.find_first_of(kBlanks, start);
     if (end == std::string_view::npos) end = line.size();
     words.push_back(line.substr(start, end - start));
     pos = end;
@@ -68,8 +72,8 @@ struct KitLines {
 // Opens the configuration file as channel 1 and reads the kit's four lines;
 // a file that ends first is Fault 62.
 KitLines OpenConfigurationFile(Session& s) {
-  s.ConfigFile = std::make_unique<TextReader>(
-      ResolveDosName(s.ConfigFileName, s.env()));
+  s.ConfigFile =
+      std::make_unique<TextReader>(ResolveDosName(s.ConfigFileName, s.env()));
   TextReader& file = *s.ConfigFile;
   KitLines lines;
   lines.DropFilePath = SubstituteEnvironment(
@@ -207,8 +211,8 @@ void SkipKitLines(Session& s) {
 void OpenTheLine(Session& s) {
   const ComBackend backend =
       s.FossilMode == 1 ? ComBackend::kFossil : ComBackend::kBuiltIn;
-  s.com.ComOpen(s.caller.ComPortNumber, s.FossilStatus, s.IrqNumber, 0, 0, 0,
-                3, backend);
+  s.com.ComOpen(s.caller.ComPortNumber, s.FossilStatus, s.IrqNumber, 0, 0, 0, 3,
+                backend);
   if (s.FossilMode == 1 && s.FossilStatus != kFossilPresent) {
     ClearScreen(s.out, 0);
     DisplayText(s.out, "Fossil driver not initialized!",

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxWrapLines = 20;
 constexpr int32_t kSecondsPerDay = 24 * 3600;
-const std::string kEscText = "\x1b";
+constexpr char kEscCharacter = 27;
 
 // Key codes of the sysop's keys.
 enum SysopKey : uint16_t {
@@ -113,8 +113,7 @@ class Field {
   // whether a byte or a key was taken.
   bool Pass(bool& took_input);
   // Types one printable key; true when the field ended on being full.
-  bool TypeCharacter(const std::string& line_key,
-                     const std::string& local_key);
+  bool TypeCharacter(const std::string& line_key, const std::string& local_key);
   void Backspace();
   void WordWrap();
   void EndOfInput();
@@ -270,10 +269,9 @@ void Field::Backspace() {
     out.CursorColumn =
         wrap_lines_.empty() ? start_column_ + length : length + 1;
     --out.CursorRow;
-    DisplayText(out, "",
-                {.foreground = 15,
-                 .row = out.CursorRow,
-                 .column = out.CursorColumn});
+    DisplayText(
+        out, "",
+        {.foreground = 15, .row = out.CursorRow, .column = out.CursorColumn});
     wrapped_length_ = 0;
     for (const std::string& line : wrap_lines_) wrapped_length_ += line.size();
   }
@@ -372,7 +370,7 @@ bool Field::SysopKey(const std::string& key) {
       break;
     case kKeyEsc:
       if (s_.ChatActive != 0) {
-        s_.InputResult = kEscText;
+        s_.InputResult.assign(1, kEscCharacter);
         return true;
       }
       break;

@@ -118,7 +118,7 @@ TEST_F(InputLineTest, WrapsAtColumn79AndBackspacesBackOverTheBreak) {
   const std::string head = std::string(75, 'x') + " ";
   // "abc" fills columns 77 to 79: the word moves to the next row.
   TypeAt(1, head + "abc");
-  At(2, [this] {
+  At(2, [this, head] {
     EXPECT_EQ(s().local.RowText(5), head + "    ");
     EXPECT_EQ(s().local.RowText(6).substr(0, 4), "abc ");
     EXPECT_EQ(s().out.CursorRow, 6);
@@ -137,7 +137,8 @@ TEST_F(InputLineTest, WrapsAtColumn79AndBackspacesBackOverTheBreak) {
   EXPECT_EQ(s().local.RowText(5).substr(75, 2), " z");
 }
 
-TEST_F(InputLineTest, WrappedLinesJoinWithTheirBlanksAndAWordLongerThanARowRunsOn) {
+TEST_F(InputLineTest,
+       WrappedLinesJoinWithTheirBlanksAndAWordLongerThanARowRunsOn) {
   s().out.CursorRow = 1;
   s().out.CursorColumn = 1;
   // Far more than 21 rows of words, then one long word: every character is
@@ -149,6 +150,18 @@ TEST_F(InputLineTest, WrappedLinesJoinWithTheirBlanksAndAWordLongerThanARowRunsO
   InputLine(s(), ChatLine());
   EXPECT_EQ(s().InputResult, typed);
   EXPECT_EQ(s().out.CursorRow, 22);  // 20 rows wrapped, then Enter
+}
+
+TEST_F(InputLineTest, BackspaceWithTheLocalDisplayOffStillStepsBack) {
+  s().caller.LocalScreen = 0;
+  s().out.CursorRow = 5;
+  s().out.CursorColumn = 10;
+  TypeAt(1, "12\b3\r");
+  InputLine(s(), NumberField());
+  EXPECT_EQ(s().InputResult, "13");
+  // The 3 is echoed where the 2 was erased.
+  EXPECT_NE(line().TakeSent().find("\b \b\x1b[5;11f\x1b[1;33;40m3"),
+            std::string::npos);
 }
 
 TEST_F(InputLineTest, KeysFromBothSidesInOnePass) {
@@ -188,9 +201,15 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
   };
   const Case cases[] = {
       {"127 is printable", 0, "\x7f\r", "", "\x7f"},
-      {"128 and above from the line", 0, "a\x80\xff" "b\r", "", "ab"},
+      {"128 and above from the line", 0,
+       "a\x80\xff"
+       "b\r",
+       "", "ab"},
       {"above 127 from the sysop", 0, "\r", "\xe9", ""},
-      {"control characters", 0, "a\x01\x1f" "b\r", "", "ab"},
+      {"control characters", 0,
+       "a\x01\x1f"
+       "b\r",
+       "", "ab"},
       {"star from a FOSSIL line", 1, "1*2\r", "", "12"},
       {"star from the built-in line", 0, "1*2\r", "", "1*2"},
       {"extended keys add nothing", 0, "\r", keys::kF3, ""},
@@ -305,8 +324,10 @@ TEST_F(InputLineTest, LostCarrierEndsTheWait) {
 }
 
 TEST_F(InputLineTest, AWaitingPromptWakesAtMostOncePerSecond) {
-  // Local mode: no line resets, which have waits of their own.
+  // Local mode: no line resets, which have waits of their own. Bytes on a
+  // line that local mode does not read must not wake it either.
   s().caller.LocalMode = 1;
+  line().Type("noise");
   InputSpec spec = NumberField();
   spec.TimeLimitSeconds = 200;
   const int waits_before = clock().waits();
@@ -336,7 +357,10 @@ TEST(KeyCodeTest, FirstBytePlus256TimesTheSecond) {
     std::string key;
     uint16_t code;
   };
-  const Case cases[] = {{"", 0}, {"\x1b", 27}, {"a", 97}, {keys::kUp, 0x4800},
+  const Case cases[] = {{"", 0},
+                        {"\x1b", 27},
+                        {"a", 97},
+                        {keys::kUp, 0x4800},
                         {keys::kAltX, 0x2D00}};
   for (const Case& c : cases) {
     EXPECT_EQ(KeyCode(h.s, c.key), c.code);

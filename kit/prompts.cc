@@ -34,9 +34,9 @@ void PressEnter(Session& s) {
   const int saved_column = out.CursorColumn;
   if (ansi) {
     ClearToEol(out, 23, 1, 0);
-    DisplayText(out, " Press (%}ENTER}) to Continue ",
-                {.foreground = 12, .row = 23, .column = 1, .centre = 1,
-                 .codes = 1});
+    DisplayText(
+        out, " Press (%}ENTER}) to Continue ",
+        {.foreground = 12, .row = 23, .column = 1, .centre = 1, .codes = 1});
   } else {
     if (out.CursorRow < 23) NewLines(out, 1);
     DisplayText(out, std::string(27, ' ') + " Press (ENTER) to Continue ",
@@ -65,15 +65,14 @@ void PressEnterOrExit(Session& s) {
   const int saved_row = out.CursorRow;
   const int saved_column = out.CursorColumn;
   if (ansi) {
-    DisplayText(out, " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-                {.foreground = 12, .row = 23, .column = 1, .centre = 1,
-                 .codes = 1});
+    DisplayText(
+        out, " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+        {.foreground = 12, .row = 23, .column = 1, .centre = 1, .codes = 1});
   } else {
     if (out.CursorRow < 23) NewLines(out, 1);
-    DisplayText(out,
-                std::string(20, ' ') +
-                    "Press (ENTER) to Continue or (E) to Exit",
-                {.foreground = 15, .new_line = 1});
+    DisplayText(
+        out, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+        {.foreground = 15, .new_line = 1});
   }
   CarrierCheckpoint(s);
   s.SuppressNewLine = 1;

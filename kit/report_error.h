@@ -16,7 +16,9 @@ std::string_view ErrorText(int error_number);
 // The LINTEL.ERR line (without its CR LF) for an error at a location and time.
 std::string ErrorLogLine(int error_number, int location, const LocalTime& t);
 
-// Shows the error, logs it and ends the program (throws ProgramEnd).
+// Shows the error on the local screen only, appends its line to LINTEL.ERR,
+// releases the line and ends the program (throws ProgramEnd). A log that
+// cannot be written does not stop the end.
 [[noreturn]] void ReportError(Session& s, int error_number, int location);
 
 // Draws `text` from the 8 × 8 font at (row, column): a set bit becomes the

@@ -7,7 +7,9 @@ namespace qorvetta {
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
-const std::string kBlankRow(80, ' ');
+constexpr std::string_view kBlankRow =
+    "                                        "
+    "                                        ";
 
 bool PcboardKind(const CallerRecord& c) {
   return c.DropFileKind == kPcboardSys || c.DropFileKind == kUsersSys;

@@ -1,7 +1,10 @@
 // The local screen model. Write() follows the DOS ANSI console driver: a glyph
 // written at column 80 wraps at once to the next line, a line feed on the
 // text window's last row scrolls the window (rows outside it never move), and
-// a sequence it does not know is swallowed whole.
+// a sequence it does not know is swallowed whole. One difference: on the
+// window's last row the wrap waits for the next glyph, so that a text ending
+// in column 80 of row 23 (a repainted screen, a box's corner) does not scroll
+// the sysop's screen away from the caller's.
 #include "platform/local_screen.h"
 
 #include <algorithm>
@@ -102,6 +105,7 @@ void LocalScreen::Text(uint8_t ch) {
       parse_state_ = ParseState::kEscape;
       break;
     case '\t':
+      wrap_pending_ = false;
       cursor_column_ = std::min(((cursor_column_ - 1) / 8 + 1) * 8 + 1,
                                 static_cast<int>(kColumns));
       break;
@@ -193,8 +197,17 @@ void LocalScreen::PutCell(int row, int column, Cell cell) {
 }
 
 void LocalScreen::PutGlyph(uint8_t ch) {
+  if (wrap_pending_) {
+    wrap_pending_ = false;
+    cursor_column_ = 1;
+    LineFeed();
+  }
   At(cursor_row_, cursor_column_) = Cell{ch, attribute_};
-  if (++cursor_column_ > kColumns) {
+  if (cursor_column_ < kColumns) {
+    ++cursor_column_;
+  } else if (cursor_row_ == window_bottom_ || cursor_row_ == kRows) {
+    wrap_pending_ = true;
+  } else {
     cursor_column_ = 1;
     LineFeed();
   }
@@ -209,6 +222,7 @@ void LocalScreen::LineFeed() {
 }
 
 void LocalScreen::Teletype(uint8_t ch) {
+  if (ch == '\r' || ch == '\n' || ch == '\b') wrap_pending_ = false;
   switch (ch) {
     case '\r':
       cursor_column_ = 1;
@@ -229,6 +243,7 @@ void LocalScreen::Teletype(uint8_t ch) {
 }
 
 void LocalScreen::Print(std::string_view text) {
+  wrap_pending_ = false;
   for (char c : text) {
     At(cursor_row_, cursor_column_) = Cell{static_cast<uint8_t>(c), attribute_};
     if (cursor_column_ < kColumns) {
@@ -249,6 +264,7 @@ void LocalScreen::SetWindow(int top, int bottom) {
   window_bottom_ = std::clamp(bottom, window_top_, static_cast<int>(kRows));
   cursor_row_ = window_top_;
   cursor_column_ = 1;
+  wrap_pending_ = false;
 }
 
 void LocalScreen::BlankRow(int row, int from_column) {
@@ -260,12 +276,14 @@ void LocalScreen::ClearWindow() {
   for (int r = window_top_; r <= window_bottom_; ++r) BlankRow(r, 1);
   cursor_row_ = window_top_;
   cursor_column_ = 1;
+  wrap_pending_ = false;
 }
 
 void LocalScreen::ClearAll() {
   for (int r = 1; r <= kRows; ++r) BlankRow(r, 1);
   cursor_row_ = 1;
   cursor_column_ = 1;
+  wrap_pending_ = false;
 }
 
 void LocalScreen::ScrollUp() {
@@ -278,6 +296,7 @@ void LocalScreen::ScrollUp() {
 void LocalScreen::SetCursor(int row, int column) {
   cursor_row_ = std::clamp(row, 1, static_cast<int>(kRows));
   cursor_column_ = std::clamp(column, 1, static_cast<int>(kColumns));
+  wrap_pending_ = false;
 }
 
 void LocalScreen::SetColour(int foreground, int background) {

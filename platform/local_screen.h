@@ -1,8 +1,7 @@
 // The sysop's local screen: an 80 × 25 text screen of CP437 characters and PC
 // attributes, kept as a plain value. It is the "console device" the door
-// writes to: Write() interprets bytes as the DOS ANSI console driver (ANSI.SYS)
-// does, and
-// the direct video services (cells, teletype, print, text window, cursor)
+// writes to: Write() interprets bytes as the DOS ANSI console driver does,
+// and the direct video services (cells, teletype, print, text window, cursor)
 // serve the status line, boxes' shadows, SaveScreen and ErrorBanner. No I/O:
 // the console renderer draws it on a terminal.
 #ifndef QORVETTA_PLATFORM_LOCAL_SCREEN_H_
@@ -38,8 +37,10 @@ class LocalScreen {
   // (0, 1, 5, 7, 8, 30-37, 40-47), cursor position (H, f), 2J (clear and
   // home), K (to the end of the line), cursor up/down/right/left (A-D), save
   // and restore position (s, u), CR, LF, BS, BEL, TAB; wraps at column 80 and
-  // scrolls inside the current text window. Parameters are clamped; a broken
-  // sequence is dropped. Parser state persists across calls.
+  // scrolls inside the current text window. On the window's last row a glyph
+  // in column 80 leaves the cursor there; only the next glyph scrolls, so a
+  // full last row does not push the window up. Parameters are clamped; an
+  // unknown sequence is dropped. Parser state persists across calls.
   void Write(std::string_view bytes);
 
   // Direct video services. Rows and columns are 1-based. Reading outside the
@@ -50,8 +51,8 @@ class LocalScreen {
   // advanced; CR, LF, BS and BEL act; scrolls inside the text window.
   void Teletype(uint8_t ch);
   // PRINT: every byte a glyph in the current colour from the cursor onwards,
-  // wrapping to the next row after column 80, never scrolling past the
-  // window's last row.
+  // wrapping to the next row after column 80, never scrolling: on the
+  // window's last row the text stops at column 80.
   void Print(std::string_view text);
   // The text window (VIEW PRINT): rows top..bottom; the cursor goes to top.
   void SetWindow(int top, int bottom);
@@ -61,7 +62,8 @@ class LocalScreen {
   void ClearWindow();
   // Clears all 25 rows in the current colour and homes the cursor to 1, 1.
   void ClearAll();
-  // Scrolls the text window up one line.
+  // Scrolls the text window up one line; the new last row is blank in the
+  // current colour.
   void ScrollUp();
 
   // Moves the cursor; the position is clamped to the screen.
@@ -141,6 +143,7 @@ class LocalScreen {
   std::array<int, kMaxParams> params_{};
   int param_count_ = 0;
   bool private_sequence_ = false;  // '?', '=' and the like: parsed, dropped
+  bool wrap_pending_ = false;      // column 80 of the last row is written
 };
 
 }  // namespace qorvetta

@@ -17,13 +17,13 @@ struct Box {
   int left = 1;
   int bottom = 1;
   int right = 1;
-  int style = 0;             // 1..4; other values a blank frame
+  int style = 0;  // 1..4; other values a blank frame
   int frame_foreground = 15;
   int frame_background = 0;
-  int fill_foreground = 0;   // the inside is filled when this or the next
-  int fill_background = 0;   // is non-zero
+  int fill_foreground = 0;  // the inside is filled when this or the next
+  int fill_background = 0;  // is non-zero
   int fill_character = 0;
-  int shadow = -1;           // 0..7: shadow background; other values none
+  int shadow = -1;  // 0..7: shadow background; other values none
   int title_foreground = 15;
   int title_background = 0;
 };

@@ -1,1 +1,135 @@
+// DisplayText, ClearScreen and NewLines: the output routines of both sides.
+// The caller gets ANSI text (or plain text); the sysop's screen gets the same
+// bytes through its console device, so both show the same thing.
 #include "screen/display_text.h"
+
+#include <algorithm>
+
+#include "screen/colour_codes.h"
+
+namespace qorvetta {
+namespace {
+
+constexpr int kLastTextRow = 23;
+constexpr int kLastColumn = 80;
+
+void ChangeCase(std::string& text, int case_change) {
+  if (case_change != 1 && case_change != -1) return;
+  for (char& c : text) {
+    if (case_change == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (case_change == -1 && c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+  }
+}
+
+}  // namespace
+
+void DisplayText(Output& out, std::string& text, const Show& show) {
+  if (show.row != 0) out.CursorRow = show.row;
+  if (show.column != 0) out.CursorColumn = show.column;
+  ChangeCase(text, show.case_change);
+
+  std::string coloured =
+      AnsiColourSequence(out, show.foreground, show.background) + text;
+  if (show.blink != 0) ApplyBlinkMarking(coloured, show.foreground);
+  std::string visible = text;
+  if (show.codes != 0) {
+    if (visible.find_first_of("*%") != std::string::npos) {
+      StripColourCodes(visible, 1);
+    }
+    if (out.LiteralOnce != 1) {
+      InterpretColourCodes(out, coloured, visible, show.foreground,
+                           show.background, show.blink);
+    }
+  }
+
+  out.CursorRow = std::clamp(out.CursorRow, 1, kLastTextRow);
+  out.CursorColumn = std::clamp(out.CursorColumn, 1, kLastColumn);
+  if (show.centre == 1 && visible.size() <= kLastColumn) {
+    const int d = kLastColumn - static_cast<int>(visible.size());
+    out.CursorColumn = d >= 2 ? d / 2 : 1;
+  }
+
+  std::string line_text;
+  if (out.caller.Ansi == -1) {
+    line_text = "\x1b[" + std::to_string(out.CursorRow) + ";" +
+                std::to_string(out.CursorColumn) + "f";
+    line_text += out.caller.Color == -1 ? coloured : visible;
+    line_text += "\x1b[0m";
+  } else {
+    line_text = visible;
+  }
+
+  if (out.caller.LocalScreen == -1) {
+    out.local.SetCursor(out.CursorRow, out.CursorColumn);
+    out.local.Write(line_text);
+  }
+  if (out.caller.LocalMode == 0) {
+    if (show.beep != 0) line_text.push_back('\a');
+    out.com.ComSendString(line_text);
+  }
+
+  out.CursorColumn = static_cast<int>(std::min<size_t>(
+      static_cast<size_t>(out.CursorColumn) + visible.size(), kLastColumn));
+  if (show.new_line != 0) NewLines(out, 1);
+  out.local.SetColour(15, 0);
+  out.LiteralOnce = 0;
+}
+
+void DisplayText(Output& out, std::string_view text, const Show& show) {
+  std::string copy(text);
+  DisplayText(out, copy, show);
+}
+
+void ClearScreen(Output& out, int& background) {
+  out.CursorRow = 1;
+  out.CursorColumn = 1;
+  if (background >= 8 && background <= 15) {
+    background -= 8;
+  } else if (background >= 16 && background <= 23) {
+    background -= 16;
+  } else if (background >= 24 && background <= 31) {
+    background -= 24;
+  } else if (background > 31) {
+    background = 0;
+  }
+  const std::string clear_text =
+      AnsiColourSequence(out, 15, background) + "\x1b[2J";
+
+  if (out.caller.LocalMode == 0) {
+    out.com.ComSendString(out.caller.Ansi == -1 ? clear_text : "\f");
+  }
+  if (out.caller.LocalScreen == -1) {
+    out.local.SetCursor(1, 1);
+    if (out.caller.Ansi == -1) {
+      out.local.Write(clear_text + "\r\n");
+    } else {
+      out.local.SetColour(15, background);
+      out.local.SetWindow(1, kLastTextRow);
+      out.local.ClearWindow();
+    }
+    if (out.ShowStatusLine) out.ShowStatusLine();
+  }
+}
+
+void NewLines(Output& out, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (out.caller.LocalMode == 0) out.com.ComSendString("\r\n");
+    if (out.caller.LocalScreen == -1) {
+      // From the output position: a text that filled column 80 has already
+      // taken the local cursor to the next row.
+      out.local.SetCursor(std::clamp(out.CursorRow, 1, kLastTextRow),
+                          std::clamp(out.CursorColumn, 1, kLastColumn));
+      out.local.Write("\r\n");
+    }
+    if (++out.CursorRow > kLastTextRow) {
+      if (out.caller.LocalMode == 0 && out.InputResult != "\r") {
+        out.com.ComSendString("\r\n");
+      }
+      out.CursorRow = kLastTextRow;
+    }
+  }
+  if (count >= 1) out.CursorColumn = 1;
+}
+
+}  // namespace qorvetta

@@ -12,7 +12,8 @@
 namespace qorvetta {
 
 // DisplayText's arguments after the text, in the routine's order. Designated
-// initialisers name them at the call: {.foreground = 14, .row = 3, .centre = 1}.
+// initialisers name them at the call: {.foreground = 14, .row = 3, .centre =
+// 1}.
 struct Show {
   int foreground = 15;  // 0..15, others shown as 15
   int background = 0;   // 0..7, others shown as 0

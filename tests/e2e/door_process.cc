@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +49,31 @@ void OpenPty(int& master, std::string& slave_name, int* keep_slave) {
 
 DoorProcess::DoorProcess(Options options) {
   int stdio_slave = -1;
-  OpenPty(line_master_, line_slave_name_,
-          options.stdio_on_pty ? &stdio_slave : nullptr);
+  int door_in = -1;   // pipes: the door's standard input (read end)
+  int door_out = -1;  // pipes: the door's standard output (write end)
+  int door_socket = -1;
+  if (options.stdio_on_pipes) {
+    int keys[2], screen[2];
+    if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(screen, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe");
+    }
+    door_in = keys[0];
+    line_keys_ = keys[1];
+    line_master_ = screen[0];
+    door_out = screen[1];
+    options.line_on_pty = false;
+  } else if (options.socket_fd >= 0) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      throw std::runtime_error("socketpair");
+    }
+    line_master_ = pair[0];
+    door_socket = pair[1];
+    options.line_on_pty = false;
+  } else {
+    OpenPty(line_master_, line_slave_name_,
+            options.stdio_on_pty ? &stdio_slave : nullptr);
+  }
   std::string console_name;
   int console_slave = -1;
   if (options.console_on_pty) {
@@ -76,6 +100,9 @@ DoorProcess::DoorProcess(Options options) {
     if (options.stdio_on_pty) {
       dup2(stdio_slave, 0);
       dup2(stdio_slave, 1);
+    } else if (options.stdio_on_pipes) {
+      dup2(door_in, 0);
+      dup2(door_out, 1);
     } else {
       int null_fd = open("/dev/null", O_RDWR);
       dup2(null_fd, 0);
@@ -83,6 +110,14 @@ DoorProcess::DoorProcess(Options options) {
     }
     int err = open("/dev/null", O_WRONLY);
     dup2(err, 2);
+    if (door_socket >= 0) {
+      // dup2 clears close-on-exec; a descriptor already in place keeps it.
+      if (door_socket == options.socket_fd) {
+        fcntl(door_socket, F_SETFD, 0);
+      } else {
+        dup2(door_socket, options.socket_fd);
+      }
+    }
     if (chdir(options.node_dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -95,6 +130,9 @@ DoorProcess::DoorProcess(Options options) {
   }
   if (stdio_slave >= 0) close(stdio_slave);
   if (console_slave >= 0) close(console_slave);
+  for (int fd : {door_in, door_out, door_socket}) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 DoorProcess::~DoorProcess() {
@@ -103,12 +141,14 @@ DoorProcess::~DoorProcess() {
     waitpid(pid_, nullptr, 0);
   }
   if (line_master_ >= 0) close(line_master_);
+  if (line_keys_ >= 0) close(line_keys_);
   if (console_master_ >= 0) close(console_master_);
 }
 
 void DoorProcess::Type(std::string_view bytes) {
-  if (line_master_ >= 0) {
-    ssize_t n = write(line_master_, bytes.data(), bytes.size());
+  const int fd = line_keys_ >= 0 ? line_keys_ : line_master_;
+  if (fd >= 0) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     (void)n;
   }
 }
@@ -185,6 +225,10 @@ void DoorProcess::HangUp() {
   if (line_master_ >= 0) {
     close(line_master_);
     line_master_ = -1;
+  }
+  if (line_keys_ >= 0) {
+    close(line_keys_);
+    line_keys_ = -1;
   }
 }
 

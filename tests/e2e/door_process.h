@@ -29,6 +29,12 @@ class DoorProcess {
     bool line_on_pty = true;    // LINTEL_COM1 = a pseudo-terminal's slave
     bool stdio_on_pty = false;  // standard input and output on that pty
     bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
+    // Standard input and output on two pipes (the caller's keys, the door's
+    // output) instead of a pseudo-terminal.
+    bool stdio_on_pipes = false;
+    // When >= 0: the line is one end of a connected socket pair, inherited
+    // by the door as this descriptor; the test holds the other end.
+    int socket_fd = -1;
   };
 
   explicit DoorProcess(Options options);
@@ -49,7 +55,8 @@ class DoorProcess {
   void Mark() { mark_ = line_out_.size(); }
   // Waits for the door to end; its exit status, or -1 on time-out (killed).
   int WaitExit(std::chrono::milliseconds timeout = 20s);
-  // The caller hangs up: the master side of the line is closed.
+  // The caller hangs up: the master side of the line (the pipes, the
+  // socket's other end) is closed.
   void HangUp();
 
   const std::string& line_output() const { return line_out_; }
@@ -62,7 +69,8 @@ class DoorProcess {
   void Pump(std::chrono::milliseconds timeout);
 
   pid_t pid_ = -1;
-  int line_master_ = -1;
+  int line_master_ = -1;  // the caller's side: read the door's output here
+  int line_keys_ = -1;    // where the caller types, when not line_master_
   int console_master_ = -1;
   std::string line_slave_name_;
   std::string line_out_;

@@ -36,11 +36,14 @@ void NodeFixture::WriteConfig(const std::string& drop_file,
                               const std::string& caller_id_log,
                               const std::string& verifier_log,
                               const std::string& drop_phone) {
-  WriteLines("door.cfg",
-             {dir / drop_file, "Test BBS", "Sam", "Sysop", "qorvetta door",
-              caller_id_log == "NONE" ? caller_id_log : dir / caller_id_log,
-              verifier_log == "NONE" ? verifier_log : dir / verifier_log,
-              drop_phone});
+  // A name with a dot is a file of the node; anything else (NONE, none) is
+  // written as it stands.
+  auto path = [this](const std::string& name) {
+    return name.find('.') == std::string::npos ? name : dir / name;
+  };
+  WriteLines("door.cfg", {dir / drop_file, "Test BBS", "Sam", "Sysop",
+                          "qorvetta door", path(caller_id_log),
+                          path(verifier_log), drop_phone});
 }
 
 void NodeFixture::WriteStandardNode() {

@@ -35,7 +35,9 @@ class RegisterConcurrencyTest : public ::testing::Test {
       d->Mark();
       d->Type("\r");
     }
-    for (auto& d : doors) ASSERT_TRUE(d->WaitFor("NUMERIC   ONLY!", 60s));
+    for (auto& d : doors) {
+      ASSERT_TRUE(d->WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m", 60s));
+    }
     for (int i = 0; i < count; ++i) doors[i]->Type(number(i));
     for (auto& d : doors) {
       d->Mark();

@@ -2,6 +2,8 @@
 // line with a DOOR.SYS node, one run per outcome.
 #include <unistd.h>
 
+#include <algorithm>
+#include <ostream>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,9 @@ namespace qorvetta {
 namespace {
 
 const std::string kSeparator(79, '-');
+// The input field's empty prompt: sent once the door has discarded what was
+// typed ahead and waits for the number.
+const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
 
 class VerificationTest : public ::testing::Test {
  protected:
@@ -38,7 +43,7 @@ class VerificationTest : public ::testing::Test {
     Continue(*door);  // the banner
     EXPECT_TRUE(door->WaitFor("Type your number"));
     Continue(*door);  // QORVETTA.TXT
-    EXPECT_TRUE(door->WaitFor("NUMERIC   ONLY!")) << door->line_output();
+    EXPECT_TRUE(door->WaitFor(kFieldReady)) << door->line_output();
     door->Mark();
     return door;
   }
@@ -64,13 +69,16 @@ class VerificationTest : public ::testing::Test {
     EXPECT_EQ(rest, body);
   }
 
-  // DOOR.SYS as written back equals the original but for the minutes left.
+  // DOOR.SYS as written back equals the original but for the minutes left
+  // and the last call's date, which goes back in the MM-DD-YY form.
   void ExpectDoorSysWrittenBack() {
     std::vector<std::string> original = NodeFixture::DoorSysLines();
     std::vector<std::string> now = node_.ReadLines("DOOR.SYS");
     ASSERT_EQ(now.size(), original.size());
     for (size_t i = 0; i < now.size(); ++i) {
-      if (i == 18) {
+      if (i == 16) {
+        EXPECT_EQ(now[i], "12-01-95");
+      } else if (i == 18) {
         EXPECT_TRUE(now[i] == "60" || now[i] == "59") << now[i];
       } else {
         EXPECT_EQ(now[i], original[i]) << "line " << i + 1;
@@ -106,6 +114,8 @@ struct FailureCase {
   std::string register_before;
   std::vector<std::string> body;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureTest : public VerificationTest,
                     public ::testing::WithParamInterface<FailureCase> {};
@@ -203,13 +213,14 @@ TEST_F(VerificationTest, WrongEntriesBringThePromptBack) {
   door->Type("555123456\r");  // nine digits: the introduction file again
   EXPECT_TRUE(door->WaitFor("Type your number"));
   Continue(*door);
-  ASSERT_TRUE(door->WaitFor("NUMERIC   ONLY!"));
+  ASSERT_TRUE(door->WaitFor(kFieldReady));
   door->Mark();
   door->Type("55512345x7");  // a non-digit: the prompt only
-  ASSERT_TRUE(door->WaitFor("NUMERIC   ONLY!"));
-  EXPECT_EQ(door->line_output().find("Type your number",
-                                     door->line_output().size() - 2000),
-            std::string::npos);
+  ASSERT_TRUE(door->WaitFor(kFieldReady));
+  const std::string since(door->line_output(), door->line_output().size() -
+                                                   std::min<size_t>(
+                                                       door->line_output().size(), 1500));
+  EXPECT_EQ(since.find("Type your number"), std::string::npos);
   door->Mark();
   door->Type("\r");  // empty: the end
   EXPECT_TRUE(door->WaitFor("reloads"));

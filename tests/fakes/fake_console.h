@@ -28,7 +28,7 @@ class FakeConsole : public Console {
   int WaitFd() const override { return kFd; }
   int Suspend() override {
     ++suspends;
-    return -1;
+    return terminal_fd;
   }
   void Resume() override { ++resumes; }
 
@@ -40,6 +40,7 @@ class FakeConsole : public Console {
   int presents = 0;
   int suspends = 0;
   int resumes = 0;
+  int terminal_fd = -1;  // what Suspend() hands a shell; -1: no terminal
 };
 
 // PC key texts of the extended keys, for tests.

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Builds the door and the benchmarks in Release (build-bench/) and runs them,
+# each against its baseline measured in the same run. The figures go to
+# build-bench/bench-results.txt; the RESULT lines are gathered at the end.
+#
+#   ./bench/run.sh                 every benchmark
+#   ./bench/run.sh idle echo       only those (idle echo file_display display
+#                                  register startup)
+# BENCH_JOBS sets the build's parallelism (default 4, the machine is shared);
+# BENCH_STRICT=1 makes a missed goal fail the script.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQORVETTA_BENCH=ON >/dev/null
+all="idle echo file_display display register startup"
+benches="${*:-$all}"
+targets="qorvetta qv_line_tool qv_line_tool_linked"
+for b in $benches; do targets="$targets ${b}_bench"; done
+ninja -C "$build" -j "${BENCH_JOBS:-4}" $targets
+
+results="$build/bench-results.txt"
+{
+  echo "qorvetta benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(uname -srm)"
+  echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) processors"
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+} >"$results"
+failed=0
+for b in $benches; do
+  echo >>"$results"
+  if ! "$build/bench/${b}_bench" 2>&1 | tee -a "$results"; then
+    failed=1
+  fi
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results"
+
+echo
+echo "Summary (bench, what, value, goal, status):"
+grep '^RESULT' "$results" |
+  awk '{ printf "  %-13s %-34s %-10s %-16s %s\n", $2, $3, $4, $5, $6 }'
+echo "Full output: $results"
+if grep -q '^RESULT.* MISS$' "$results"; then
+  echo "Some goals were missed (see bench/README.md for the causes)."
+  [ "${BENCH_STRICT:-0}" = 1 ] && failed=1
+fi
+exit $failed

@@ -1,0 +1,691 @@
+#include "door/node_check.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "door/activity_log.h"
+#include "door/door_config.h"
+#include "door/verification_door.h"
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_files.h"
+#include "dropfiles/numbers.h"
+#include "kit/door_start.h"
+#include "kit/report_error.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "platform/socket_console.h"
+#include "platform/text_file.h"
+#include "serial/tty_port.h"
+
+namespace qorvetta {
+
+namespace {
+
+// Collects the report's lines and the problems found on the way.
+class Report {
+ public:
+  explicit Report(std::ostream& out) : out_(out) {}
+
+  void Heading(std::string_view text) { out_ << "\n" << text << "\n"; }
+  void Line(std::string_view text) { out_ << "  " << text << "\n"; }
+  void Problem(std::string text) {
+    out_ << "  PROBLEM: " << text << "\n";
+    problems_.push_back(std::move(text));
+  }
+  const std::vector<std::string>& problems() const { return problems_; }
+  std::ostream& out() { return out_; }
+
+ private:
+  std::ostream& out_;
+  std::vector<std::string> problems_;
+};
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Why a resolved path names nothing: the first component missing on disk.
+std::string WhereResolutionStops(const std::string& resolved) {
+  std::string prefix = resolved.starts_with('/') ? "/" : "";
+  size_t pos = resolved.starts_with('/') ? 1 : 0;
+  while (pos <= resolved.size()) {
+    size_t end = resolved.find('/', pos);
+    if (end == std::string::npos) end = resolved.size();
+    const std::string component = resolved.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty()) continue;
+    const std::string dir = prefix.empty() ? "." : prefix;
+    const std::string next =
+        prefix.empty() ? component
+                       : (prefix.ends_with('/') ? prefix : prefix + "/") +
+                             component;
+    if (!Exists(next)) {
+      return "nothing in " + dir + " matches " + Quoted(component);
+    }
+    prefix = next;
+  }
+  return "it is not a regular file";
+}
+
+// Where a DOS name leads, shown on one line. Adds a problem for a drive
+// letter whose directory variable is unset and, when `required`, for a name
+// that resolves to no file. Returns the resolved path when the file exists.
+std::optional<std::string> ExaminePath(Report& r, const std::string& what,
+                                       const std::string& dos_name,
+                                       const Environment& env, bool required) {
+  if (dos_name.size() >= 2 && IsLetter(dos_name[0]) && dos_name[1] == ':') {
+    const std::string var =
+        std::string("LINTEL_DRIVE_") + UpperCase(dos_name.substr(0, 1));
+    if (env.GetOr(var).empty()) {
+      r.Problem(what + " " + Quoted(dos_name) + " is on drive " +
+                UpperCase(dos_name.substr(0, 2)) + " but " + var +
+                " is not set (the drive then stands for /)");
+    }
+  }
+  const std::string resolved = ResolveDosName(dos_name, env);
+  const bool found = DosFileExists(dos_name, env);
+  std::string line = what + ": " + dos_name;
+  if (resolved != dos_name) line += " -> " + resolved;
+  line += found ? " (found)" : " (missing)";
+  r.Line(line);
+  if (!found && required) {
+    r.Problem(what + " " + Quoted(dos_name) + " resolves to no file: " +
+              WhereResolutionStops(resolved));
+  }
+  if (!found) return std::nullopt;
+  return resolved;
+}
+
+std::string_view KindName(Int kind) {
+  switch (kind) {
+    case kPcboardSys:
+      return "PCBOARD.SYS";
+    case kUsersSys:
+      return "USERS.SYS";
+    case kDoorSys:
+      return "DOOR.SYS";
+    case kCallinfoBbs:
+      return "CALLINFO.BBS";
+    case kDorinfoDef:
+      return "DORINFOx.DEF";
+    case kSfdoorsDat:
+      return "SFDOORS.DAT";
+    case kUserinfoDat:
+      return "USERINFO.DAT (with the DOOR.SYS beside it)";
+    case kGtuserBbs:
+      return "GTUSER.BBS";
+    case kTribbsSys:
+      return "TRIBBS.SYS";
+    default:
+      return "none";
+  }
+}
+
+// The readers' view of the door for a check: names resolve as the door
+// resolves them, and a missing file is noted instead of shown; nothing is
+// drawn and nothing waits.
+class QuietDropFileHost : public DropFileHost {
+ public:
+  QuietDropFileHost(const Environment& env, const LocalTime& now)
+      : env_(env), now_(now) {}
+
+  void CheckSystemFile(const std::string& dos_path, int location) override {
+    if (DosFileExists(dos_path, env_)) return;
+    missing.push_back(dos_path);
+    throw Fault(kFileNotFound, dos_path, location);
+  }
+  std::string Resolve(const std::string& dos_path) override {
+    std::string path = ResolveDosName(dos_path, env_);
+    read.push_back({dos_path, path});
+    return path;
+  }
+  void ShowReadFailure(const std::string& message) override {
+    failure = message;
+  }
+  LocalTime Now() override { return now_; }
+  const Environment& env() override { return env_; }
+
+  std::vector<std::string> missing;
+  std::vector<std::pair<std::string, std::string>> read;  // DOS name, path
+  std::string failure;
+
+ private:
+  const Environment& env_;
+  LocalTime now_;
+};
+
+// The configuration file's lines as the door reads them, in order.
+class ConfigLines {
+ public:
+  explicit ConfigLines(const std::string& path) : reader_(path) {}
+  std::optional<std::string> Next() {
+    std::optional<std::string> line = reader_.ReadLine();
+    if (line) ++count_;
+    return line;
+  }
+  bool AtEnd() { return reader_.AtEnd(); }
+  int count() const { return count_; }
+
+ private:
+  TextReader reader_;
+  int count_ = 0;
+};
+
+// Runs the reader for `kind` as start-up does (USERINFO.DAT after its
+// DOOR.SYS, GTUSER.BBS with configuration lines 5 and 6).
+void RunReader(Int kind, CallerRecord& c, DropFileHost& host,
+               ConfigLines& config) {
+  switch (kind) {
+    case kPcboardSys:
+      ReadPcboardSys(c, host);
+      break;
+    case kUsersSys:
+      ReadUsersSys(c, host);
+      break;
+    case kDoorSys:
+      ReadDoorSys(c, host);
+      break;
+    case kCallinfoBbs:
+      ReadCallinfo(c, host);
+      break;
+    case kDorinfoDef:
+      ReadDorinfo(c, host);
+      break;
+    case kSfdoorsDat:
+      ReadSfdoors(c, host);
+      break;
+    case kUserinfoDat: {
+      const std::string path = c.DropFilePath;
+      c.DropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
+      ReadDoorSys(c, host);
+      c.DropFilePath = path;
+      ReadUserinfo(c, host);
+      break;
+    }
+    case kGtuserBbs: {
+      if (!config.AtEnd()) {
+        if (std::optional<std::string> port = config.Next()) {
+          c.ComPort = *port;
+          c.ComPortNumber = NumericValue32(*port);
+        }
+      }
+      if (!config.AtEnd()) {
+        if (std::optional<std::string> node = config.Next()) {
+          c.NodeNumber = NumericValue32(*node);
+        }
+      }
+      ReadGtuser(c, host);
+      if (c.ComPortNumber < 1) c.ComPortNumber = 1;
+      if (c.NodeNumber < 1) c.NodeNumber = 1;
+      break;
+    }
+    case kTribbsSys:
+      ReadTribbs(c, host);
+      break;
+    default:
+      break;
+  }
+}
+
+void SetUpLocalCaller(CallerRecord& c) {
+  c.UserName = "SysOp";
+  c.FirstName = "SysOp";
+  c.MinutesLeft = 999;
+  c.BbsName = "Local";
+  c.ComPortNumber = 1;
+  c.NodeNumber = 1;
+  c.BaudRate = "LOCAL";
+  c.LocalMode = 1;
+}
+
+// True for a terminal device, found without opening it (opening a serial
+// port raises its modem lines): a pseudo-terminal's slave, or a device the
+// kernel lists among its terminals.
+bool IsTerminalDevice(dev_t device, std::string& sysfs_dir) {
+  const unsigned int dev_major = major(device);
+  if (dev_major >= 136 && dev_major <= 143) return true;  // /dev/pts/N
+  const std::string link = "/sys/dev/char/" + std::to_string(dev_major) + ":" +
+                           std::to_string(minor(device));
+  char resolved[PATH_MAX];
+  if (realpath(link.c_str(), resolved) == nullptr) return false;
+  const std::string target = resolved;
+  if (target.find("/tty/") == std::string::npos) return false;
+  sysfs_dir = target;
+  return true;
+}
+
+// A serial port the kernel knows but that has no UART behind it.
+bool PortHasNoUart(const std::string& sysfs_dir) {
+  if (sysfs_dir.empty()) return false;
+  std::string type;
+  try {
+    type = TrimBlanks(ReadWholeFile(sysfs_dir + "/type"));
+  } catch (const Fault&) {
+    return false;
+  }
+  while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) {
+    type.pop_back();
+  }
+  return type == "0";
+}
+
+void CheckLine(Report& r, const CommandLineSwitches& switches,
+               const CallerRecord& c, const Environment& env) {
+  r.Heading("Line to the caller");
+  if (switches.Local || c.LocalMode == 1) {
+    r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
+                          : "none: local mode (the drop file's baud rate is "
+                            "LOCAL)");
+    return;
+  }
+  if (switches.FossilMode == 1) {
+    r.Line("standard input and output (/FD), as the BBS connects them");
+    return;
+  }
+  const int port = c.ComPortNumber;
+  if (port < 1) {
+    r.Problem("the drop file names serial port " + std::to_string(port) +
+              "; ports are numbered from 1");
+    return;
+  }
+  const std::string var = "LINTEL_COM" + std::to_string(port);
+  const std::string device = TtyDevicePath(env, port);
+  r.Line("COM" + std::to_string(port) + ": " + device +
+         (env.GetOr(var).empty() ? " (" + var + " is not set)"
+                                 : " (from " + var + ")"));
+  struct stat st {};
+  if (stat(device.c_str(), &st) != 0) {
+    r.Problem("the line's device " + device + " does not exist" +
+              (env.GetOr(var).empty() ? "; name the caller's device in " + var
+                                      : ""));
+    return;
+  }
+  std::string sysfs_dir;
+  if (!S_ISCHR(st.st_mode) || !IsTerminalDevice(st.st_rdev, sysfs_dir)) {
+    r.Problem("the line's device " + device + " is not a terminal");
+    return;
+  }
+  if (PortHasNoUart(sysfs_dir)) {
+    r.Problem("the line's device " + device +
+              " is a serial port with no UART behind it");
+    return;
+  }
+  r.Line(device + " exists and is a terminal (not opened by this check)");
+}
+
+void CheckConsole(Report& r, const Environment& env) {
+  r.Heading("Sysop console");
+  const std::optional<std::string> console = env.Get("LINTEL_CONSOLE");
+  if (!console || console->empty()) {
+    r.Line(
+        "LINTEL_CONSOLE is not set: the door's own standard input and output "
+        "when they are a terminal and not the line, else none");
+    return;
+  }
+  if (*console == "none") {
+    r.Line("none (LINTEL_CONSOLE=none)");
+    return;
+  }
+  if (console->starts_with("listen:")) {
+    const std::string path = console->substr(7);
+    r.Line("served on the socket " + path + " (qorvetta --attach " + path +
+           ")");
+    switch (ProbeConsoleSocket(path)) {
+      case ConsoleSocketState::kFree:
+        r.Line(path + " is free: the door will listen there");
+        break;
+      case ConsoleSocketState::kStale:
+        r.Line(path +
+               " is left from a door that ended: the door will replace it");
+        break;
+      case ConsoleSocketState::kLive:
+        r.Problem("a running door already serves " + path +
+                  ": a door started now would run without a console");
+        break;
+      case ConsoleSocketState::kNotSocket:
+        r.Problem(path + " is a file, not a socket: the door will not "
+                         "replace it and runs without a console");
+        break;
+      case ConsoleSocketState::kBadPath:
+        r.Problem("the door cannot listen at " + path +
+                  " (its directory is missing or the path is too long)");
+        break;
+    }
+    return;
+  }
+  struct stat st {};
+  if (stat(console->c_str(), &st) != 0) {
+    r.Problem("the console device " + *console +
+              " does not exist: the door runs without a console");
+  } else {
+    r.Line("the terminal " + *console);
+  }
+}
+
+// A value of the door's lines that only a stray blank keeps from being a
+// switch ("NONE ", "Y ").
+bool OffByBlanks(const std::string& value, std::string_view word) {
+  return value != word && TrimBlanks(value) == word;
+}
+
+void CheckDoorLines(Report& r, const DoorConfig& config,
+                    const CallerRecord& c, const Environment& env) {
+  r.Heading("The door's checks");
+  if (OffByBlanks(config.CallerIdLogPath, "NONE")) {
+    r.Problem("configuration line for the caller-ID log is " +
+              Quoted(config.CallerIdLogPath) +
+              " with a blank: the door takes it as a file name, so the check "
+              "is on and every caller fails it; write NONE alone");
+  }
+  if (config.CallerIdCheckOn()) {
+    r.Line("caller-ID log check: on");
+    if (!ExaminePath(r, "caller-ID log", config.CallerIdLogPath, env, false)) {
+      r.Problem("the caller-ID log " + Quoted(config.CallerIdLogPath) +
+                " is missing: every caller fails this check (" +
+                WhereResolutionStops(
+                    ResolveDosName(config.CallerIdLogPath, env)) +
+                ")");
+    }
+  } else {
+    r.Line("caller-ID log check: off (NONE)");
+  }
+
+  if (OffByBlanks(config.DropPhoneCheck, "Y")) {
+    r.Problem("configuration line for the drop-file phone check is " +
+              Quoted(config.DropPhoneCheck) +
+              " with a blank: only a lone Y switches the check on, so it is "
+              "off");
+  }
+  if (config.DropPhoneCheckOn()) {
+    r.Line("drop-file phone check: on (home phone " +
+           Quoted(c.HomePhone) + ")");
+    if (c.HomePhone.find_first_of("0123456789") == std::string::npos) {
+      r.Problem("the drop file gives no home phone number: every caller "
+                "fails the drop-file phone check");
+    }
+  } else {
+    r.Line("drop-file phone check: off");
+  }
+
+  if (OffByBlanks(config.VerifierLogPath, "NONE")) {
+    r.Problem("configuration line for the verifier log is " +
+              Quoted(config.VerifierLogPath) +
+              " with a blank: the door takes it as a file name, so the check "
+              "is on and every caller fails it; write NONE alone");
+  }
+  if (config.VerifierCheckOn()) {
+    r.Line("verifier log check: on");
+    if (!ExaminePath(r, "verifier log", config.VerifierLogPath, env, false)) {
+      r.Problem("the verifier log " + Quoted(config.VerifierLogPath) +
+                " is missing: every caller fails this check (" +
+                WhereResolutionStops(
+                    ResolveDosName(config.VerifierLogPath, env)) +
+                ")");
+    }
+    r.Line("used-number register check: on");
+    if (auto path = FindDosFile("QORUSED.DAT", env)) {
+      r.Line("register QORUSED.DAT: " + *path + " (found)");
+    } else {
+      r.Line("register QORUSED.DAT: not there yet; the first verified "
+             "caller creates it");
+    }
+  } else {
+    r.Line("verifier log check: off (NONE)");
+    r.Line("used-number register check: off (it goes with the verifier "
+           "check)");
+  }
+}
+
+void CheckDoorFiles(Report& r, const Environment& env, int node) {
+  r.Heading("The door's files in this directory");
+  if (auto batch = FindDosFile("Upgrade.bat", env);
+      batch && DosFileExists("Upgrade.bat", env)) {
+    r.Line("Upgrade.bat: " + *batch + " (found)");
+  } else {
+    r.Problem("Upgrade.bat is not here: verified callers are not upgraded");
+  }
+  for (const char* screen : {"QORVETTA.TXT", "QOROK.TXT", "QORNG.TXT"}) {
+    if (auto path = FindDosFile(screen, env);
+        path && DosFileExists(screen, env)) {
+      r.Line(std::string(screen) + ": " + *path + " (found)");
+    } else {
+      r.Line(std::string(screen) + ": not found (optional: nothing is shown)");
+    }
+  }
+  r.Line("activity log: " + ResolveDosName(ActivityLogName(node), env));
+  if (access(".", W_OK) != 0) {
+    r.Problem("this directory is not writable: the door cannot write its "
+              "activity log, register or error log here");
+  }
+}
+
+void DescribeCaller(Report& r, const CallerRecord& c) {
+  r.Heading("Caller");
+  r.Line("name: " + c.UserName);
+  r.Line("node: " + std::to_string(c.NodeNumber));
+  r.Line("time left: " + std::to_string(c.MinutesLeft) + " minutes");
+  r.Line("security level: " + std::to_string(c.SecurityLevel));
+  r.Line("baud rate: " + c.BaudRate);
+  if (c.UserName.empty()) {
+    r.Problem("the drop file gives no caller name");
+  }
+  if (c.MinutesLeft < 1) {
+    r.Problem("the caller has no time left: the door would end the call at "
+              "once");
+  }
+}
+
+// Reads the drop file the way start-up does; false when the door would not
+// get past it.
+bool CheckDropFile(Report& r, CallerRecord& c, ConfigLines& config,
+                   const Environment& env, const LocalTime& now) {
+  const Int kind = DropFileKindForPath(c.DropFilePath);
+  r.Heading("Drop file");
+  r.Line("kind: " + std::string(KindName(kind)));
+  if (kind == kNoDropFile) {
+    r.Problem("the drop file " + Quoted(c.DropFilePath) +
+              " is of no kind the door reads (the end of its name must be "
+              "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
+              "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS)");
+    return false;
+  }
+  ExaminePath(r, "drop file", c.DropFilePath, env, true);
+  QuietDropFileHost host(env, now);
+  bool read = false;
+  try {
+    RunReader(kind, c, host, config);
+    read = true;
+  } catch (const Fault& fault) {
+    if (fault.error_number() == kFileNotFound && !host.missing.empty()) {
+      const std::string& missing = host.missing.back();
+      if (missing != c.DropFilePath) {
+        r.Problem("the drop file needs " + Quoted(missing) +
+                  ", which is missing (" +
+                  WhereResolutionStops(ResolveDosName(missing, env)) + ")");
+      }
+    } else {
+      r.Problem("reading the drop file the door would stop with error " +
+                std::to_string(fault.error_number()) + " (" +
+                std::string(ErrorText(fault.error_number())) + ")" +
+                (fault.context().empty() ? "" : ": " + fault.context()));
+    }
+  } catch (const ProgramEnd&) {
+    r.Problem("reading the drop file the door would end at once: " +
+              (host.failure.empty() ? std::string("a read failure")
+                                    : host.failure));
+  }
+  for (size_t i = 0; i < host.read.size(); ++i) {
+    const auto& [dos, path] = host.read[i];
+    bool repeated = false;
+    for (size_t j = 0; j < i; ++j) repeated |= host.read[j].second == path;
+    if (!repeated) {
+      r.Line("reads " + dos + (path != dos ? " -> " + path : "") +
+             (Exists(path) ? " (found)" : " (missing)"));
+    }
+  }
+  if (!read) return false;
+  if (c.FirstName.empty()) {
+    if (const size_t blank = c.UserName.find(' '); blank != std::string::npos) {
+      c.FirstName = c.UserName.substr(0, blank);
+    }
+  }
+  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+  return true;
+}
+
+void Check(Report& r, const std::string& command_line, const Environment& env,
+           const LocalTime& now) {
+  const CommandLineSwitches switches = ParseCommandLine(command_line, env);
+  r.out() << "qorvetta node check\n";
+  r.Line("command line: " + command_line);
+  r.Line("working directory: " +
+         [] {
+           char cwd[PATH_MAX];
+           return std::string(getcwd(cwd, sizeof cwd) ? cwd : "?");
+         }());
+
+  CallerRecord c;
+  bool caller_known = false;
+  std::optional<DoorConfig> door_lines;
+  const std::string config_name = TrimBlanks(switches.ConfigFileName);
+
+  r.Heading("Configuration file");
+  if (config_name.empty()) {
+    r.Problem("no configuration file on the command line");
+  } else if (std::optional<std::string> path = ExaminePath(
+                 r, "configuration file", config_name, env, true)) {
+    try {
+      ConfigLines config(*path);
+      std::array<std::string, 4> kit;
+      int kit_lines = 0;
+      for (; kit_lines < 4; ++kit_lines) {
+        std::optional<std::string> line = config.Next();
+        if (!line) break;
+        kit[static_cast<size_t>(kit_lines)] = *line;
+      }
+      if (kit_lines < 4) {
+        r.Problem("the configuration file has " + std::to_string(kit_lines) +
+                  " lines; the door needs at least 8 (the kit's 4, then its "
+                  "own 4)");
+      } else {
+        const std::string substituted =
+            SubstituteEnvironment(UpperCase(TrimBlanks(kit[0])), env);
+        r.Line("line 1, drop file: " + Quoted(kit[0]) +
+               (substituted != kit[0] ? " -> " + Quoted(substituted) : ""));
+        for (const char* token : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+          const std::string marker = std::string("%") + token + "%";
+          if (UpperCase(kit[0]).find(marker) != std::string::npos &&
+              !env.Get(token)) {
+            r.Problem("line 1 uses " + marker + " but " + token +
+                      " is not set");
+          }
+        }
+        r.Line("line 2, BBS name: " + TrimBlanks(kit[1]));
+        r.Line("lines 3 and 4, sysop: " + TrimBlanks(kit[2]) + " " +
+               TrimBlanks(kit[3]));
+        if (switches.Local) {
+          SetUpLocalCaller(c);
+          caller_known = true;
+          if (DropFileKindForPath(substituted) == kGtuserBbs) {
+            config.Next();
+            config.Next();
+          }
+          r.Heading("Drop file");
+          r.Line("none: local mode reads no drop file; the caller is SysOp "
+                 "with 999 minutes");
+        } else {
+          c.DropFilePath = substituted;
+          c.BbsName = TrimBlanks(kit[1]);
+          caller_known = CheckDropFile(r, c, config, env, now);
+        }
+        const int before = config.count();
+        std::array<std::string, 4> own;
+        int own_lines = 0;
+        for (; own_lines < 4; ++own_lines) {
+          std::optional<std::string> line = config.Next();
+          if (!line) break;
+          own[static_cast<size_t>(own_lines)] = *line;
+        }
+        if (own_lines < 4) {
+          r.Problem("the configuration file is too short: it has " +
+                    std::to_string(config.count()) +
+                    " lines, and the door reads its own 4 after line " +
+                    std::to_string(before) + " (error 62, Input past end)");
+        } else {
+          DoorConfig dc;
+          dc.CallerIdLogPath = UpperCase(own[1]);
+          dc.VerifierLogPath = UpperCase(own[2]);
+          dc.DropPhoneCheck = UpperCase(own[3]);
+          door_lines = dc;
+        }
+      }
+    } catch (const Fault& fault) {
+      r.Problem("the configuration file cannot be read: error " +
+                std::to_string(fault.error_number()) + " (" +
+                std::string(ErrorText(fault.error_number())) + ")");
+    }
+  }
+
+  if (caller_known) {
+    DescribeCaller(r, c);
+    CheckLine(r, switches, c, env);
+  }
+  if (door_lines) CheckDoorLines(r, *door_lines, c, env);
+  CheckDoorFiles(r, env, caller_known ? c.NodeNumber : 1);
+  CheckConsole(r, env);
+}
+
+}  // namespace
+
+bool CheckNode(const std::string& command_line, const Environment& env,
+               const LocalTime& now, std::ostream& out) {
+  Report r(out);
+  Check(r, command_line, env, now);
+  out << "\n";
+  if (r.problems().empty()) {
+    out << "The node is ready.\n";
+    return true;
+  }
+  out << r.problems().size()
+      << (r.problems().size() == 1 ? " problem" : " problems")
+      << ": the node is not ready.\n";
+  for (const std::string& p : r.problems()) out << "  - " << p << "\n";
+  return false;
+}
+
+int RunNodeCheck(const std::vector<std::string>& args) {
+  std::string command_line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) command_line += ' ';
+    command_line += args[i];
+  }
+  if (args.empty()) {
+    std::cerr << "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n";
+    return 2;
+  }
+  const bool ready =
+      CheckNode(command_line, ProcessEnvironment(), RealClock().Now(),
+                std::cout);
+  std::cout.flush();
+  return ready ? 0 : 1;
+}
+
+}  // namespace qorvetta

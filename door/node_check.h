@@ -1,0 +1,31 @@
+// qorvetta --check CONFIG [LOCAL] [/FD] ...: tells the sysop what the door
+// would do on this node, and what stands in the way, before a caller finds
+// out. It reads the configuration and the drop file exactly as the door's
+// start-up does (the same command-line parsing, line-1 substitution, choice
+// of reader and readers), but opens no line, draws nothing and writes no
+// file: no activity log, no error log, no register, no drop-file write-back.
+#ifndef QORVETTA_DOOR_NODE_CHECK_H_
+#define QORVETTA_DOOR_NODE_CHECK_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+
+namespace qorvetta {
+
+// Checks the node that `command_line` (the door's own command line) would
+// run on, from the current directory with `env`, and writes a plain report
+// to `out`. True when the node is ready (no problem found).
+bool CheckNode(const std::string& command_line, const Environment& env,
+               const LocalTime& now, std::ostream& out);
+
+// `qorvetta --check` with the words after "--check": the report on standard
+// output; exit status 0 when the node is ready, 1 otherwise.
+int RunNodeCheck(const std::vector<std::string>& args);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_DOOR_NODE_CHECK_H_

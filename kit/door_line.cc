@@ -1,0 +1,183 @@
+#include "kit/door_line.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_files.h"
+#include "kit/door_start.h"
+#include "kit/waits.h"
+#include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "platform/text_file.h"
+#include "screen/display_text.h"
+#include "serial/socket_port.h"
+#include "serial/telnet_port.h"
+
+namespace qorvetta {
+
+namespace {
+
+constexpr uint16_t kFossilPresent = 0x1954;
+constexpr int kHandshake = 3;
+
+enum class Way { kBuiltIn, kFossil, kSocket };
+
+struct LineChoice {
+  Way way = Way::kBuiltIn;
+  int socket = -1;
+  bool telnet = false;
+};
+
+// A descriptor number from the environment: digits only, else nothing.
+std::optional<int> DescriptorFrom(const std::string& text) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(text);
+}
+
+LineChoice ChooseLine(const CallerRecord& c, int fossil_mode,
+                      const Environment& env) {
+  LineChoice choice;
+  if (c.Line == LineKind::kStdio) {
+    choice.way = Way::kFossil;
+  } else if (c.Line == LineKind::kSocket) {
+    choice.way = Way::kSocket;
+    choice.socket = c.LineSocket;
+  } else if (std::optional<int> fd =
+                 DescriptorFrom(TrimBlanks(env.GetOr("LINTEL_SOCKET")))) {
+    choice.way = Way::kSocket;
+    choice.socket = *fd;
+  } else if (fossil_mode == 1) {
+    choice.way = Way::kFossil;
+  }
+  choice.telnet = choice.way == Way::kSocket &&
+                  TrimBlanks(env.GetOr("LINTEL_TELNET")) == "1";
+  return choice;
+}
+
+void ShowFossilMissing(Session& s) {
+  ClearScreen(s.out, 0);
+  DisplayText(s.out, "Fossil driver not initialized!",
+              {.foreground = 12,
+               .background = 0,
+               .blink = 1,
+               .row = 10,
+               .column = 1,
+               .new_line = 1,
+               .centre = 1});
+  Delay(s, 5);
+}
+
+void OpenLine(Session& s, bool first_open) {
+  const LineChoice choice = ChooseLine(s.caller, s.FossilMode, s.env());
+  const int port = s.caller.ComPortNumber;
+  switch (choice.way) {
+    case Way::kFossil:
+      // Standard I/O is the FOSSIL driver on this platform: the kit treats
+      // it as such throughout (the line reset, Upgrade.bat's output).
+      s.FossilMode = 1;
+      s.com.ComOpen(port, s.FossilStatus, s.IrqNumber, 0, 0, 0, kHandshake,
+                    ComBackend::kFossil);
+      if (s.FossilStatus != kFossilPresent) ShowFossilMissing(s);
+      return;
+    case Way::kSocket: {
+      s.com.ComClose();
+      if (!SocketPort::Usable(choice.socket)) {
+        throw Fault(kDeviceUnavailable,
+                    "socket " + std::to_string(choice.socket));
+      }
+      std::unique_ptr<Port> line = std::make_unique<SocketPort>(choice.socket);
+      if (choice.telnet) {
+        line = std::make_unique<TelnetPort>(std::move(line), first_open);
+      }
+      s.com.Attach(std::move(line));
+      return;
+    }
+    case Way::kBuiltIn: {
+      uint16_t unused_status = 0;
+      s.com.ComOpen(port, unused_status, s.IrqNumber, 0, 0, 0, kHandshake,
+                    ComBackend::kBuiltIn);
+      return;
+    }
+  }
+}
+
+// The readers' view of the files before the session exists: a missing file
+// is a fault (start-up reports it properly later), nothing is shown.
+class PreScanHost : public DropFileHost {
+ public:
+  explicit PreScanHost(const Environment& env) : env_(env) {}
+  void CheckSystemFile(const std::string& dos_path, int location) override {
+    if (!DosFileExists(dos_path, env_)) {
+      throw Fault(kFileNotFound, dos_path, location);
+    }
+  }
+  std::string Resolve(const std::string& dos_path) override {
+    return ResolveDosName(dos_path, env_);
+  }
+  LocalTime Now() override { return LocalTime{2000, 1, 1, 0, 0, 0}; }
+  const Environment& env() override { return env_; }
+
+ private:
+  const Environment& env_;
+};
+
+// Whether the drop file that configuration line 1 names marks the line as
+// standard input and output.
+bool DropFileSaysStandardIo(const std::string& config_file,
+                            const Environment& env) {
+  TextReader config(ResolveDosName(config_file, env));
+  std::optional<std::string> line1 = config.ReadLine();
+  if (!line1) return false;
+  CallerRecord c;
+  c.DropFilePath = SubstituteEnvironment(UpperCase(TrimBlanks(*line1)), env);
+  PreScanHost host(env);
+  switch (DropFileKindForPath(c.DropFilePath)) {
+    case kDoorSys:
+      ReadDoorSys(c, host);
+      break;
+    case kUserinfoDat:
+      c.DropFilePath =
+          c.DropFilePath.substr(0, c.DropFilePath.size() - 12) + "DOOR.SYS";
+      ReadDoorSys(c, host);
+      break;
+    case kDoor32Sys:
+      ReadDoor32Sys(c, host);
+      break;
+    default:
+      return false;
+  }
+  return c.BaudRate != "LOCAL" && c.Line == LineKind::kStdio;
+}
+
+}  // namespace
+
+void OpenDoorLine(Session& s) { OpenLine(s, true); }
+
+void ReopenDoorLine(Session& s) { OpenLine(s, false); }
+
+bool LineIsStandardIo(const Session& s) {
+  if (s.caller.LocalMode != 0) return false;
+  return ChooseLine(s.caller, s.FossilMode, s.env()).way == Way::kFossil;
+}
+
+bool LineWillBeStandardIo(const std::string& command_line,
+                          const Environment& env) {
+  const CommandLineSwitches switches = ParseCommandLine(command_line, env);
+  // "/FD" keeps the console off standard I/O whatever else is chosen.
+  if (switches.FossilMode == 1) return true;
+  if (switches.Local) return false;
+  const std::string config_file = TrimBlanks(switches.ConfigFileName);
+  if (config_file.empty()) return false;
+  try {
+    return DropFileSaysStandardIo(config_file, env);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,49 @@
+// The line to the caller, chosen and opened: the serial port through the
+// built-in or the FOSSIL driver as the classic BBSes have it, or the ways a
+// Linux BBS starts a native door (standard input and output, an inherited
+// socket, optionally speaking telnet).
+//
+// The choice, first match:
+//   1. the drop file says standard input and output (DOOR.SYS "COM0:STDIO",
+//      DOOR32.SYS telnet with no handle): the FOSSIL driver;
+//   2. the drop file names a socket (DOOR.SYS "COM0:SOCKETn", DOOR32.SYS
+//      telnet with handle n), or else LINTEL_SOCKET=n: that socket;
+//   3. "/FD" on the command line: the FOSSIL driver (standard I/O);
+//   4. otherwise the built-in driver on ComPortNumber.
+// A socket speaks telnet when LINTEL_TELNET=1.
+#ifndef QORVETTA_KIT_DOOR_LINE_H_
+#define QORVETTA_KIT_DOOR_LINE_H_
+
+#include <string>
+
+#include "kit/session.h"
+
+namespace qorvetta {
+
+// Opens the line as start-up does (port ComPortNumber, data bits 0, parity
+// 0, speed 0, handshake 3). Through the FOSSIL driver, FossilStatus gets its
+// answer, and one other than 1954h shows "Fossil driver not initialized!"
+// for 5 seconds, after which the door goes on. A socket descriptor that is
+// not a connected stream socket is Fault 68 (Device unavailable); a telnet
+// socket is offered WILL ECHO and WILL SUPPRESS-GO-AHEAD.
+void OpenDoorLine(Session& s);
+
+// The reopen of CheckTime's line reset: the same line opened the same way,
+// after the caller has held it (no second telnet offer; the same socket).
+void ReopenDoorLine(Session& s);
+
+// True when the session's line is (or, once opened, will be) the door's
+// standard input and output. Meaningful after the drop file is read.
+bool LineIsStandardIo(const Session& s);
+
+// The same answer before any session exists, for main to decide whether the
+// console may use standard input and output: it reads the command line,
+// configuration line 1 and the drop file's line markers. Never throws: a
+// file that cannot be read gives the answer of the command line ("/FD"),
+// and start-up then reports the fault itself.
+bool LineWillBeStandardIo(const std::string& command_line,
+                          const Environment& env);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_DOOR_LINE_H_

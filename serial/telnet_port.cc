@@ -1,0 +1,135 @@
+#include "serial/telnet_port.h"
+
+#include <string>
+
+namespace qorvetta {
+
+namespace {
+
+constexpr uint8_t kIac = 255;
+constexpr uint8_t kDont = 254;
+constexpr uint8_t kDo = 253;
+constexpr uint8_t kWont = 252;
+constexpr uint8_t kWill = 251;
+constexpr uint8_t kSb = 250;
+constexpr uint8_t kSe = 240;
+constexpr uint8_t kEcho = 1;
+constexpr uint8_t kSuppressGoAhead = 3;
+
+// Bytes taken from the line in one call before it gives up for now, so that
+// a flood of commands cannot hold the door.
+constexpr int kMaxBytesPerCall = 4096;
+
+}  // namespace
+
+TelnetPort::TelnetPort(std::unique_ptr<Port> line, bool announce)
+    : line_(std::move(line)) {
+  if (announce) {
+    const char offer[] = {static_cast<char>(kIac), static_cast<char>(kWill),
+                          static_cast<char>(kEcho), static_cast<char>(kIac),
+                          static_cast<char>(kWill),
+                          static_cast<char>(kSuppressGoAhead)};
+    line_->Send(std::string_view(offer, sizeof offer));
+  }
+}
+
+int TelnetPort::ReceiveByte() {
+  for (int i = 0; i < kMaxBytesPerCall; ++i) {
+    const int b = line_->ReceiveByte();
+    if (b < 0) return -1;
+    const int data = Take(static_cast<uint8_t>(b));
+    if (data >= 0) return data;
+  }
+  return -1;
+}
+
+int TelnetPort::Take(uint8_t b) {
+  switch (state_) {
+    case State::kCr:
+      state_ = State::kData;
+      if (b == 0 || b == '\n') return -1;  // the rest of CR NUL or CR LF
+      [[fallthrough]];
+    case State::kData:
+      if (b == kIac) {
+        state_ = State::kIac;
+        return -1;
+      }
+      if (b == '\r') state_ = State::kCr;
+      return b;
+    case State::kIac:
+      if (b == kIac) {
+        state_ = State::kData;
+        return kIac;  // a doubled 255 is the data byte 255
+      }
+      if (b >= kWill && b <= kDont) {
+        verb_ = b;
+        state_ = State::kOption;
+      } else if (b == kSb) {
+        state_ = State::kSub;
+      } else {
+        state_ = State::kData;  // a two-byte command (NOP, AYT, GA, ...)
+      }
+      return -1;
+    case State::kOption:
+      state_ = State::kData;
+      Answer(verb_, b);
+      return -1;
+    case State::kSub:
+      if (b == kIac) state_ = State::kSubIac;
+      return -1;
+    case State::kSubIac:
+      // IAC SE ends it; IAC IAC is a 255 inside it; nothing else belongs.
+      state_ = b == kSe ? State::kData : State::kSub;
+      return -1;
+  }
+  return -1;
+}
+
+void TelnetPort::Answer(uint8_t verb, uint8_t option) {
+  const bool ours = option == kEcho || option == kSuppressGoAhead;
+  uint8_t reply = 0;
+  if (verb == kDo && !ours && !answered_do_[option]) {
+    answered_do_[option] = true;
+    reply = kWont;  // the door does no other option itself
+  } else if (verb == kWill && !answered_will_[option]) {
+    answered_will_[option] = true;
+    // The client's suppressing of go-ahead is welcome; its echo is not
+    // (the door echoes), nor anything else it offers.
+    reply = option == kSuppressGoAhead ? kDo : kDont;
+  }
+  // DO ECHO and DO SUPPRESS-GO-AHEAD agree to what the door offered; WONT
+  // and DONT need no answer.
+  if (reply == 0) return;
+  const char answer[] = {static_cast<char>(kIac), static_cast<char>(reply),
+                         static_cast<char>(option)};
+  line_->Send(std::string_view(answer, sizeof answer));
+}
+
+void TelnetPort::PurgeInput() {
+  // Through the protocol, so that only data is discarded: a command must
+  // not lose its end (bounded, as the port's own purge is).
+  for (int i = 0; i < kMaxBytesPerCall && ReceiveByte() >= 0; ++i) {
+  }
+}
+
+size_t TelnetPort::Send(std::string_view bytes) {
+  std::string escaped;
+  escaped.reserve(bytes.size() + 8);
+  for (char c : bytes) {
+    escaped += c;
+    if (static_cast<uint8_t>(c) == kIac) escaped += c;
+  }
+  const size_t sent = line_->Send(escaped);
+  if (sent == escaped.size()) return bytes.size();
+  // Count the input bytes that went out whole.
+  size_t out = 0;
+  size_t count = 0;
+  for (char c : bytes) {
+    out += static_cast<uint8_t>(c) == kIac ? 2 : 1;
+    if (out > sent) break;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,182 @@
+// The door started as Linux BBSes start native doors, one way in at a time:
+// standard input and output on a pseudo-terminal or on pipes (DOOR.SYS
+// "COM0:STDIO", LF-only), an inherited socket named by DOOR32.SYS or by
+// DOOR.SYS "COM0:SOCKETn", and the same sockets speaking telnet. Each way
+// runs a whole verified call and a caller who hangs up at the prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.h"
+#include "tests/e2e/node_fixture.h"
+
+namespace qorvetta {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kSocketFd = 5;
+
+enum class DropFile { kDoorSysStdio, kDoorSysSocket, kDoor32Stdio, kDoor32Socket };
+enum class Carrier { kPty, kPipes, kSocket };
+
+struct WayIn {
+  const char* name;
+  DropFile drop_file;
+  Carrier carrier;
+  bool telnet;
+};
+
+class LinuxBbsTest : public ::testing::TestWithParam<WayIn> {
+ protected:
+  void SetUp() override {
+    node_.WriteStandardNode();
+    const WayIn& way = GetParam();
+    std::vector<std::string> door_sys = NodeFixture::DoorSysLines();
+    switch (way.drop_file) {
+      case DropFile::kDoorSysStdio:
+      case DropFile::kDoorSysSocket:
+        door_sys[0] = way.drop_file == DropFile::kDoorSysStdio
+                          ? "COM0:STDIO"
+                          : "COM0:SOCKET" + std::to_string(kSocketFd);
+        node_.WriteLines("DOOR.SYS", door_sys, "\n");  // as Linux BBSes do
+        break;
+      case DropFile::kDoor32Stdio:
+      case DropFile::kDoor32Socket:
+        node_.WriteLines(
+            "DOOR32.SYS",
+            {"2",
+             way.drop_file == DropFile::kDoor32Stdio
+                 ? "-1"
+                 : std::to_string(kSocketFd),
+             "38400", "Test BBS 1.0", "7", "JOHN Q PUBLIC", "JQP", "50", "60",
+             "1", "1"},
+            "\n");
+        // DOOR32.SYS carries no phone number to compare.
+        node_.WriteConfig("DOOR32.SYS", "IM.LOG", "KALIX001.LOG", "N");
+        break;
+    }
+    drop_file_before_ = DropFileBytes();
+  }
+
+  std::string DropFileBytes() {
+    const DropFile d = GetParam().drop_file;
+    return node_.dir.Read(d == DropFile::kDoorSysStdio ||
+                                  d == DropFile::kDoorSysSocket
+                              ? "DOOR.SYS"
+                              : "DOOR32.SYS");
+  }
+
+  std::unique_ptr<DoorProcess> Start() {
+    const WayIn& way = GetParam();
+    DoorProcess::Options o;
+    o.node_dir = node_.dir.path();
+    o.args = {node_.dir / "door.cfg"};  // no "/FD": the drop file says it
+    o.line_on_pty = false;
+    o.stdio_on_pty = way.carrier == Carrier::kPty;
+    o.stdio_on_pipes = way.carrier == Carrier::kPipes;
+    if (way.carrier == Carrier::kSocket) o.socket_fd = kSocketFd;
+    if (way.telnet) o.env["LINTEL_TELNET"] = "1";
+    return std::make_unique<DoorProcess>(o);
+  }
+
+  // The caller's Enter key: a telnet client sends CR LF or CR NUL.
+  std::string Enter(int n = 0) const {
+    if (!GetParam().telnet) return "\r";
+    return n % 2 == 0 ? "\r\n" : "\r\0"s;
+  }
+
+  // The number as the caller types it; a telnet client negotiates in the
+  // middle of it, with 255 bytes inside a window-size subnegotiation.
+  std::string Number() const {
+    if (!GetParam().telnet) return "5551234567";
+    return "555"
+           "\xff\xfb\x1f"  // WILL NAWS
+           "12"
+           "\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0"s  // NAWS 255 x 25
+           + "34"
+             "\xff\xfd\x01"  // DO ECHO
+             "5\xff\xf1"     // NOP
+             "67";
+  }
+
+  void Continue(DoorProcess& door, int n) {
+    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
+    door.Mark();
+    door.Type(Enter(n));
+  }
+
+  std::unique_ptr<DoorProcess> StartAtPrompt() {
+    auto door = Start();
+    Continue(*door, 0);  // the banner
+    EXPECT_TRUE(door->WaitFor("Type your number")) << door->line_output();
+    Continue(*door, 1);  // QORVETTA.TXT
+    EXPECT_TRUE(door->WaitFor("NUMERIC   ONLY!")) << door->line_output();
+    door->Mark();
+    return door;
+  }
+
+  NodeFixture node_;
+  std::string drop_file_before_;
+};
+
+TEST_P(LinuxBbsTest, CallerIsVerifiedOverTheLineTheBbsHandedOver) {
+  auto door = StartAtPrompt();
+  if (GetParam().telnet) {
+    EXPECT_EQ(door->line_output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+    // The client's WILL NAWS is refused.
+    EXPECT_NE(door->line_output().find("\xff\xfe\x1f"), std::string::npos);
+  }
+  door->Type(Number());
+  ASSERT_TRUE(door->WaitFor("You are verified!")) << door->line_output();
+  Continue(*door, 2);
+  EXPECT_TRUE(door->WaitFor("reloads"));
+  EXPECT_EQ(door->WaitExit(), 0);
+  EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
+  EXPECT_EQ(node_.ReadLines("UPGRADE.OUT"),
+            (std::vector<std::string>{"JOHN", "Q", "PUBLIC"}));
+
+  const DropFile d = GetParam().drop_file;
+  if (d == DropFile::kDoor32Stdio || d == DropFile::kDoor32Socket) {
+    EXPECT_EQ(DropFileBytes(), drop_file_before_);  // never written back
+  } else {
+    std::vector<std::string> lines = node_.ReadLines("DOOR.SYS");
+    ASSERT_EQ(lines.size(), 52u);
+    EXPECT_EQ(lines[0], d == DropFile::kDoorSysStdio ? "COM0:STDIO"
+                                                     : "COM0:SOCKET5");
+  }
+}
+
+TEST_P(LinuxBbsTest, HangUpAtThePromptEndsTheDoor) {
+  auto door = StartAtPrompt();
+  door->Type("555");
+  door->HangUp();
+  EXPECT_EQ(door->WaitExit(), 0);
+  EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
+  EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysIn, LinuxBbsTest,
+    ::testing::Values(
+        WayIn{"StdioMarkerOnPty", DropFile::kDoorSysStdio, Carrier::kPty,
+              false},
+        WayIn{"StdioMarkerOnPipes", DropFile::kDoorSysStdio, Carrier::kPipes,
+              false},
+        WayIn{"Door32NoHandleOnPty", DropFile::kDoor32Stdio, Carrier::kPty,
+              false},
+        WayIn{"Door32Socket", DropFile::kDoor32Socket, Carrier::kSocket,
+              false},
+        WayIn{"SocketMarker", DropFile::kDoorSysSocket, Carrier::kSocket,
+              false},
+        WayIn{"Door32TelnetSocket", DropFile::kDoor32Socket, Carrier::kSocket,
+              true},
+        WayIn{"TelnetSocketMarker", DropFile::kDoorSysSocket,
+              Carrier::kSocket, true}),
+    [](const ::testing::TestParamInfo<WayIn>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
+}  // namespace qorvetta

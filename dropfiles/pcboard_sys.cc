@@ -71,7 +71,7 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
   c.SysopNextFlag = TrimBlanks(GetField(r, kSysopNextFlag));
   c.ErrorCorrected = GetField(r, kErrorCorrected) == "-1" ? 1 : 0;
   const bool graphics = GetField(r, kGraphics) == "Y";
-  c.GraphicsMode = graphics ? "Y" : "N";
+  c.GraphicsMode.assign(1, graphics ? 'Y' : 'N');
   c.Color = graphics ? -1 : 0;
   c.RecordNumber = GetInt16LE(r, kRecordNumber.offset);
   c.FirstName = TrimBlanks(GetField(r, kFirstName));

@@ -126,9 +126,11 @@ void LocalScreen::Dispatch(char final_byte) {
 
 void LocalScreen::CursorPosition() { SetCursor(Count(0), Count(1)); }
 
+// 2J clears the text window and homes the cursor in it: a screen file that
+// clears the screen leaves the sysop's status rows alone.
 void LocalScreen::EraseDisplay() {
   if (Param(0) != 2) return;
-  ClearAll();
+  ClearWindow();
 }
 
 void LocalScreen::EraseLine() {

@@ -138,10 +138,9 @@ TEST(LocalScreenTest, TextTakesTheCurrentAttributeAndControlBytesShowGlyphs) {
   EXPECT_EQ(screen.GetCell(1, 5), Cell{});
 }
 
-TEST(LocalScreenTest, ClearScreenFillsEveryRowInTheAttributeAndHomes) {
+TEST(LocalScreenTest, ClearScreenFillsTheWindowInTheAttributeAndHomes) {
   LocalScreen screen;
   FillRows(screen);
-  screen.SetWindow(1, 23);
   screen.Write(Csi("10;10H") + Csi("1;37;44m") + Csi("2J"));
   EXPECT_EQ(screen.cursor_row(), 1);
   EXPECT_EQ(screen.cursor_column(), 1);
@@ -150,6 +149,17 @@ TEST(LocalScreenTest, ClearScreenFillsEveryRowInTheAttributeAndHomes) {
       ASSERT_EQ(screen.GetCell(r, c), (Cell{' ', 0x1F})) << r << "," << c;
     }
   }
+}
+
+TEST(LocalScreenTest, ClearScreenLeavesTheStatusRowsOutsideTheWindow) {
+  LocalScreen screen;
+  FillRows(screen);
+  const std::string row24 = screen.RowText(24);
+  screen.SetWindow(1, 23);
+  screen.Write(Csi("10;10H") + Csi("2J"));
+  EXPECT_EQ(screen.cursor_row(), 1);
+  EXPECT_EQ(screen.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(screen.RowText(24), row24);
 }
 
 TEST(LocalScreenTest, EraseToEndOfLineKeepsTheCursor) {

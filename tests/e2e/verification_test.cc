@@ -117,6 +117,10 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
+std::string FailureCaseName(const ::testing::TestParamInfo<FailureCase>& p) {
+  return p.param.name;
+}
+
 class FailureTest : public VerificationTest,
                     public ::testing::WithParamInterface<FailureCase> {};
 
@@ -190,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"QOR FILE......... check OK", "DOOR.SYS......... check OK",
                      "KALIX001.LOG..... check OK",
                      "Telephone Number Previously Used !", kSeparator}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    FailureCaseName);
 
 TEST_F(VerificationTest, EveryCheckOffStillUpgrades) {
   node_.WriteConfig("DOOR.SYS", "none", "NONE", "n");

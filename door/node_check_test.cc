@@ -1,0 +1,316 @@
+#include "door/node_check.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "dropfiles/pcboard_test_fixture.h"
+#include "dropfiles/text_file_fixture.h"
+#include "platform/environment.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace qorvetta {
+namespace {
+
+// A 20-line DOOR.SYS: COM2, JOHN Q PUBLIC, home phone 217-555-0100, 90
+// minutes left.
+const Lines kDoorSys = {
+    "COM2:", "2400",   "8",       "3",        "2400",
+    "Y",     "N",      "N",       "N",        "JOHN Q PUBLIC",
+    "SPRINGFIELD, IL", "217-555-0100", "",    "SECRET",
+    "110",   "42",     "12-01-95", "5400",    "90",
+    "GR"};
+
+class NodeCheckTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    WriteConfig("DOOR.SYS");
+    dir_.Write("DOOR.SYS", JoinLines(kDoorSys));
+    dir_.Write("IM.LOG", "NMBR = 2175550100\r\n");
+    dir_.Write("KALIX001.LOG", "");
+    dir_.Write("Upgrade.bat", "exit 0\n");
+    dir_.Write("QORVETTA.TXT", "Type your number\r\n");
+  }
+
+  void WriteConfig(const std::string& drop_file,
+                   const std::string& caller_id = "IM.LOG",
+                   const std::string& verifier = "KALIX001.LOG",
+                   const std::string& phone = "Y",
+                   const Lines& extra_kit_lines = {}) {
+    Lines lines = {drop_file, "The Example BBS", "Sam", "Sysop"};
+    lines.insert(lines.end(), extra_kit_lines.begin(), extra_kit_lines.end());
+    for (const std::string& l :
+         Lines{"qorvetta", caller_id, verifier, phone}) {
+      lines.push_back(l);
+    }
+    dir_.Write("door.cfg", JoinLines(lines));
+  }
+
+  // Runs the check on `command_line`; the report is in report_.
+  bool Check(const std::string& command_line = "door.cfg /FD") {
+    std::ostringstream out;
+    const bool ready =
+        CheckNode(command_line, env_, LocalTime{2026, 12, 22, 14, 5, 9}, out);
+    report_ = out.str();
+    return ready;
+  }
+
+  bool Says(std::string_view text) const {
+    return report_.find(text) != std::string::npos;
+  }
+
+  TempDir dir_{true};  // the check runs in the node's directory
+  MapEnvironment env_;
+  std::string report_;
+};
+
+// Names, sizes and modification times of everything under `path`.
+std::map<std::string, std::pair<off_t, long>> Snapshot(const std::string& path) {
+  std::map<std::string, std::pair<off_t, long>> files;
+  DIR* d = opendir(path.c_str());
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    lstat((path + "/" + name).c_str(), &st);
+    files[name] = {st.st_size, st.st_mtim.tv_sec * 1000000000L +
+                                   st.st_mtim.tv_nsec};
+    if (S_ISDIR(st.st_mode)) {
+      for (auto& [sub, info] : Snapshot(path + "/" + name)) {
+        files[name + "/" + sub] = info;
+      }
+    }
+  }
+  closedir(d);
+  return files;
+}
+
+TEST_F(NodeCheckTest, ReadyNodeIsReportedReadyAndNothingIsWritten) {
+  const auto before = Snapshot(dir_.path());
+  EXPECT_TRUE(Check()) << report_;
+  EXPECT_EQ(Snapshot(dir_.path()), before);
+  EXPECT_TRUE(Says("kind: DOOR.SYS")) << report_;
+  EXPECT_TRUE(Says("name: JOHN Q PUBLIC"));
+  EXPECT_TRUE(Says("time left: 90 minutes"));
+  EXPECT_TRUE(Says("standard input and output (/FD)"));
+  EXPECT_TRUE(Says("caller-ID log check: on"));
+  EXPECT_TRUE(Says("drop-file phone check: on (home phone \"217-555-0100\")"));
+  EXPECT_TRUE(Says("Upgrade.bat: Upgrade.bat (found)"));
+  EXPECT_TRUE(Says("QOROK.TXT: not found (optional"));
+  EXPECT_TRUE(Says("The node is ready."));
+}
+
+TEST_F(NodeCheckTest, FailingNodeWritesNothingEither) {
+  // A drop file that is missing and a port with no device: start-up would
+  // have written LINTEL.ERR.
+  WriteConfig("GONE\\DOOR.SYS");
+  env_.Set("LINTEL_COM2", dir_ / "no-such-tty");
+  const auto before = Snapshot(dir_.path());
+  EXPECT_FALSE(Check("door.cfg"));
+  EXPECT_EQ(Snapshot(dir_.path()), before);
+  EXPECT_FALSE(dir_.Exists("LINTEL.ERR"));
+}
+
+TEST_F(NodeCheckTest, EachProblemIsNamed) {
+  struct Case {
+    const char* name;
+    std::function<void(NodeCheckTest&)> setup;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"missing caller-ID log",
+       [](NodeCheckTest&) { unlink("IM.LOG"); },
+       "the caller-ID log \"IM.LOG\" is missing: every caller fails"},
+      {"NONE with a trailing blank",
+       [](NodeCheckTest& t) { t.WriteConfig("DOOR.SYS", "NONE "); },
+       "\"NONE \" with a blank"},
+      {"Y with a trailing blank",
+       [](NodeCheckTest& t) {
+         t.WriteConfig("DOOR.SYS", "IM.LOG", "KALIX001.LOG", "Y ");
+       },
+       "only a lone Y switches the check on"},
+      {"configuration file too short",
+       [](NodeCheckTest& t) {
+         t.dir_.Write("door.cfg", JoinLines({"DOOR.SYS", "BBS", "A", "B",
+                                             "x", "IM.LOG"}));
+       },
+       "the configuration file is too short: it has 6 lines"},
+      {"no drop file kind",
+       [](NodeCheckTest& t) { t.WriteConfig("CALLER.TXT"); },
+       "is of no kind the door reads"},
+      {"drop file missing",
+       [](NodeCheckTest& t) { t.WriteConfig("NODE9\\DOOR.SYS"); },
+       "resolves to no file: nothing in . matches \"NODE9\""},
+      {"no Upgrade.bat",
+       [](NodeCheckTest&) { unlink("Upgrade.bat"); },
+       "Upgrade.bat is not here"},
+      {"caller with no time",
+       [](NodeCheckTest& t) {
+         t.dir_.Write("DOOR.SYS", JoinLines(WithLine(kDoorSys, 19, "0")));
+       },
+       "the caller has no time left"},
+      {"substitution variable unset",
+       [](NodeCheckTest& t) { t.WriteConfig("%PCBDIR%DOOR.SYS"); },
+       "line 1 uses %PCBDIR% but PCBDIR is not set"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.setup(*this);
+    EXPECT_FALSE(Check()) << c.name << "\n" << report_;
+    EXPECT_TRUE(Says("PROBLEM: ")) << c.name;
+    EXPECT_TRUE(Says(c.problem)) << c.name << "\n" << report_;
+    EXPECT_TRUE(Says("the node is not ready")) << c.name;
+  }
+}
+
+TEST_F(NodeCheckTest, DosPathsResolveThroughTheirDriveVariable) {
+  dir_.Write("bbs/Node1/door.sys", JoinLines(kDoorSys));
+  dir_.Write("logs/im.log", "NMBR = 2175550100\r\n");
+  WriteConfig("C:\\BBS\\NODE1\\DOOR.SYS", "C:\\LOGS\\IM.LOG");
+
+  env_.Set("LINTEL_DRIVE_C", dir_.path());
+  EXPECT_TRUE(Check()) << report_;
+  EXPECT_TRUE(Says("drop file: C:\\BBS\\NODE1\\DOOR.SYS -> " + dir_.path() +
+                   "/bbs/Node1/door.sys (found)"))
+      << report_;
+  EXPECT_TRUE(Says(dir_.path() + "/logs/im.log (found)"));
+
+  env_ = MapEnvironment();
+  EXPECT_FALSE(Check());
+  EXPECT_TRUE(Says("is on drive C: but LINTEL_DRIVE_C is not set")) << report_;
+  EXPECT_TRUE(Says("nothing in / matches \"BBS\"")) << report_;
+}
+
+TEST_F(NodeCheckTest, LineDeviceIsFoundWithoutOpeningIt) {
+  // Without /FD the line is the drop file's COM2.
+  env_.Set("LINTEL_COM2", dir_ / "missing-tty");
+  EXPECT_FALSE(Check("door.cfg"));
+  EXPECT_TRUE(Says("COM2: " + dir_.path() + "/missing-tty (from LINTEL_COM2)"));
+  EXPECT_TRUE(Says("does not exist")) << report_;
+
+  env_.Set("LINTEL_COM2", dir_ / "Upgrade.bat");
+  EXPECT_FALSE(Check("door.cfg"));
+  EXPECT_TRUE(Says("is not a terminal")) << report_;
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  env_.Set("LINTEL_COM2", ptsname(master));
+  EXPECT_TRUE(Check("door.cfg")) << report_;
+  EXPECT_TRUE(Says("exists and is a terminal"));
+  close(master);
+
+  EXPECT_TRUE(Check("door.cfg LOCAL")) << report_;
+  EXPECT_TRUE(Says("none: local mode (LOCAL on the command line)"));
+  EXPECT_TRUE(Says("name: SysOp"));
+}
+
+TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
+  const Lines dorinfo = {"THE BBS", "PAT", "SYSOP", "COM1", "2400 BAUD,N,8,1",
+                         "0", "JOHN", "PUBLIC", "SPRINGFIELD, IL", "1", " 50",
+                         " 45", "-1"};
+  const Lines callinfo = {
+      "JOHN PUBLIC", "3", "SPRINGFIELD, IL", "110", "60", "COLOR", "SECRET",
+      "17", "12", "0", "13:45", "1,2", "3", "5000", "100", "7",
+      "217-555-0100", "03/15/96 21:30", "N", "Z", "03-01-96", "42", "24", "0",
+      "5", "9", "0", "REMOTE", "COM2:", "01-02-70", "38400", "0",
+      "V.42BIS/MNP", "0", "2", "0"};
+  const Lines sfdoors = {
+      "17", "JOHN PUBLIC", "SECRET", "JOHN", "14400", "2", "60", "3",
+      "FALSE", "TRUE", "110", "5", "9", "90", "49500", "2", "FALSE", "FALSE",
+      "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "3", "0", "4", "5000", "100",
+      "250", "1250", "217-555-0100", "SPRINGFIELD, IL", "x"};
+  const Lines tribbs = {"17", "JOHN PUBLIC", "SECRET", "110", "N", "Y", "60",
+                        "217-555-0100", "SPRINGFIELD, IL", "01/02/70", "3",
+                        "2", "14400", "38400", "held", "Y", "The BBS",
+                        "PAT SYSOP"};
+  const Lines userinfo = {"JOHN Q PUBLIC", "14400", "x3", "Y", "Y",
+                          "13:45:10", "x7", "60", "x9", "1", "2", "x12", "3",
+                          "x14", "JQP", "x16", "4", "5", "11-30-95"};
+  struct Case {
+    std::string drop_file;
+    std::function<void(TempDir&, MapEnvironment&)> place;
+    std::string kind;
+    std::string caller;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", [](TempDir& d, MapEnvironment&) {
+         d.Write("DOOR.SYS", JoinLines(kDoorSys));
+       }, "DOOR.SYS", "JOHN Q PUBLIC"},
+      {"DORINFO1.DEF", [&](TempDir& d, MapEnvironment&) {
+         d.Write("DORINFO1.DEF", JoinLines(dorinfo));
+       }, "DORINFOx.DEF", "JOHN PUBLIC"},
+      {"CALLINFO.BBS", [&](TempDir& d, MapEnvironment&) {
+         d.Write("CALLINFO.BBS", JoinLines(callinfo));
+       }, "CALLINFO.BBS", "JOHN PUBLIC"},
+      {"SFDOORS.DAT", [&](TempDir& d, MapEnvironment&) {
+         d.Write("SFDOORS.DAT", JoinLines(sfdoors));
+       }, "SFDOORS.DAT", "JOHN PUBLIC"},
+      {"TRIBBS.SYS", [&](TempDir& d, MapEnvironment&) {
+         d.Write("TRIBBS.SYS", JoinLines(tribbs));
+       }, "TRIBBS.SYS", "JOHN PUBLIC"},
+      {"USERINFO.DAT", [&](TempDir& d, MapEnvironment&) {
+         d.Write("DOOR.SYS", JoinLines(kDoorSys));
+         d.Write("USERINFO.DAT", JoinLines(userinfo));
+       }, "USERINFO.DAT", "JOHN Q PUBLIC"},
+      {"GTUSER.BBS", [](TempDir& d, MapEnvironment&) {
+         d.Write("GTUSER.BBS",
+                 "B JOHN PUBLIC X 38400,14400 ANSI 12-01-95 60 45 13:55\r\n");
+       }, "GTUSER.BBS", "JOHN PUBLIC"},
+      {"C:\\PCB\\PCBOARD.SYS", [](TempDir& d, MapEnvironment& env) {
+         env.Set("LINTEL_DRIVE_C", d.path());
+         d.Write("pcb/PCBOARD.SYS", Record(128, PcboardSysFields()));
+         d.Write("pcb/Users",
+                 UsersFile(3, 2, Record(400, UsersRecordFields())));
+         d.Write("pcb/PCBOARD.DAT", PcbDat());
+       }, "PCBOARD.SYS", "JOHN DOE"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    env_ = MapEnvironment();
+    // GTUSER.BBS takes the port and node from two more kit lines.
+    WriteConfig(c.drop_file, "IM.LOG", "KALIX001.LOG", "N",
+                c.kind == "GTUSER.BBS" ? Lines{"1", "4"} : Lines{});
+    c.place(dir_, env_);
+    Check();
+    EXPECT_TRUE(Says("kind: " + c.kind)) << c.drop_file << "\n" << report_;
+    EXPECT_TRUE(Says("name: " + c.caller)) << c.drop_file << "\n" << report_;
+    EXPECT_FALSE(Says("would stop")) << c.drop_file << "\n" << report_;
+    EXPECT_FALSE(Says("too short")) << c.drop_file << "\n" << report_;
+    if (c.kind == "GTUSER.BBS") EXPECT_TRUE(Says("node: 4")) << report_;
+    if (c.kind == "USERINFO.DAT") {
+      EXPECT_TRUE(Says("reads DOOR.SYS (found)")) << report_;
+      EXPECT_TRUE(Says("reads USERINFO.DAT (found)")) << report_;
+    }
+  }
+}
+
+TEST_F(NodeCheckTest, MissingFileADropFileNeedsIsNamed) {
+  // USERINFO.DAT comes with a DOOR.SYS beside it.
+  WriteConfig("USERINFO.DAT");
+  unlink("DOOR.SYS");
+  dir_.Write("USERINFO.DAT", "JOHN Q PUBLIC\r\n");
+  EXPECT_FALSE(Check());
+  EXPECT_TRUE(Says("the drop file needs \"DOOR.SYS\", which is missing"))
+      << report_;
+}
+
+TEST_F(NodeCheckTest, ConsoleSocketStateIsReported) {
+  env_.Set("LINTEL_CONSOLE", "listen:" + (dir_ / "node1.sock"));
+  EXPECT_TRUE(Check()) << report_;
+  EXPECT_TRUE(Says("node1.sock is free: the door will listen there"));
+  env_.Set("LINTEL_CONSOLE", "listen:" + (dir_ / "QORVETTA.TXT"));
+  EXPECT_FALSE(Check());
+  EXPECT_TRUE(Says("is a file, not a socket")) << report_;
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -17,7 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-double g_show_slow_us = 0;  // --show-slow US: report echoes slower than US
+double g_show_slow_us = 0;     // --show-slow US: report echoes slower than US
+const char* g_typing_to = "";  // who the slow echo came from
 
 // The visible text of `bytes` from `from`: ANSI sequences (Esc "[" ... a
 // letter) left out.
@@ -55,8 +56,8 @@ bool TypeAndTime(PtyChild& child, const std::string& key,
           // Where in the wall clock's second the slow echo fell.
           timespec now{};
           clock_gettime(CLOCK_REALTIME, &now);
-          std::fprintf(stderr, "  slow echo of %s: %.0f us at .%03ld s\n",
-                       key == "\b" ? "BS" : key.c_str(), micros,
+          std::fprintf(stderr, "  slow echo (%s) of %s: %.0f us at .%03ld s\n",
+                       g_typing_to, key == "\b" ? "BS" : key.c_str(), micros,
                        now.tv_nsec / 1000000);
         }
         return true;
@@ -108,10 +109,12 @@ bool Run(int pairs, std::vector<double>& door_micros,
     return false;
   }
   for (int i = 0; i < pairs; ++i) {
+    g_typing_to = "door";
     if (!TypePair(*door, "\b \b", door_micros)) {
       std::fprintf(stderr, "the door did not echo\n");
       return false;
     }
+    g_typing_to = "cat";
     if (!TypePair(*cat, "\b", cat_micros)) {
       std::fprintf(stderr, "cat did not echo\n");
       return false;

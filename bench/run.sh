@@ -38,7 +38,7 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results"
 echo
 echo "Summary (bench, what, value, goal, status):"
 grep '^RESULT' "$results" |
-  awk '{ printf "  %-13s %-34s %-10s %-16s %s\n", $2, $3, $4, $5, $6 }'
+  awk '{ printf "  %-13s %-40s %-10s %-16s %s\n", $2, $3, $4, $5, $6 }'
 echo "Full output: $results"
 if grep -q '^RESULT.* MISS$' "$results"; then
   echo "Some goals were missed (see bench/README.md for the causes)."

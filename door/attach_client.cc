@@ -252,8 +252,8 @@ class AttachSession {
       int timeout = -1;
       if (std::optional<KeyDecoder::TimePoint> deadline = decoder_.deadline()) {
         timeout = static_cast<int>(std::max<long>(
-            0, std::chrono::ceil<std::chrono::milliseconds>(
-                   *deadline - SteadyClock::now())
+            0, std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                            SteadyClock::now())
                    .count()));
       }
       const int ready = poll(fds, 3, timeout);
@@ -321,10 +321,9 @@ class AttachSession {
         if (!shell_input.empty()) {
           SendAll(fd_, EncodeMessage(MessageType::kShellInput, shell_input));
         }
-        Finish(0, shell_
-                      ? "Detached from " + path_ +
-                            "; the shell was ended, the door goes on."
-                      : "Detached from " + path_ + "; the door goes on.");
+        Finish(0, shell_ ? "Detached from " + path_ +
+                               "; the shell was ended, the door goes on."
+                         : "Detached from " + path_ + "; the door goes on.");
         return;
       }
       if (shell_) {
@@ -466,8 +465,8 @@ int Attach(const std::string& path) {
     return 1;
   }
   const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
-  if (!SendAll(fd, EncodeMessage(MessageType::kAttach,
-                                 EncodeSize(rows, columns)))) {
+  if (!SendAll(
+          fd, EncodeMessage(MessageType::kAttach, EncodeSize(rows, columns)))) {
     std::cerr << "qorvetta: " << path << ": the door closed the connection\n";
     close(fd);
     return 1;
@@ -483,8 +482,7 @@ int Attach(const std::string& path) {
     std::unique_ptr<Console> console =
         TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false, term);
     if (!console) {
-      std::cerr << "qorvetta: cannot use this terminal (TERM=" << term
-                << ")\n";
+      std::cerr << "qorvetta: cannot use this terminal (TERM=" << term << ")\n";
       close(fd);
       return 1;
     }
@@ -535,8 +533,9 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
     } else if (m->type == MessageType::kHello) {
       if (std::optional<Hello> hello = DecodeHello(m->payload)) {
         node.attached = hello->attached;
-        node.description = DescribeStatusRow(
-            std::string_view(hello->status_rows).substr(0, LocalScreen::kColumns));
+        node.description =
+            DescribeStatusRow(std::string_view(hello->status_rows)
+                                  .substr(0, LocalScreen::kColumns));
       }
     } else {
       continue;

@@ -12,9 +12,8 @@
 
 #include "door/attach_client.h"
 #include "door/node_check.h"
-
 #include "door/verification_door.h"
-#include "kit/door_start.h"
+#include "kit/door_line.h"
 #include "kit/session.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
   }
   InstallHangupSignals();
   const Environment& env = ProcessEnvironment();
-  const bool stdio_is_line = ParseCommandLine(command_line, env).FossilMode != 0;
+  const bool stdio_is_line = LineWillBeStandardIo(command_line, env);
   std::unique_ptr<PortOpener> ports = RealPortOpener(env);
   std::unique_ptr<Console> console = OpenConsole(env, stdio_is_line);
   Session session(

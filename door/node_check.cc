@@ -74,9 +74,9 @@ std::string WhereResolutionStops(const std::string& resolved) {
     if (component.empty()) continue;
     const std::string dir = prefix.empty() ? "." : prefix;
     const std::string next =
-        prefix.empty() ? component
-                       : (prefix.ends_with('/') ? prefix : prefix + "/") +
-                             component;
+        prefix.empty()
+            ? component
+            : (prefix.ends_with('/') ? prefix : prefix + "/") + component;
     if (!Exists(next)) {
       return "nothing in " + dir + " matches " + Quoted(component);
     }
@@ -107,8 +107,8 @@ std::optional<std::string> ExaminePath(Report& r, const std::string& what,
   line += found ? " (found)" : " (missing)";
   r.Line(line);
   if (!found && required) {
-    r.Problem(what + " " + Quoted(dos_name) + " resolves to no file: " +
-              WhereResolutionStops(resolved));
+    r.Problem(what + " " + Quoted(dos_name) +
+              " resolves to no file: " + WhereResolutionStops(resolved));
   }
   if (!found) return std::nullopt;
   return resolved;
@@ -313,9 +313,9 @@ void CheckLine(Report& r, const CommandLineSwitches& switches,
                                  : " (from " + var + ")"));
   struct stat st {};
   if (stat(device.c_str(), &st) != 0) {
-    r.Problem("the line's device " + device + " does not exist" +
-              (env.GetOr(var).empty() ? "; name the caller's device in " + var
-                                      : ""));
+    r.Problem(
+        "the line's device " + device + " does not exist" +
+        (env.GetOr(var).empty() ? "; name the caller's device in " + var : ""));
     return;
   }
   std::string sysfs_dir;
@@ -361,8 +361,9 @@ void CheckConsole(Report& r, const Environment& env) {
                   ": a door started now would run without a console");
         break;
       case ConsoleSocketState::kNotSocket:
-        r.Problem(path + " is a file, not a socket: the door will not "
-                         "replace it and runs without a console");
+        r.Problem(path +
+                  " is a file, not a socket: the door will not "
+                  "replace it and runs without a console");
         break;
       case ConsoleSocketState::kBadPath:
         r.Problem("the door cannot listen at " + path +
@@ -386,8 +387,8 @@ bool OffByBlanks(const std::string& value, std::string_view word) {
   return value != word && TrimBlanks(value) == word;
 }
 
-void CheckDoorLines(Report& r, const DoorConfig& config,
-                    const CallerRecord& c, const Environment& env) {
+void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
+                    const Environment& env) {
   r.Heading("The door's checks");
   if (OffByBlanks(config.CallerIdLogPath, "NONE")) {
     r.Problem("configuration line for the caller-ID log is " +
@@ -398,11 +399,11 @@ void CheckDoorLines(Report& r, const DoorConfig& config,
   if (config.CallerIdCheckOn()) {
     r.Line("caller-ID log check: on");
     if (!ExaminePath(r, "caller-ID log", config.CallerIdLogPath, env, false)) {
-      r.Problem("the caller-ID log " + Quoted(config.CallerIdLogPath) +
-                " is missing: every caller fails this check (" +
-                WhereResolutionStops(
-                    ResolveDosName(config.CallerIdLogPath, env)) +
-                ")");
+      r.Problem(
+          "the caller-ID log " + Quoted(config.CallerIdLogPath) +
+          " is missing: every caller fails this check (" +
+          WhereResolutionStops(ResolveDosName(config.CallerIdLogPath, env)) +
+          ")");
     }
   } else {
     r.Line("caller-ID log check: off (NONE)");
@@ -415,11 +416,12 @@ void CheckDoorLines(Report& r, const DoorConfig& config,
               "off");
   }
   if (config.DropPhoneCheckOn()) {
-    r.Line("drop-file phone check: on (home phone " +
-           Quoted(c.HomePhone) + ")");
+    r.Line("drop-file phone check: on (home phone " + Quoted(c.HomePhone) +
+           ")");
     if (c.HomePhone.find_first_of("0123456789") == std::string::npos) {
-      r.Problem("the drop file gives no home phone number: every caller "
-                "fails the drop-file phone check");
+      r.Problem(
+          "the drop file gives no home phone number: every caller "
+          "fails the drop-file phone check");
     }
   } else {
     r.Line("drop-file phone check: off");
@@ -434,23 +436,25 @@ void CheckDoorLines(Report& r, const DoorConfig& config,
   if (config.VerifierCheckOn()) {
     r.Line("verifier log check: on");
     if (!ExaminePath(r, "verifier log", config.VerifierLogPath, env, false)) {
-      r.Problem("the verifier log " + Quoted(config.VerifierLogPath) +
-                " is missing: every caller fails this check (" +
-                WhereResolutionStops(
-                    ResolveDosName(config.VerifierLogPath, env)) +
-                ")");
+      r.Problem(
+          "the verifier log " + Quoted(config.VerifierLogPath) +
+          " is missing: every caller fails this check (" +
+          WhereResolutionStops(ResolveDosName(config.VerifierLogPath, env)) +
+          ")");
     }
     r.Line("used-number register check: on");
     if (auto path = FindDosFile("QORUSED.DAT", env)) {
       r.Line("register QORUSED.DAT: " + *path + " (found)");
     } else {
-      r.Line("register QORUSED.DAT: not there yet; the first verified "
-             "caller creates it");
+      r.Line(
+          "register QORUSED.DAT: not there yet; the first verified "
+          "caller creates it");
     }
   } else {
     r.Line("verifier log check: off (NONE)");
-    r.Line("used-number register check: off (it goes with the verifier "
-           "check)");
+    r.Line(
+        "used-number register check: off (it goes with the verifier "
+        "check)");
   }
 }
 
@@ -472,8 +476,9 @@ void CheckDoorFiles(Report& r, const Environment& env, int node) {
   }
   r.Line("activity log: " + ResolveDosName(ActivityLogName(node), env));
   if (access(".", W_OK) != 0) {
-    r.Problem("this directory is not writable: the door cannot write its "
-              "activity log, register or error log here");
+    r.Problem(
+        "this directory is not writable: the door cannot write its "
+        "activity log, register or error log here");
   }
 }
 
@@ -488,8 +493,9 @@ void DescribeCaller(Report& r, const CallerRecord& c) {
     r.Problem("the drop file gives no caller name");
   }
   if (c.MinutesLeft < 1) {
-    r.Problem("the caller has no time left: the door would end the call at "
-              "once");
+    r.Problem(
+        "the caller has no time left: the door would end the call at "
+        "once");
   }
 }
 
@@ -509,6 +515,7 @@ bool CheckDropFile(Report& r, CallerRecord& c, ConfigLines& config,
   }
   ExaminePath(r, "drop file", c.DropFilePath, env, true);
   QuietDropFileHost host(env, now);
+  const std::string drop_file = c.DropFilePath;
   bool read = false;
   try {
     RunReader(kind, c, host, config);
@@ -516,7 +523,7 @@ bool CheckDropFile(Report& r, CallerRecord& c, ConfigLines& config,
   } catch (const Fault& fault) {
     if (fault.error_number() == kFileNotFound && !host.missing.empty()) {
       const std::string& missing = host.missing.back();
-      if (missing != c.DropFilePath) {
+      if (missing != drop_file) {
         r.Problem("the drop file needs " + Quoted(missing) +
                   ", which is missing (" +
                   WhereResolutionStops(ResolveDosName(missing, env)) + ")");
@@ -528,9 +535,9 @@ bool CheckDropFile(Report& r, CallerRecord& c, ConfigLines& config,
                 (fault.context().empty() ? "" : ": " + fault.context()));
     }
   } catch (const ProgramEnd&) {
-    r.Problem("reading the drop file the door would end at once: " +
-              (host.failure.empty() ? std::string("a read failure")
-                                    : host.failure));
+    r.Problem(
+        "reading the drop file the door would end at once: " +
+        (host.failure.empty() ? std::string("a read failure") : host.failure));
   }
   for (size_t i = 0; i < host.read.size(); ++i) {
     const auto& [dos, path] = host.read[i];
@@ -556,11 +563,10 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   const CommandLineSwitches switches = ParseCommandLine(command_line, env);
   r.out() << "qorvetta node check\n";
   r.Line("command line: " + command_line);
-  r.Line("working directory: " +
-         [] {
-           char cwd[PATH_MAX];
-           return std::string(getcwd(cwd, sizeof cwd) ? cwd : "?");
-         }());
+  r.Line("working directory: " + [] {
+    char cwd[PATH_MAX];
+    return std::string(getcwd(cwd, sizeof cwd) ? cwd : "?");
+  }());
 
   CallerRecord c;
   bool caller_known = false;
@@ -570,8 +576,8 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   r.Heading("Configuration file");
   if (config_name.empty()) {
     r.Problem("no configuration file on the command line");
-  } else if (std::optional<std::string> path = ExaminePath(
-                 r, "configuration file", config_name, env, true)) {
+  } else if (std::optional<std::string> path =
+                 ExaminePath(r, "configuration file", config_name, env, true)) {
     try {
       ConfigLines config(*path);
       std::array<std::string, 4> kit;
@@ -590,7 +596,8 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
             SubstituteEnvironment(UpperCase(TrimBlanks(kit[0])), env);
         r.Line("line 1, drop file: " + Quoted(kit[0]) +
                (substituted != kit[0] ? " -> " + Quoted(substituted) : ""));
-        for (const char* token : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+        for (const char* token :
+             {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
           const std::string marker = std::string("%") + token + "%";
           if (UpperCase(kit[0]).find(marker) != std::string::npos &&
               !env.Get(token)) {
@@ -609,8 +616,9 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
             config.Next();
           }
           r.Heading("Drop file");
-          r.Line("none: local mode reads no drop file; the caller is SysOp "
-                 "with 999 minutes");
+          r.Line(
+              "none: local mode reads no drop file; the caller is SysOp "
+              "with 999 minutes");
         } else {
           c.DropFilePath = substituted;
           c.BbsName = TrimBlanks(kit[1]);
@@ -681,9 +689,8 @@ int RunNodeCheck(const std::vector<std::string>& args) {
     std::cerr << "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n";
     return 2;
   }
-  const bool ready =
-      CheckNode(command_line, ProcessEnvironment(), RealClock().Now(),
-                std::cout);
+  const bool ready = CheckNode(command_line, ProcessEnvironment(),
+                               RealClock().Now(), std::cout);
   std::cout.flush();
   return ready ? 0 : 1;
 }

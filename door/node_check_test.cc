@@ -2,14 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <map>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "dropfiles/pcboard_test_fixture.h"
 #include "dropfiles/text_file_fixture.h"
@@ -21,12 +20,26 @@ namespace {
 
 // A 20-line DOOR.SYS: COM2, JOHN Q PUBLIC, home phone 217-555-0100, 90
 // minutes left.
-const Lines kDoorSys = {
-    "COM2:", "2400",   "8",       "3",        "2400",
-    "Y",     "N",      "N",       "N",        "JOHN Q PUBLIC",
-    "SPRINGFIELD, IL", "217-555-0100", "",    "SECRET",
-    "110",   "42",     "12-01-95", "5400",    "90",
-    "GR"};
+const Lines kDoorSys = {"COM2:",
+                        "2400",
+                        "8",
+                        "3",
+                        "2400",
+                        "Y",
+                        "N",
+                        "N",
+                        "N",
+                        "JOHN Q PUBLIC",
+                        "SPRINGFIELD, IL",
+                        "217-555-0100",
+                        "",
+                        "SECRET",
+                        "110",
+                        "42",
+                        "12-01-95",
+                        "5400",
+                        "90",
+                        "GR"};
 
 class NodeCheckTest : public ::testing::Test {
  public:
@@ -46,8 +59,7 @@ class NodeCheckTest : public ::testing::Test {
                    const Lines& extra_kit_lines = {}) {
     Lines lines = {drop_file, "The Example BBS", "Sam", "Sysop"};
     lines.insert(lines.end(), extra_kit_lines.begin(), extra_kit_lines.end());
-    for (const std::string& l :
-         Lines{"qorvetta", caller_id, verifier, phone}) {
+    for (const std::string& l : Lines{"qorvetta", caller_id, verifier, phone}) {
       lines.push_back(l);
     }
     dir_.Write("door.cfg", JoinLines(lines));
@@ -72,7 +84,8 @@ class NodeCheckTest : public ::testing::Test {
 };
 
 // Names, sizes and modification times of everything under `path`.
-std::map<std::string, std::pair<off_t, long>> Snapshot(const std::string& path) {
+std::map<std::string, std::pair<off_t, long>> Snapshot(
+    const std::string& path) {
   std::map<std::string, std::pair<off_t, long>> files;
   DIR* d = opendir(path.c_str());
   while (dirent* e = readdir(d)) {
@@ -80,8 +93,8 @@ std::map<std::string, std::pair<off_t, long>> Snapshot(const std::string& path) 
     if (name == "." || name == "..") continue;
     struct stat st {};
     lstat((path + "/" + name).c_str(), &st);
-    files[name] = {st.st_size, st.st_mtim.tv_sec * 1000000000L +
-                                   st.st_mtim.tv_nsec};
+    files[name] = {st.st_size,
+                   st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec};
     if (S_ISDIR(st.st_mode)) {
       for (auto& [sub, info] : Snapshot(path + "/" + name)) {
         files[name + "/" + sub] = info;
@@ -125,8 +138,7 @@ TEST_F(NodeCheckTest, EachProblemIsNamed) {
     const char* problem;
   };
   const Case cases[] = {
-      {"missing caller-ID log",
-       [](NodeCheckTest&) { unlink("IM.LOG"); },
+      {"missing caller-ID log", [](NodeCheckTest&) { unlink("IM.LOG"); },
        "the caller-ID log \"IM.LOG\" is missing: every caller fails"},
       {"NONE with a trailing blank",
        [](NodeCheckTest& t) { t.WriteConfig("DOOR.SYS", "NONE "); },
@@ -138,8 +150,8 @@ TEST_F(NodeCheckTest, EachProblemIsNamed) {
        "only a lone Y switches the check on"},
       {"configuration file too short",
        [](NodeCheckTest& t) {
-         t.dir_.Write("door.cfg", JoinLines({"DOOR.SYS", "BBS", "A", "B",
-                                             "x", "IM.LOG"}));
+         t.dir_.Write("door.cfg",
+                      JoinLines({"DOOR.SYS", "BBS", "A", "B", "x", "IM.LOG"}));
        },
        "the configuration file is too short: it has 6 lines"},
       {"no drop file kind",
@@ -148,8 +160,7 @@ TEST_F(NodeCheckTest, EachProblemIsNamed) {
       {"drop file missing",
        [](NodeCheckTest& t) { t.WriteConfig("NODE9\\DOOR.SYS"); },
        "resolves to no file: nothing in . matches \"NODE9\""},
-      {"no Upgrade.bat",
-       [](NodeCheckTest&) { unlink("Upgrade.bat"); },
+      {"no Upgrade.bat", [](NodeCheckTest&) { unlink("Upgrade.bat"); },
        "Upgrade.bat is not here"},
       {"caller with no time",
        [](NodeCheckTest& t) {
@@ -208,33 +219,110 @@ TEST_F(NodeCheckTest, LineDeviceIsFoundWithoutOpeningIt) {
   EXPECT_TRUE(Says("exists and is a terminal"));
   close(master);
 
+  // Local mode has no drop file, so no home phone to compare with.
+  WriteConfig("DOOR.SYS", "IM.LOG", "KALIX001.LOG", "N");
   EXPECT_TRUE(Check("door.cfg LOCAL")) << report_;
   EXPECT_TRUE(Says("none: local mode (LOCAL on the command line)"));
   EXPECT_TRUE(Says("name: SysOp"));
 }
 
 TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
-  const Lines dorinfo = {"THE BBS", "PAT", "SYSOP", "COM1", "2400 BAUD,N,8,1",
-                         "0", "JOHN", "PUBLIC", "SPRINGFIELD, IL", "1", " 50",
-                         " 45", "-1"};
-  const Lines callinfo = {
-      "JOHN PUBLIC", "3", "SPRINGFIELD, IL", "110", "60", "COLOR", "SECRET",
-      "17", "12", "0", "13:45", "1,2", "3", "5000", "100", "7",
-      "217-555-0100", "03/15/96 21:30", "N", "Z", "03-01-96", "42", "24", "0",
-      "5", "9", "0", "REMOTE", "COM2:", "01-02-70", "38400", "0",
-      "V.42BIS/MNP", "0", "2", "0"};
+  const Lines dorinfo = {"THE BBS",
+                         "PAT",
+                         "SYSOP",
+                         "COM1",
+                         "2400 BAUD,N,8,1",
+                         "0",
+                         "JOHN",
+                         "PUBLIC",
+                         "SPRINGFIELD, IL",
+                         "1",
+                         " 50",
+                         " 45",
+                         "-1"};
+  const Lines callinfo = {"JOHN PUBLIC",
+                          "3",
+                          "SPRINGFIELD, IL",
+                          "110",
+                          "60",
+                          "COLOR",
+                          "SECRET",
+                          "17",
+                          "12",
+                          "0",
+                          "13:45",
+                          "1,2",
+                          "3",
+                          "5000",
+                          "100",
+                          "7",
+                          "217-555-0100",
+                          "03/15/96 21:30",
+                          "N",
+                          "Z",
+                          "03-01-96",
+                          "42",
+                          "24",
+                          "0",
+                          "5",
+                          "9",
+                          "0",
+                          "REMOTE",
+                          "COM2:",
+                          "01-02-70",
+                          "38400",
+                          "0",
+                          "V.42BIS/MNP",
+                          "0",
+                          "2",
+                          "0"};
   const Lines sfdoors = {
-      "17", "JOHN PUBLIC", "SECRET", "JOHN", "14400", "2", "60", "3",
-      "FALSE", "TRUE", "110", "5", "9", "90", "49500", "2", "FALSE", "FALSE",
-      "TRUE", "FALSE", "TRUE", "FALSE", "FALSE", "3", "0", "4", "5000", "100",
-      "250", "1250", "217-555-0100", "SPRINGFIELD, IL", "x"};
-  const Lines tribbs = {"17", "JOHN PUBLIC", "SECRET", "110", "N", "Y", "60",
-                        "217-555-0100", "SPRINGFIELD, IL", "01/02/70", "3",
-                        "2", "14400", "38400", "held", "Y", "The BBS",
+      "17",    "JOHN PUBLIC", "SECRET",       "JOHN",
+      "14400", "2",           "60",           "3",
+      "FALSE", "TRUE",        "110",          "5",
+      "9",     "90",          "49500",        "2",
+      "FALSE", "FALSE",       "TRUE",         "FALSE",
+      "TRUE",  "FALSE",       "FALSE",        "3",
+      "0",     "4",           "5000",         "100",
+      "250",   "1250",        "217-555-0100", "SPRINGFIELD, IL",
+      "x"};
+  const Lines tribbs = {"17",
+                        "JOHN PUBLIC",
+                        "SECRET",
+                        "110",
+                        "N",
+                        "Y",
+                        "60",
+                        "217-555-0100",
+                        "SPRINGFIELD, IL",
+                        "01/02/70",
+                        "3",
+                        "2",
+                        "14400",
+                        "38400",
+                        "held",
+                        "Y",
+                        "The BBS",
                         "PAT SYSOP"};
-  const Lines userinfo = {"JOHN Q PUBLIC", "14400", "x3", "Y", "Y",
-                          "13:45:10", "x7", "60", "x9", "1", "2", "x12", "3",
-                          "x14", "JQP", "x16", "4", "5", "11-30-95"};
+  const Lines userinfo = {"JOHN Q PUBLIC",
+                          "14400",
+                          "x3",
+                          "Y",
+                          "Y",
+                          "13:45:10",
+                          "x7",
+                          "60",
+                          "x9",
+                          "1",
+                          "2",
+                          "x12",
+                          "3",
+                          "x14",
+                          "JQP",
+                          "x16",
+                          "4",
+                          "5",
+                          "11-30-95"};
   struct Case {
     std::string drop_file;
     std::function<void(TempDir&, MapEnvironment&)> place;
@@ -242,36 +330,52 @@ TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
     std::string caller;
   };
   const Case cases[] = {
-      {"DOOR.SYS", [](TempDir& d, MapEnvironment&) {
+      {"DOOR.SYS",
+       [](TempDir& d, MapEnvironment&) {
          d.Write("DOOR.SYS", JoinLines(kDoorSys));
-       }, "DOOR.SYS", "JOHN Q PUBLIC"},
-      {"DORINFO1.DEF", [&](TempDir& d, MapEnvironment&) {
+       },
+       "DOOR.SYS", "JOHN Q PUBLIC"},
+      {"DORINFO1.DEF",
+       [&](TempDir& d, MapEnvironment&) {
          d.Write("DORINFO1.DEF", JoinLines(dorinfo));
-       }, "DORINFOx.DEF", "JOHN PUBLIC"},
-      {"CALLINFO.BBS", [&](TempDir& d, MapEnvironment&) {
+       },
+       "DORINFOx.DEF", "JOHN PUBLIC"},
+      {"CALLINFO.BBS",
+       [&](TempDir& d, MapEnvironment&) {
          d.Write("CALLINFO.BBS", JoinLines(callinfo));
-       }, "CALLINFO.BBS", "JOHN PUBLIC"},
-      {"SFDOORS.DAT", [&](TempDir& d, MapEnvironment&) {
+       },
+       "CALLINFO.BBS", "JOHN PUBLIC"},
+      {"SFDOORS.DAT",
+       [&](TempDir& d, MapEnvironment&) {
          d.Write("SFDOORS.DAT", JoinLines(sfdoors));
-       }, "SFDOORS.DAT", "JOHN PUBLIC"},
-      {"TRIBBS.SYS", [&](TempDir& d, MapEnvironment&) {
+       },
+       "SFDOORS.DAT", "JOHN PUBLIC"},
+      {"TRIBBS.SYS",
+       [&](TempDir& d, MapEnvironment&) {
          d.Write("TRIBBS.SYS", JoinLines(tribbs));
-       }, "TRIBBS.SYS", "JOHN PUBLIC"},
-      {"USERINFO.DAT", [&](TempDir& d, MapEnvironment&) {
+       },
+       "TRIBBS.SYS", "JOHN PUBLIC"},
+      {"USERINFO.DAT",
+       [&](TempDir& d, MapEnvironment&) {
          d.Write("DOOR.SYS", JoinLines(kDoorSys));
          d.Write("USERINFO.DAT", JoinLines(userinfo));
-       }, "USERINFO.DAT", "JOHN Q PUBLIC"},
-      {"GTUSER.BBS", [](TempDir& d, MapEnvironment&) {
+       },
+       "USERINFO.DAT", "JOHN Q PUBLIC"},
+      {"GTUSER.BBS",
+       [](TempDir& d, MapEnvironment&) {
          d.Write("GTUSER.BBS",
                  "B JOHN PUBLIC X 38400,14400 ANSI 12-01-95 60 45 13:55\r\n");
-       }, "GTUSER.BBS", "JOHN PUBLIC"},
-      {"C:\\PCB\\PCBOARD.SYS", [](TempDir& d, MapEnvironment& env) {
+       },
+       "GTUSER.BBS", "JOHN PUBLIC"},
+      {"C:\\PCB\\PCBOARD.SYS",
+       [](TempDir& d, MapEnvironment& env) {
          env.Set("LINTEL_DRIVE_C", d.path());
          d.Write("pcb/PCBOARD.SYS", Record(128, PcboardSysFields()));
          d.Write("pcb/Users",
                  UsersFile(3, 2, Record(400, UsersRecordFields())));
          d.Write("pcb/PCBOARD.DAT", PcbDat());
-       }, "PCBOARD.SYS", "JOHN DOE"},
+       },
+       "PCBOARD.SYS", "JOHN DOE"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -285,7 +389,9 @@ TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
     EXPECT_TRUE(Says("name: " + c.caller)) << c.drop_file << "\n" << report_;
     EXPECT_FALSE(Says("would stop")) << c.drop_file << "\n" << report_;
     EXPECT_FALSE(Says("too short")) << c.drop_file << "\n" << report_;
-    if (c.kind == "GTUSER.BBS") EXPECT_TRUE(Says("node: 4")) << report_;
+    if (c.kind == "GTUSER.BBS") {
+      EXPECT_TRUE(Says("node: 4")) << report_;
+    }
     if (c.kind == "USERINFO.DAT") {
       EXPECT_TRUE(Says("reads DOOR.SYS (found)")) << report_;
       EXPECT_TRUE(Says("reads USERINFO.DAT (found)")) << report_;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/fault.h"
@@ -46,10 +48,22 @@ bool RecordMatches(const char* record, const std::string& entered) {
   return n == entered.size() && entered.compare(0, n, record, n) == 0;
 }
 
+// For an entry without trailing blanks that fits a record, a record matches
+// exactly when it is the entry padded with blanks: one fixed-size compare.
+bool PaddedFormIsExact(const std::string& entered) {
+  return entered.size() <= kRegisterRecordSize &&
+         (entered.empty() || entered.back() != ' ');
+}
+
 // Reads the first `records` records in large chunks; true on a match.
 bool Contains(int fd, int64_t records, const std::string& entered,
               const std::string& path) {
-  constexpr int64_t kRecordsPerChunk = 8192;
+  constexpr int64_t kRecordsPerChunk = 1 << 16;  // about 1 MB a read
+  const bool padded_is_exact = PaddedFormIsExact(entered);
+  char padded[kRegisterRecordSize];
+  std::memset(padded, ' ', sizeof padded);
+  std::memcpy(padded, entered.data(),
+              std::min(entered.size(), sizeof padded));
   std::vector<char> chunk(kRecordsPerChunk * kRegisterRecordSize);
   int64_t done = 0;
   while (done < records) {
@@ -64,9 +78,15 @@ bool Contains(int fd, int64_t records, const std::string& entered,
       if (n == 0) throw Fault(kInputPastEnd, path);
       got += static_cast<size_t>(n);
     }
-    for (int64_t i = 0; i < want; ++i) {
-      if (RecordMatches(chunk.data() + i * kRegisterRecordSize, entered)) {
-        return true;
+    const char* record = chunk.data();
+    const char* const end = record + want * kRegisterRecordSize;
+    if (padded_is_exact) {
+      for (; record < end; record += kRegisterRecordSize) {
+        if (std::memcmp(record, padded, kRegisterRecordSize) == 0) return true;
+      }
+    } else {
+      for (; record < end; record += kRegisterRecordSize) {
+        if (RecordMatches(record, entered)) return true;
       }
     }
     done += want;

@@ -11,8 +11,8 @@ namespace {
 
 // A DOOR32.SYS as Synchronet or Mystic writes it for a telnet caller.
 const Lines kDoor32Telnet = {
-    "2", "7", "115200", "Synchronet 3.19", "42", "John Q Public",
-    "JQP", "110", "57", "1", "3",
+    "2",  "7", "115200", "Synchronet 3.19", "42", "John Q Public", "JQP", "110",
+    "57", "1", "3",
 };
 
 class Door32SysTest : public TextDropFileTest {
@@ -81,8 +81,11 @@ TEST_F(Door32SysTest, EmulationSetsAnsiAndGraphics) {
     Int ansi;
     std::string graphics;
   };
-  const Case cases[] = {{"0", 0, "NG"},  {"1", -1, "GR"}, {"2", -1, "GR"},
-                        {"3", -1, "RIP"}, {"4", -1, "GR"}};
+  const Case cases[] = {{"0", 0, "NG"},
+                        {"1", -1, "GR"},
+                        {"2", -1, "GR"},
+                        {"3", -1, "RIP"},
+                        {"4", -1, "GR"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.emulation);
     Read(WithLine(kDoor32Telnet, 10, k.emulation));

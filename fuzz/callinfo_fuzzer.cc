@@ -12,9 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("CALLINFO.BBS", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "CALLINFO.BBS",
-                       .read = ReadCallinfo,
-                       .write = WriteCallinfo,
-                       .in_place = {}});
+  fuzz::ReadWriteRead(
+      {.file_name = "CALLINFO.BBS",
+       .read = ReadCallinfo,
+       .write = WriteCallinfo,
+       .in_place = {},
+       .kept = {KEPT(UserName), KEPT(City), KEPT(SecurityLevel),
+                KEPT(MinutesLeft), KEPT(Password), KEPT(RecordNumber),
+                KEPT(MinutesUsed), KEPT(HomePhone), KEPT(TimesOn),
+                KEPT(PageLength), KEPT(Uploads), KEPT(Downloads),
+                KEPT(NodeNumber), KEPT(ComPortNumber), KEPT(BaudRate)}});
   return 0;
 }

@@ -3,8 +3,9 @@
 // texts, one DisplayText call per line (LF).
 //
 // Checked: the output position stays on rows 1-23 and columns 1-80, every
-// call leaves LiteralOnce at 0, and a caller without ANSI receives no escape
-// sequence that the texts did not hold themselves.
+// call leaves LiteralOnce at 0, a caller without ANSI receives no escape
+// sequence that the texts did not hold themselves, and a caller with colour
+// sees the same cells as the sysop.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string sent = opener.line->TakeSent();
+  // Both sides show the same: the caller's terminal, modelled by a screen
+  // that takes the line's bytes, holds the same cells as the sysop's screen.
+  // (Line ends and bells differ between the sides by design, and so does
+  // the current colour after a call; a text holding an escape sequence of
+  // its own may leave either side's parser inside it.)
+  if (!texts_hold_escape && caller.Ansi == -1 && caller.Color == -1 &&
+      caller.LocalScreen == -1 && caller.LocalMode == 0 && !show.beep &&
+      !show.new_line) {
+    LocalScreen callers;
+    callers.Write(sent);
+    for (int row = 1; row <= LocalScreen::kRows; ++row) {
+      for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+        FUZZ_CHECK(callers.GetCell(row, column) == screen.GetCell(row, column));
+      }
+    }
+    FUZZ_CHECK(callers.cursor_row() == screen.cursor_row());
+    FUZZ_CHECK(callers.cursor_column() == screen.cursor_column());
+  }
   if (caller.Ansi == 0 && !texts_hold_escape) {
     FUZZ_CHECK(sent.find('\x1b') == std::string::npos);
   }

@@ -12,9 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("DOOR.SYS", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "DOOR.SYS",
-                       .read = ReadDoorSys,
-                       .write = WriteDoorSys,
-                       .in_place = {}});
+  fuzz::ReadWriteRead(
+      {.file_name = "DOOR.SYS",
+       .read = ReadDoorSys,
+       .write = WriteDoorSys,
+       .in_place = {},
+       .kept = {KEPT(UserName), KEPT(City), KEPT(HomePhone), KEPT(DataPhone),
+                KEPT(Password), KEPT(SecurityLevel), KEPT(TimesOn),
+                KEPT(MinutesLeft), KEPT(NodeNumber), KEPT(ComPortNumber),
+                KEPT(BaudRate), KEPT(Color)}});
   return 0;
 }

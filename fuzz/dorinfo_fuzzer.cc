@@ -25,9 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write(name, input);
-  fuzz::ReadWriteRead({.file_name = name,
-                       .read = ReadDorinfo,
-                       .write = WriteDorinfo,
-                       .in_place = {}});
+  fuzz::ReadWriteRead(
+      {.file_name = name,
+       .read = ReadDorinfo,
+       .write = WriteDorinfo,
+       .in_place = {},
+       .kept = {KEPT(FirstName), KEPT(LastName), KEPT(City),
+                KEPT(SecurityLevel), KEPT(MinutesLeft), KEPT(ComPortNumber),
+                KEPT(BaudRate), KEPT(DropBbsName), KEPT(Color)}});
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "fuzz/drop_file_fuzz.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -45,7 +47,15 @@ void ReadWriteRead(const DropFileRun& run) {
   FUZZ_CHECK(SizesOf(run.in_place) == before);
 
   CallerRecord again = StartRecord(run.file_name);
-  Accepted([&] { run.read(again, host); }, "read again");
+  if (!Accepted([&] { run.read(again, host); }, "read again")) return;
+  for (const KeptField& field : run.kept) {
+    if (field.text(c) != field.text(again)) {
+      std::fprintf(stderr, "%s read \"%s\", written and read back \"%s\"\n",
+                   field.name, field.text(c).c_str(),
+                   field.text(again).c_str());
+      std::abort();
+    }
+  }
 }
 
 }  // namespace qorvetta::fuzz

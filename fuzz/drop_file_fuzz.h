@@ -4,6 +4,7 @@
 #ifndef QORVETTA_FUZZ_DROP_FILE_FUZZ_H_
 #define QORVETTA_FUZZ_DROP_FILE_FUZZ_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,32 @@ namespace qorvetta::fuzz {
 using Reader = void (*)(CallerRecord&, DropFileHost&);
 using Writer = void (*)(const CallerRecord&, DropFileHost&);
 
+// A field of the caller record as text, for comparing two records.
+struct KeptField {
+  const char* name;
+  std::function<std::string(const CallerRecord&)> text;
+};
+
+inline std::string FieldText(const std::string& value) { return value; }
+inline std::string FieldText(Long value) { return std::to_string(value); }
+
+// KEPT(UserName): the field UserName as a KeptField.
+#define KEPT(field)                                                          \
+  ::qorvetta::fuzz::KeptField {                                              \
+#field,                                                                  \
+        [](const ::qorvetta::CallerRecord&                                   \
+               record) { return ::qorvetta::fuzz::FieldText(record.field); } \
+  }
+
 struct DropFileRun {
   std::string file_name;  // the drop file in the scratch directory
   Reader read = nullptr;
   Writer write = nullptr;  // none for a format that is not written back
   // Files that the writer updates in place: their sizes must not change.
   std::vector<std::string> in_place;
+  // Fields that the writer puts back where the reader takes them from: the
+  // reader must find in the written files what it read the first time.
+  std::vector<KeptField> kept;
 };
 
 // The caller record as DoorStart hands it to a reader: the configuration's

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ReadWriteRead({.file_name = "GTUSER.BBS",
                        .read = ReadGtuser,
                        .write = nullptr,
-                       .in_place = {}});
+                       .in_place = {},
+                       .kept = {}});
   return 0;
 }

@@ -55,7 +55,7 @@ put("door_sys", "numbers", crlf(
     DOOR_SYS[22:44] + ["9:5"] + DOOR_SYS[45:]))
 put("door_sys", "empty", "")
 put("door_sys", "cr_only", "\r" * 60)
-put("door_sys", "longline", crlf(["COM1:", "2400"] + ["X" * 3000] * 50))
+put("door_sys", "longline", crlf(["COM1:", "2400"] + ["X" * 3000] * 2))
 
 # --- DORINFOx.DEF (first byte: the x of the name) ---------------------------
 DORINFO = ["FUZZ BBS", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", " 0", "JOHN",

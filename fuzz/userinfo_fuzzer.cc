@@ -12,9 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
   dir.Clear();
   dir.Write("USERINFO.DAT", fuzz::AsText(data, size));
-  fuzz::ReadWriteRead({.file_name = "USERINFO.DAT",
-                       .read = ReadUserinfo,
-                       .write = WriteUserinfo,
-                       .in_place = {}});
+  fuzz::ReadWriteRead(
+      {.file_name = "USERINFO.DAT",
+       .read = ReadUserinfo,
+       .write = WriteUserinfo,
+       .in_place = {},
+       .kept = {KEPT(UserName), KEPT(BaudRate), KEPT(AnsiCapable),
+                KEPT(ErrorCorrected), KEPT(MinutesLeft), KEPT(Alias),
+                KEPT(LastScanDate), KEPT(LogonTime)}});
   return 0;
 }

@@ -18,10 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir.Clear();
   dir.Write("USERS.SYS", parts[0]);
   fuzz::WritePcboardFiles(parts[1], parts[2], parts[3]);
-  fuzz::ReadWriteRead({.file_name = "USERS.SYS",
-                       .read = ReadUsersSys,
-                       .write = WriteUsersSys,
-                       .in_place = {"USERS.SYS", "PCBOARD.SYS",
-                                    std::string(fuzz::kUsersFileName)}});
+  fuzz::ReadWriteRead(
+      {.file_name = "USERS.SYS",
+       .read = ReadUsersSys,
+       .write = WriteUsersSys,
+       .in_place = {"USERS.SYS", "PCBOARD.SYS",
+                    std::string(fuzz::kUsersFileName)},
+       .kept = {
+           KEPT(UserName),           KEPT(City),          KEPT(Password),
+           KEPT(DataPhone),          KEPT(HomePhone),     KEPT(ExpertMode),
+           KEPT(DefaultProtocol),    KEPT(SecurityLevel), KEPT(TimesOn),
+           KEPT(PageLength),         KEPT(Uploads),       KEPT(Downloads),
+           KEPT(DailyDownloadBytes), KEPT(Comment),       KEPT(MessagesRead),
+           KEPT(MessagesLeft),       KEPT(Alias),         KEPT(ElapsedToday),
+           KEPT(LocalScreen),        KEPT(PrinterOn),     KEPT(PageBell),
+           KEPT(CallerAlarm),        KEPT(SysopNextFlag), KEPT(Color),
+           KEPT(MinutesLeft)}});
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "kit/check_time.h"
 
 #include "kit/carrier_watch.h"
+#include "kit/door_line.h"
 #include "kit/door_exit.h"
 #include "kit/waits.h"
 #include "screen/display_text.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 24 * 3600;
 constexpr int kDefaultKeyboardTimeout = 300;
-constexpr uint16_t kFossilSignature = 0x1954;
 
 bool InResetWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
@@ -32,25 +32,7 @@ void ResetLine(Session& s) {
   DisarmCarrierWatch(s);
   s.com.ComClose();
   Delay(s, 2);
-  const int port = s.caller.ComPortNumber;
-  if (s.FossilMode == 1) {
-    s.com.ComOpen(port, s.FossilStatus, 0, 0, 0, 0, 3, ComBackend::kFossil);
-    if (s.FossilStatus != kFossilSignature) {
-      ClearScreen(s.out, 0);
-      DisplayText(s.out, "Fossil driver not initialized!",
-                  {.foreground = 12,
-                   .blink = 1,
-                   .row = 10,
-                   .column = 1,
-                   .new_line = 1,
-                   .centre = 1});
-      Delay(s, 5);
-    }
-  } else {
-    uint16_t unused_status = 0;
-    s.com.ComOpen(port, unused_status, s.IrqNumber, 0, 0, 0, 3,
-                  ComBackend::kBuiltIn);
-  }
+  ReopenDoorLine(s);
   if (s.com.ComNoCarrier()) CarrierLost(s);
   ArmCarrierWatch(s);
   s.caller.LocalMode = 0;

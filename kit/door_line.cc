@@ -54,6 +54,13 @@ LineChoice ChooseLine(const CallerRecord& c, int fossil_mode,
   } else if (fossil_mode == 1) {
     choice.way = Way::kFossil;
   }
+  // A BBS that runs the door on standard I/O may still write its own socket
+  // number into DOOR32.SYS, a descriptor the door never inherited: with
+  // "/FD" the sysop has said the line is standard I/O.
+  if (choice.way == Way::kSocket && fossil_mode == 1 &&
+      !SocketPort::Usable(choice.socket)) {
+    choice.way = Way::kFossil;
+  }
   choice.telnet = choice.way == Way::kSocket &&
                   TrimBlanks(env.GetOr("LINTEL_TELNET")) == "1";
   return choice;
@@ -73,6 +80,7 @@ void ShowFossilMissing(Session& s) {
 }
 
 void OpenLine(Session& s, bool first_open) {
+  // A first open fixes the way; a reopen takes the same way again.
   const LineChoice choice = ChooseLine(s.caller, s.FossilMode, s.env());
   const int port = s.caller.ComPortNumber;
   switch (choice.way) {

@@ -10,7 +10,8 @@
 //      telnet with handle n), or else LINTEL_SOCKET=n: that socket;
 //   3. "/FD" on the command line: the FOSSIL driver (standard I/O);
 //   4. otherwise the built-in driver on ComPortNumber.
-// A socket speaks telnet when LINTEL_TELNET=1.
+// A socket that the door did not inherit gives way to "/FD" when that is on
+// the command line. A socket speaks telnet when LINTEL_TELNET=1.
 #ifndef QORVETTA_KIT_DOOR_LINE_H_
 #define QORVETTA_KIT_DOOR_LINE_H_
 

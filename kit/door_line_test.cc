@@ -132,6 +132,16 @@ TEST_F(DoorLineTest, ADescriptorThatIsNoSocketIsDeviceUnavailable) {
   }
 }
 
+TEST_F(DoorLineTest, FdStandsForASocketTheDoorDidNotInherit) {
+  h_.s.caller.Line = LineKind::kSocket;
+  h_.s.caller.LineSocket = 987;  // the BBS's own number, not ours
+  h_.s.FossilMode = 1;
+  EXPECT_TRUE(LineIsStandardIo(h_.s));
+  OpenDoorLine(h_.s);
+  EXPECT_EQ(h_.s.FossilStatus, 0x1954);
+  EXPECT_EQ(h_.line().opens, 1);
+}
+
 TEST_F(DoorLineTest, LintelSocketThatIsNoNumberIsIgnored) {
   h_.env.Set("LINTEL_SOCKET", "five");
   OpenDoorLine(h_.s);
@@ -158,17 +168,12 @@ TEST(LineWillBeStandardIoTest, ReadsTheCommandLineAndTheDropFilesMarkers) {
     bool stdio;
   };
   const Case cases[] = {
-      {config("DOOR.SYS"), true},
-      {config("DOOR.SYS") + " LOCAL", false},
+      {config("DOOR.SYS"), true},      {config("DOOR.SYS") + " LOCAL", false},
       {config("USERINFO.DAT"), true},  // read beside its DOOR.SYS
-      {config("d2/DOOR.SYS"), false},
-      {config("d2/DOOR.SYS") + " /FD", true},
-      {config("d3/DOOR32.SYS"), true},
-      {config("d4/DOOR32.SYS"), false},
-      {config("d5/DOOR.SYS"), false},
-      {config("missing/DOOR.SYS"), false},
-      {dir / "nothing.cfg", false},
-      {"", false},
+      {config("d2/DOOR.SYS"), false},  {config("d2/DOOR.SYS") + " /FD", true},
+      {config("d3/DOOR32.SYS"), true}, {config("d4/DOOR32.SYS"), false},
+      {config("d5/DOOR.SYS"), false},  {config("missing/DOOR.SYS"), false},
+      {dir / "nothing.cfg", false},    {"", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args);

@@ -12,6 +12,7 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
 #include "kit/carrier_watch.h"
+#include "kit/door_line.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/status_line.h"
@@ -171,7 +172,7 @@ void Plain(Session& s, DropFileHost& host) {
   Reader(s.caller, host);
 }
 
-constexpr std::array<ReaderEntry, 9> kReaders{{
+constexpr std::array<ReaderEntry, 10> kReaders{{
     {kPcboardSys, kPcboardSysStep, Plain<ReadPcboardSys>},
     {kUsersSys, kUsersSysStep, Plain<ReadUsersSys>},
     {kDoorSys, kDoorSysStep, Plain<ReadDoorSys>},
@@ -181,6 +182,7 @@ constexpr std::array<ReaderEntry, 9> kReaders{{
     {kUserinfoDat, kUserinfoStep, ReadUserinfoWithDoorSys},
     {kGtuserBbs, kGtuserTribbsStep, ReadGtuserWithPortAndNode},
     {kTribbsSys, kGtuserTribbsStep, Plain<ReadTribbs>},
+    {kDoor32Sys, kGtuserTribbsStep, Plain<ReadDoor32Sys>},
 }};
 
 void RunDropFileReader(Session& s) {
@@ -205,24 +207,6 @@ void SkipKitLines(Session& s) {
   if (DropFileKindForPath(lines.DropFilePath) == kGtuserBbs) {
     ReadExtraLine(s);
     ReadExtraLine(s);
-  }
-}
-
-void OpenTheLine(Session& s) {
-  const ComBackend backend =
-      s.FossilMode == 1 ? ComBackend::kFossil : ComBackend::kBuiltIn;
-  s.com.ComOpen(s.caller.ComPortNumber, s.FossilStatus, s.IrqNumber, 0, 0, 0, 3,
-                backend);
-  if (s.FossilMode == 1 && s.FossilStatus != kFossilPresent) {
-    ClearScreen(s.out, 0);
-    DisplayText(s.out, "Fossil driver not initialized!",
-                {.foreground = 12,
-                 .background = 0,
-                 .blink = 1,
-                 .row = 10,
-                 .new_line = 1,
-                 .centre = 1});
-    Delay(s, 5);
   }
 }
 
@@ -320,7 +304,7 @@ void DoorStart(Session& s) {
   s.out.CursorColumn = std::clamp(s.local.cursor_column(), 1, 80);
   if (c.LocalMode == 1) return;
 
-  OpenTheLine(s);
+  OpenDoorLine(s);
   ArmCarrierWatch(s);
 }
 

@@ -95,8 +95,8 @@ std::optional<std::pair<uint16_t, uint16_t>> DecodeSize(
 
 struct Hello {
   uint8_t version = kConsoleProtocolVersion;
-  bool attached = false;     // another terminal is attached
-  std::string status_rows;   // rows 24 and 25 as 160 CP437 bytes
+  bool attached = false;    // another terminal is attached
+  std::string status_rows;  // rows 24 and 25 as 160 CP437 bytes
 };
 std::string EncodeHello(const Hello& hello);
 std::optional<Hello> DecodeHello(std::string_view payload);

@@ -6,10 +6,10 @@ namespace qorvetta {
 namespace {
 
 TEST(MessageReaderTest, MessagesSplitAnywhereComeOutWhole) {
-  const std::string stream = EncodeMessage(MessageType::kKey,
-                                           std::string("\0H", 2)) +
-                             EncodeMessage(MessageType::kShellInput, "") +
-                             EncodeMessage(MessageType::kKey, "a");
+  const std::string stream =
+      EncodeMessage(MessageType::kKey, std::string("\0H", 2)) +
+      EncodeMessage(MessageType::kShellInput, "") +
+      EncodeMessage(MessageType::kKey, "a");
   MessageReader reader;
   std::vector<Message> got;
   for (char byte : stream) {
@@ -29,7 +29,8 @@ TEST(MessageReaderTest, LengthBeyondTheLimitBreaksTheStream) {
   MessageReader reader;
   std::string header = EncodeMessage(MessageType::kKey, "").substr(0, 1);
   const uint32_t length = kMaxMessagePayload + 1;
-  for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>(length >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    header.push_back(static_cast<char>(length >> (8 * i)));
   reader.Append(header);
   EXPECT_FALSE(reader.Next());
   EXPECT_TRUE(reader.failed());

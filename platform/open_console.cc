@@ -1,8 +1,8 @@
 // Which terminal shows the sysop's console: LINTEL_CONSOLE names a device
 // ("none" for no console, "listen:PATH" for a console served on a socket
-// that `qorvetta --attach PATH` shows); unset, the door's own standard input and output
-// when they are a terminal and are not the line. Whatever cannot be opened
-// gives a headless console: the door runs on without a local screen.
+// that `qorvetta --attach PATH` shows); unset, the door's own standard input
+// and output when they are a terminal and are not the line. Whatever cannot be
+// opened gives a headless console: the door runs on without a local screen.
 #include <fcntl.h>
 #include <unistd.h>
 

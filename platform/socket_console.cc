@@ -69,8 +69,8 @@ class SocketConsoleImpl : public Console {
   ~SocketConsoleImpl() override {
     if (suspended_) Resume();
     if (client_) {
-      Queue(*client_, EncodeMessage(MessageType::kGoodbye,
-                                    "The door has ended."));
+      Queue(*client_,
+            EncodeMessage(MessageType::kGoodbye, "The door has ended."));
       FlushWithin(*client_, kGoodbyeWaitMs);
       close(client_->fd);
     }
@@ -95,8 +95,8 @@ class SocketConsoleImpl : public Console {
     for (int attempt = 0;; ++attempt) {
       // Nobody else may connect, not even for a moment after bind.
       const mode_t old_mask = umask(0177);
-      const int bound =
-          bind(listen_fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+      const int bound = bind(
+          listen_fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
       const int err = errno;
       umask(old_mask);
       if (bound == 0) break;
@@ -196,8 +196,10 @@ class SocketConsoleImpl : public Console {
         std::optional<Message> m = peer.reader.Next();
         if (!m) break;
         if (m->type == MessageType::kAttach) {
-          attach = DecodeSize(m->payload).value_or(std::make_pair(
-              uint16_t{LocalScreen::kRows}, uint16_t{LocalScreen::kColumns}));
+          attach =
+              DecodeSize(m->payload)
+                  .value_or(std::make_pair(uint16_t{LocalScreen::kRows},
+                                           uint16_t{LocalScreen::kColumns}));
           break;
         }
       }
@@ -223,8 +225,8 @@ class SocketConsoleImpl : public Console {
 
   void AcceptNew() {
     for (;;) {
-      const int fd = accept4(listen_fd_, nullptr, nullptr,
-                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+      const int fd =
+          accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         return;  // EAGAIN: no more; anything else: try on the next pass
@@ -350,10 +352,9 @@ class SocketConsoleImpl : public Console {
       }
       return;
     }
-    if (is_client &&
-        (peer.out.size() > kMaxPendingOutput ||
-         (!peer.out.empty() &&
-          SteadyClock::now() - peer.behind_since > kStallLimit))) {
+    if (is_client && (peer.out.size() > kMaxPendingOutput ||
+                      (!peer.out.empty() &&
+                       SteadyClock::now() - peer.behind_since > kStallLimit))) {
       DropClient();
       return;
     }
@@ -482,9 +483,8 @@ class SocketConsoleImpl : public Console {
   void Relay() {
     bool master_open = true;
     while (!stop_relay_.load() && client_) {
-      pollfd fds[3] = {{wake_[0], POLLIN, 0},
-                       {client_->fd, POLLIN, 0},
-                       {-1, POLLIN, 0}};
+      pollfd fds[3] = {
+          {wake_[0], POLLIN, 0}, {client_->fd, POLLIN, 0}, {-1, POLLIN, 0}};
       if (!client_->out.empty()) fds[1].events |= POLLOUT;
       if (master_open && client_->out.size() < kMaxPendingOutput / 2) {
         fds[2].fd = pty_master_;

@@ -1,5 +1,6 @@
 #include "platform/socket_console.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,8 +10,6 @@
 
 #include <chrono>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "platform/console_protocol.h"
 #include "tests/fakes/temp_dir.h"
@@ -70,7 +69,8 @@ class TestClient {
   const ScreenImage& image() const { return image_; }
   std::string Row(int row) const {
     std::string text;
-    for (int c = 0; c < 80; ++c) text.push_back(image_.cells[(row - 1) * 80 + c].ch);
+    for (int c = 0; c < 80; ++c)
+      text.push_back(image_.cells[(row - 1) * 80 + c].ch);
     return text;
   }
 
@@ -298,7 +298,8 @@ TEST_F(SocketConsoleTest, ShellRunsOnAPseudoTerminalRelayedToTheClient) {
   ASSERT_TRUE(client.NextOf(MessageType::kShellStart, nullptr));
 
   ASSERT_EQ(write(tty, "$ ", 2), 2);
-  std::optional<Message> out = client.NextOf(MessageType::kShellOutput, nullptr);
+  std::optional<Message> out =
+      client.NextOf(MessageType::kShellOutput, nullptr);
   ASSERT_TRUE(out);
   EXPECT_EQ(out->payload, "$ ");
 

@@ -43,9 +43,9 @@ void SocketPort::Fill() {
   while (!ended_ && count_ < ring_.size()) {
     // The free space from the tail to the end of the array, or up to head.
     const size_t tail = (head_ + count_) % ring_.size();
-    const size_t room =
-        tail >= head_ && count_ < ring_.size() ? ring_.size() - tail
-                                               : head_ - tail;
+    const size_t room = tail >= head_ && count_ < ring_.size()
+                            ? ring_.size() - tail
+                            : head_ - tail;
     ssize_t n = recv(fd_, ring_.data() + tail, room, kRecvFlags);
     if (n > 0) {
       count_ += static_cast<size_t>(n);

@@ -25,10 +25,10 @@ constexpr int kMaxBytesPerCall = 4096;
 TelnetPort::TelnetPort(std::unique_ptr<Port> line, bool announce)
     : line_(std::move(line)) {
   if (announce) {
-    const char offer[] = {static_cast<char>(kIac), static_cast<char>(kWill),
-                          static_cast<char>(kEcho), static_cast<char>(kIac),
-                          static_cast<char>(kWill),
-                          static_cast<char>(kSuppressGoAhead)};
+    const char offer[] = {
+        static_cast<char>(kIac),  static_cast<char>(kWill),
+        static_cast<char>(kEcho), static_cast<char>(kIac),
+        static_cast<char>(kWill), static_cast<char>(kSuppressGoAhead)};
     line_->Send(std::string_view(offer, sizeof offer));
   }
 }

@@ -57,7 +57,8 @@ TEST_F(TelnetPortTest, CommandsAreRemovedWhereverTheReadsSplitThem) {
     auto line = std::make_shared<MemoryLine>();
     TelnetPort port(std::make_unique<MemoryPort>(line), false);
     std::string got;
-    for (const std::string& part : {stream.substr(0, cut), stream.substr(cut)}) {
+    for (const std::string& part :
+         {stream.substr(0, cut), stream.substr(cut)}) {
       line->Type(part);
       for (int b; (b = port.ReceiveByte()) >= 0;) got += static_cast<char>(b);
     }
@@ -67,11 +68,15 @@ TEST_F(TelnetPortTest, CommandsAreRemovedWhereverTheReadsSplitThem) {
 
 TEST_F(TelnetPortTest, DoubledIacIsTheDataByte255) {
   line_->Type("1" + kIac + kIac + "2");
-  EXPECT_EQ(Received(), "1\xff" "2");
+  EXPECT_EQ(Received(),
+            "1\xff"
+            "2");
   line_->Type(kIac);
   EXPECT_EQ(Received(), "");
   line_->Type(kIac + "3");
-  EXPECT_EQ(Received(), "\xff" "3");
+  EXPECT_EQ(Received(),
+            "\xff"
+            "3");
 }
 
 TEST_F(TelnetPortTest, EnterIsOneCarriageReturn) {
@@ -80,10 +85,10 @@ TEST_F(TelnetPortTest, EnterIsOneCarriageReturn) {
   };
   const Case cases[] = {
       {"a\r\n", "b", "a\rb"},
-      {"a\r", std::string("\0b", 2), "a\rb"},  // CR NUL across reads
-      {"a\r", "\nb", "a\rb"},                  // CR LF across reads
-      {"a\r", "\rb", "a\r\rb"},                // two Enters
-      {"a\n", "b", "a\nb"},                    // a lone LF is kept
+      {"a\r", std::string("\0b", 2), "a\rb"},    // CR NUL across reads
+      {"a\r", "\nb", "a\rb"},                    // CR LF across reads
+      {"a\r", "\rb", "a\r\rb"},                  // two Enters
+      {"a\n", "b", "a\nb"},                      // a lone LF is kept
       {"a\r", kIac + "\xf1" + "\nb", "a\r\nb"},  // a command between
   };
   for (const Case& k : cases) {
@@ -121,14 +126,20 @@ TEST_F(TelnetPortTest, OffersAndRequestsAreAnsweredOnce) {
 }
 
 TEST_F(TelnetPortTest, Byte255IsSentDoubledAndCountedOnce) {
-  const std::string text = "a\xff" "b\xff";
+  const std::string text =
+      "a\xff"
+      "b\xff";
   EXPECT_EQ(port_.Send(text), text.size());
-  EXPECT_EQ(line_->TakeSent(), "a\xff\xff" "b\xff\xff");
+  EXPECT_EQ(line_->TakeSent(),
+            "a\xff\xff"
+            "b\xff\xff");
 }
 
 TEST_F(TelnetPortTest, APartialSendCountsTheBytesThatWentOutWhole) {
   line_->hang_up_after = 2;  // "a" and the first half of the doubled 255
-  EXPECT_EQ(port_.Send("a\xff" "b"), 1u);
+  EXPECT_EQ(port_.Send("a\xff"
+                       "b"),
+            1u);
   EXPECT_FALSE(port_.CarrierDetect());
 }
 
@@ -145,7 +156,10 @@ TEST(TelnetOverSocketTest, NegotiationAndNumberOverARealSocket) {
   {
     TelnetPort port(std::make_unique<SocketPort>(fds[0]), true);
     EXPECT_EQ(ReadFromFd(fds[1], 6), kWillEcho + kWillSga);
-    WriteToFd(fds[1], "\xff\xfd\x01" "55\xff\xfb\x18" "5\r\n");
+    WriteToFd(fds[1],
+              "\xff\xfd\x01"
+              "55\xff\xfb\x18"
+              "5\r\n");
     EXPECT_EQ(ReceiveFromPort(port, 4), "555\r");
     EXPECT_EQ(ReadFromFd(fds[1], 3), "\xff\xfe\x18");
     EXPECT_EQ(port.Send("\xff"), 1u);

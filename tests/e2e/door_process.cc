@@ -1,6 +1,7 @@
 #include "tests/e2e/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -86,12 +87,25 @@ DoorProcess::DoorProcess(Options options) {
   if (options.line_on_pty && !options.stdio_on_pty) {
     env_strings.push_back("LINTEL_COM1=" + line_slave_name_);
   }
-  env_strings.push_back("LINTEL_CONSOLE=" +
-                        (options.console_on_pty ? console_name : "none"));
+  if (options.env.count("LINTEL_CONSOLE") == 0) {
+    env_strings.push_back("LINTEL_CONSOLE=" +
+                          (options.console_on_pty ? console_name : "none"));
+  }
   for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
 
   std::vector<std::string> args = {DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
+
+  if (options.run_as_uid >= 0) {
+    const auto uid = static_cast<uid_t>(options.run_as_uid);
+    const auto gid = static_cast<gid_t>(
+        options.run_as_gid >= 0 ? options.run_as_gid : options.run_as_uid);
+    for (const std::string* dev : {&line_slave_name_, &console_name}) {
+      if (!dev->empty() && chown(dev->c_str(), uid, gid) != 0) {
+        throw std::runtime_error("chown " + *dev);
+      }
+    }
+  }
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
@@ -116,6 +130,15 @@ DoorProcess::DoorProcess(Options options) {
         fcntl(door_socket, F_SETFD, 0);
       } else {
         dup2(door_socket, options.socket_fd);
+      }
+    }
+    if (options.run_as_uid >= 0) {
+      const auto uid = static_cast<uid_t>(options.run_as_uid);
+      const auto gid = static_cast<gid_t>(
+          options.run_as_gid >= 0 ? options.run_as_gid : options.run_as_uid);
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
+          setuid(uid) != 0) {
+        _exit(125);
       }
     }
     if (chdir(options.node_dir.c_str()) != 0) _exit(126);

@@ -35,6 +35,10 @@ class DoorProcess {
     // When >= 0: the line is one end of a connected socket pair, inherited
     // by the door as this descriptor; the test holds the other end.
     int socket_fd = -1;
+    // When >= 0: the door runs as this user and group (the test must be
+    // root); the line's and the console's pty slaves are given to it.
+    int run_as_uid = -1;
+    int run_as_gid = -1;
   };
 
   explicit DoorProcess(Options options);

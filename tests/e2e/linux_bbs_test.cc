@@ -5,6 +5,7 @@
 // runs a whole verified call and a caller who hangs up at the prompt.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@ using namespace std::string_literals;
 
 constexpr int kSocketFd = 5;
 
-enum class DropFile { kDoorSysStdio, kDoorSysSocket, kDoor32Stdio, kDoor32Socket };
+enum class DropFile {
+  kDoorSysStdio,
+  kDoorSysSocket,
+  kDoor32Stdio,
+  kDoor32Socket
+};
 enum class Carrier { kPty, kPipes, kSocket };
 
 struct WayIn {
@@ -44,15 +50,14 @@ class LinuxBbsTest : public ::testing::TestWithParam<WayIn> {
         break;
       case DropFile::kDoor32Stdio:
       case DropFile::kDoor32Socket:
-        node_.WriteLines(
-            "DOOR32.SYS",
-            {"2",
-             way.drop_file == DropFile::kDoor32Stdio
-                 ? "-1"
-                 : std::to_string(kSocketFd),
-             "38400", "Test BBS 1.0", "7", "JOHN Q PUBLIC", "JQP", "50", "60",
-             "1", "1"},
-            "\n");
+        node_.WriteLines("DOOR32.SYS",
+                         {"2",
+                          way.drop_file == DropFile::kDoor32Stdio
+                              ? "-1"
+                              : std::to_string(kSocketFd),
+                          "38400", "Test BBS 1.0", "7", "JOHN Q PUBLIC", "JQP",
+                          "50", "60", "1", "1"},
+                         "\n");
         // DOOR32.SYS carries no phone number to compare.
         node_.WriteConfig("DOOR32.SYS", "IM.LOG", "KALIX001.LOG", "N");
         break;
@@ -95,10 +100,11 @@ class LinuxBbsTest : public ::testing::TestWithParam<WayIn> {
            "\xff\xfb\x1f"  // WILL NAWS
            "12"
            "\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0"s  // NAWS 255 x 25
-           + "34"
-             "\xff\xfd\x01"  // DO ECHO
-             "5\xff\xf1"     // NOP
-             "67";
+           +
+           "34"
+           "\xff\xfd\x01"  // DO ECHO
+           "5\xff\xf1"     // NOP
+           "67";
   }
 
   void Continue(DoorProcess& door, int n) {
@@ -113,6 +119,11 @@ class LinuxBbsTest : public ::testing::TestWithParam<WayIn> {
     EXPECT_TRUE(door->WaitFor("Type your number")) << door->line_output();
     Continue(*door, 1);  // QORVETTA.TXT
     EXPECT_TRUE(door->WaitFor("NUMERIC   ONLY!")) << door->line_output();
+    // The door empties its input after drawing the field; the input
+    // routine's empty prompt (black, at the field) comes after that, so keys
+    // typed from then on are read.
+    EXPECT_TRUE(door->WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"))
+        << door->line_output();
     door->Mark();
     return door;
   }
@@ -123,13 +134,13 @@ class LinuxBbsTest : public ::testing::TestWithParam<WayIn> {
 
 TEST_P(LinuxBbsTest, CallerIsVerifiedOverTheLineTheBbsHandedOver) {
   auto door = StartAtPrompt();
-  if (GetParam().telnet) {
-    EXPECT_EQ(door->line_output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
-    // The client's WILL NAWS is refused.
-    EXPECT_NE(door->line_output().find("\xff\xfe\x1f"), std::string::npos);
-  }
   door->Type(Number());
   ASSERT_TRUE(door->WaitFor("You are verified!")) << door->line_output();
+  if (GetParam().telnet) {
+    EXPECT_EQ(door->line_output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+    // The client's WILL NAWS in the middle of the number is refused.
+    EXPECT_NE(door->line_output().find("\xff\xfe\x1f"), std::string::npos);
+  }
   Continue(*door, 2);
   EXPECT_TRUE(door->WaitFor("reloads"));
   EXPECT_EQ(door->WaitExit(), 0);
@@ -143,8 +154,8 @@ TEST_P(LinuxBbsTest, CallerIsVerifiedOverTheLineTheBbsHandedOver) {
   } else {
     std::vector<std::string> lines = node_.ReadLines("DOOR.SYS");
     ASSERT_EQ(lines.size(), 52u);
-    EXPECT_EQ(lines[0], d == DropFile::kDoorSysStdio ? "COM0:STDIO"
-                                                     : "COM0:SOCKET5");
+    EXPECT_EQ(lines[0],
+              d == DropFile::kDoorSysStdio ? "COM0:STDIO" : "COM0:SOCKET5");
   }
 }
 
@@ -159,22 +170,109 @@ TEST_P(LinuxBbsTest, HangUpAtThePromptEndsTheDoor) {
 
 INSTANTIATE_TEST_SUITE_P(
     WaysIn, LinuxBbsTest,
-    ::testing::Values(
-        WayIn{"StdioMarkerOnPty", DropFile::kDoorSysStdio, Carrier::kPty,
-              false},
-        WayIn{"StdioMarkerOnPipes", DropFile::kDoorSysStdio, Carrier::kPipes,
-              false},
-        WayIn{"Door32NoHandleOnPty", DropFile::kDoor32Stdio, Carrier::kPty,
-              false},
-        WayIn{"Door32Socket", DropFile::kDoor32Socket, Carrier::kSocket,
-              false},
-        WayIn{"SocketMarker", DropFile::kDoorSysSocket, Carrier::kSocket,
-              false},
-        WayIn{"Door32TelnetSocket", DropFile::kDoor32Socket, Carrier::kSocket,
-              true},
-        WayIn{"TelnetSocketMarker", DropFile::kDoorSysSocket,
-              Carrier::kSocket, true}),
+    ::testing::Values(WayIn{"StdioMarkerOnPty", DropFile::kDoorSysStdio,
+                            Carrier::kPty, false},
+                      WayIn{"StdioMarkerOnPipes", DropFile::kDoorSysStdio,
+                            Carrier::kPipes, false},
+                      WayIn{"Door32NoHandleOnPty", DropFile::kDoor32Stdio,
+                            Carrier::kPty, false},
+                      WayIn{"Door32Socket", DropFile::kDoor32Socket,
+                            Carrier::kSocket, false},
+                      WayIn{"SocketMarker", DropFile::kDoorSysSocket,
+                            Carrier::kSocket, false},
+                      WayIn{"Door32TelnetSocket", DropFile::kDoor32Socket,
+                            Carrier::kSocket, true},
+                      WayIn{"TelnetSocketMarker", DropFile::kDoorSysSocket,
+                            Carrier::kSocket, true}),
     [](const ::testing::TestParamInfo<WayIn>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
+}  // namespace qorvetta
+
+namespace qorvetta {
+namespace {
+
+// The door as each BBS package starts a native Linux door on a
+// pseudo-terminal, with the drop file it writes where it writes it and the
+// command line of docs/linux-bbs.md (its placeholders filled in for node 1).
+struct BbsPackage {
+  const char* name;
+  std::string drop_file;  // relative to the node fixture's directory
+  std::vector<std::string> lines;
+  std::string eol;
+  std::string drop_phone;  // the door's phone-check line
+};
+
+std::vector<std::string> Door32(std::string handle, std::string bbs) {
+  return {"2",     std::move(handle),
+          "38400", std::move(bbs),
+          "7",     "JOHN Q PUBLIC",
+          "JQP",   "50",
+          "60",    "1",
+          "1"};
+}
+
+class BbsPackageTest : public ::testing::TestWithParam<BbsPackage> {};
+
+TEST_P(BbsPackageTest, CallerIsVerified) {
+  const BbsPackage& bbs = GetParam();
+  NodeFixture node;
+  node.WriteStandardNode();
+  node.WriteLines(bbs.drop_file, bbs.lines, bbs.eol);
+  node.WriteConfig(bbs.drop_file, "IM.LOG", "KALIX001.LOG", bbs.drop_phone);
+  rename((node.dir / "door.cfg").c_str(), (node.dir / "node1.cfg").c_str());
+
+  DoorProcess::Options o;
+  o.node_dir = node.dir.path();
+  o.args = {node.dir / "node1.cfg", "/FD"};
+  o.stdio_on_pty = true;
+  DoorProcess door(o);
+  for (int prompt = 0; prompt < 2; ++prompt) {
+    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
+    door.Mark();
+    door.Type("\r");
+  }
+  ASSERT_TRUE(door.WaitFor("NUMERIC   ONLY!")) << door.line_output();
+  ASSERT_TRUE(door.WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"));
+  door.Type("5551234567");
+  ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
+  ASSERT_TRUE(door.WaitFor("to Continue"));
+  door.Mark();
+  door.Type("\r");
+  EXPECT_TRUE(door.WaitFor("reloads"));
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(node.dir.Read("QORUSED.DAT"), "5551234567     ");
+  EXPECT_EQ(node.ReadLines("QORLOG.1").at(1), "Caller: JOHN Q PUBLIC");
+}
+
+std::vector<std::string> DoorSysOn(std::string line1) {
+  std::vector<std::string> lines = NodeFixture::DoorSysLines();
+  lines[0] = std::move(line1);
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, BbsPackageTest,
+    ::testing::Values(
+        // Synchronet, I/O "Standard": DOOR32.SYS in the node directory with
+        // its own socket number, which a standard-I/O door does not inherit.
+        BbsPackage{"Synchronet", "sbbs/node1/DOOR32.SYS",
+                   Door32("1234", "Synchronet BBS 3.19b"), "\r\n", "N"},
+        // Mystic, menu command DD: DOOR.SYS in the node's temp directory.
+        BbsPackage{"Mystic", "mystic/temp1/DOOR.SYS", DoorSysOn("COM1:"),
+                   "\r\n", "Y"},
+        // ENiGMA, abracadabra with io stdio: an LF-only DOOR.SYS.
+        BbsPackage{"Enigma", "enigma/drop/node1/DOOR.SYS", DoorSysOn("COM1:"),
+                   "\n", "Y"},
+        // WWIV, exec mode STDIO: lower-case drop files in the node's temp.
+        BbsPackage{"Wwiv", "wwiv/e/1/temp/door32.sys", Door32("0", "WWIV 5.9"),
+                   "\n", "N"},
+        // mgetty's login.config runs the door on the answered serial line;
+        // the sysop keeps a DOOR.SYS for the node.
+        BbsPackage{"Mgetty", "DOOR.SYS", DoorSysOn("COM1:"), "\n", "Y"}),
+    [](const ::testing::TestParamInfo<BbsPackage>& param_info) {
       return std::string(param_info.param.name);
     });
 

@@ -1,0 +1,284 @@
+// The sysop's console served on a socket, end to end: the real door on a
+// pseudo-terminal line with LINTEL_CONSOLE=listen:..., and the real
+// `qorvetta --attach` on a pseudo-terminal of its own as the sysop's
+// terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "platform/console_protocol.h"
+#include "platform/socket_console.h"
+#include "tests/e2e/door_process.h"
+#include "tests/e2e/node_fixture.h"
+
+namespace qorvetta {
+namespace {
+
+// `qorvetta --attach` on its own pseudo-terminal, optionally as another user.
+class AttachProcess {
+ public:
+  explicit AttachProcess(const std::string& socket, uid_t uid = 0) {
+    int slave = -1;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return;
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      if (slave > 2) close(slave);
+      if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
+      const std::string binary = DoorBinary();
+      char* argv[] = {const_cast<char*>(binary.c_str()),
+                      const_cast<char*>("--attach"),
+                      const_cast<char*>(socket.c_str()), nullptr};
+      char* envp[] = {const_cast<char*>("TERM=xterm"),
+                      const_cast<char*>("LANG=C.UTF-8"),
+                      const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+      execve(argv[0], argv, envp);
+      _exit(127);
+    }
+    close(slave);
+  }
+  ~AttachProcess() {
+    if (pid_ > 0 && status_ == -2) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = 15s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (output_.find(text, mark_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      Pump(10);
+    }
+    return true;
+  }
+  void Mark() { mark_ = output_.size(); }
+  // Exit status, or -1 when it did not end in time.
+  int WaitExit(std::chrono::milliseconds timeout = 15s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      Pump(10);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        Pump(0);
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return status_;
+      }
+    }
+    return -1;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  void Pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0 || (p.revents & POLLIN) == 0) return;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) output_.append(buffer, static_cast<size_t>(n));
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -2;
+  std::string output_;
+  size_t mark_ = 0;
+};
+
+// The door's status rows as any connection is greeted with them, without
+// attaching (so the sysop's terminal stays attached).
+std::optional<std::string> StatusRows(const std::string& socket) {
+  const int fd = ConnectConsoleSocket(socket);
+  if (fd < 0) return std::nullopt;
+  MessageReader reader;
+  std::optional<std::string> rows;
+  for (int i = 0; i < 500 && !rows; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    reader.Append(std::string_view(buffer, static_cast<size_t>(n)));
+    if (auto m = reader.Next(); m && m->type == MessageType::kHello) {
+      rows = DecodeHello(m->payload)->status_rows;
+    }
+  }
+  close(fd);
+  return rows;
+}
+
+// `bytes` without their ANSI control sequences (the door positions and
+// colours every echoed character).
+std::string PlainText(std::string_view bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+      continue;
+    }
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
+// Waits until the caller's side shows `text` once the control sequences
+// are taken out.
+bool CallerSees(DoorProcess& door, std::string_view text) {
+  for (int i = 0; i < 1500; ++i) {
+    if (PlainText(door.line_output()).find(text) != std::string::npos) {
+      return true;
+    }
+    door.WaitFor("\x01", std::chrono::milliseconds(10));  // reads on
+  }
+  return false;
+}
+
+class AttachTest : public ::testing::Test {
+ protected:
+  void SetUp() override { node_.WriteStandardNode(); }
+
+  std::unique_ptr<DoorProcess> StartDoor() {
+    DoorProcess::Options o;
+    o.node_dir = node_.dir.path();
+    o.args = {node_.dir / "door.cfg"};
+    o.env = {{"LINTEL_CONSOLE", "listen:" + socket_}};
+    auto door = std::make_unique<DoorProcess>(o);
+    for (int i = 0; i < 1000; ++i) {
+      struct stat st {};
+      if (lstat(socket_.c_str(), &st) == 0) break;
+      usleep(10000);
+    }
+    return door;
+  }
+
+  static void Continue(DoorProcess& door) {
+    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
+    door.Mark();
+    door.Type("\r");
+  }
+
+  // Minutes left as row 25 shows them (columns 70 to 73).
+  std::string MinutesShown() {
+    std::optional<std::string> rows = StatusRows(socket_);
+    if (!rows || rows->size() < 160) return "";
+    std::string field = rows->substr(80 + 69, 4);
+    while (!field.empty() && field.front() == ' ') field.erase(0, 1);
+    return field;
+  }
+
+  NodeFixture node_;
+  std::string socket_ = node_.dir / "node1.sock";
+};
+
+TEST_F(AttachTest, AttachedSysopHasTheConsolesKeysAndCanDetach) {
+  auto door = StartDoor();
+  Continue(*door);  // the banner
+  Continue(*door);  // QORVETTA.TXT
+  ASSERT_TRUE(door->WaitFor("ONLY!")) << door->line_output();
+
+  auto sysop = std::make_unique<AttachProcess>(socket_);
+  ASSERT_TRUE(sysop->WaitFor("ONLY!")) << sysop->output();
+  ASSERT_TRUE(sysop->WaitFor("QORVETTA"));  // the status line
+  ASSERT_TRUE(sysop->WaitFor("JOHN"));
+  const std::string before = MinutesShown();
+  ASSERT_FALSE(before.empty());
+
+  // Up arrow: five more minutes, on the status line at once.
+  sysop->Type("\x1b[A");
+  std::string after;
+  for (int i = 0; i < 500; ++i) {
+    after = MinutesShown();
+    if (after != before) break;
+    usleep(10000);
+  }
+  EXPECT_EQ(std::stoi(after), std::stoi(before) + 5);
+
+  // F10: chat both ways.
+  door->Mark();
+  sysop->Type("\x1b[21~");
+  ASSERT_TRUE(door->WaitFor("Sysop CHAT active")) << door->line_output();
+  ASSERT_TRUE(sysop->WaitFor("CHAT"));
+  sysop->Mark();
+  door->Type("ping");
+  EXPECT_TRUE(sysop->WaitFor("ping")) << sysop->output();
+  sysop->Type("pong");
+  EXPECT_TRUE(CallerSees(*door, "pingpong")) << door->line_output();
+  sysop->Type("\x1b");  // Esc ends the chat
+  ASSERT_TRUE(door->WaitFor("Sysop CHAT ended")) << door->line_output();
+  Continue(*door);
+  ASSERT_TRUE(door->WaitFor("ONLY!"));
+
+  // Ctrl-] leaves the door running; a new attach shows the current screen.
+  sysop->Type("\x1d");
+  EXPECT_EQ(sysop->WaitExit(), 0);
+  EXPECT_NE(sysop->output().find("Detached"), std::string::npos);
+  sysop = std::make_unique<AttachProcess>(socket_);
+  EXPECT_TRUE(sysop->WaitFor("ONLY!")) << sysop->output();
+  EXPECT_TRUE(sysop->WaitFor("QORVETTA"));
+
+  // The caller is verified; the door ends while the sysop is attached.
+  door->Mark();
+  door->Type("5551234567");
+  ASSERT_TRUE(door->WaitFor("You are verified!")) << door->line_output();
+  Continue(*door);
+  EXPECT_EQ(door->WaitExit(), 0);
+  EXPECT_EQ(sysop->WaitExit(), 0);
+  EXPECT_NE(sysop->output().find("The door has ended."), std::string::npos);
+
+  // DOOR.SYS gets the five minutes: 60 left, less the minute that may have
+  // begun, plus the chat's minute that may have been given back.
+  const std::vector<std::string> lines = node_.ReadLines("DOOR.SYS");
+  ASSERT_GE(lines.size(), 19u);
+  const int minutes = std::stoi(lines[18]);
+  EXPECT_GE(minutes, 64) << lines[18];
+  EXPECT_LE(minutes, 66) << lines[18];
+}
+
+TEST_F(AttachTest, AnotherUsersClientIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  auto door = StartDoor();
+  ASSERT_TRUE(door->WaitFor("to Continue"));
+  {
+    // The socket's mode keeps the other user out.
+    AttachProcess other(socket_, 65534);
+    EXPECT_EQ(other.WaitExit(), 1);
+    EXPECT_NE(other.output().find("permission denied"), std::string::npos)
+        << other.output();
+  }
+  {
+    // With the file opened up, the door's own check of the peer refuses.
+    ASSERT_EQ(chmod(node_.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
+    AttachProcess other(socket_, 65534);
+    EXPECT_EQ(other.WaitExit(), 1);
+    EXPECT_NE(other.output().find("another user"), std::string::npos)
+        << other.output();
+  }
+  // The door's own user still attaches.
+  AttachProcess sysop(socket_);
+  EXPECT_TRUE(sysop.WaitFor("Continue")) << sysop.output();
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -81,8 +81,16 @@ bool Contains(int fd, int64_t records, const std::string& entered,
     const char* record = chunk.data();
     const char* const end = record + want * kRegisterRecordSize;
     if (padded_is_exact) {
+      // The first eight bytes as one word settle almost every record.
+      uint64_t head = 0;
+      std::memcpy(&head, padded, sizeof head);
       for (; record < end; record += kRegisterRecordSize) {
-        if (std::memcmp(record, padded, kRegisterRecordSize) == 0) return true;
+        uint64_t word;
+        std::memcpy(&word, record, sizeof word);
+        if (word == head &&
+            std::memcmp(record, padded, kRegisterRecordSize) == 0) {
+          return true;
+        }
       }
     } else {
       for (; record < end; record += kRegisterRecordSize) {

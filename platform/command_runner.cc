@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,8 +36,25 @@ class SpawnSetup {
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attr_, &defaults);
     posix_spawnattr_setsigmask(&attr_, &empty);
-    posix_spawnattr_setflags(&attr_,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    flags_ = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    posix_spawnattr_setflags(&attr_, static_cast<short>(flags_));
+  }
+
+  // The child leads a process group of its own.
+  void NewProcessGroup() {
+    posix_spawnattr_setpgroup(&attr_, 0);
+    AddFlags(POSIX_SPAWN_SETPGROUP);
+  }
+  // The child leads a session of its own; the terminal it then opens by
+  // name (RedirectToTerminal) becomes its controlling terminal.
+  void NewSession() { AddFlags(POSIX_SPAWN_SETSID); }
+
+  // Standard input, output and error all on the terminal at `path`.
+  void RedirectToTerminal(const char* path) {
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, path, O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions_);
@@ -77,9 +95,26 @@ class SpawnSetup {
   }
 
  private:
+  void AddFlags(int flags) {
+    flags_ |= flags;
+    posix_spawnattr_setflags(&attr_, static_cast<short>(flags_));
+  }
+
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
+  int flags_ = 0;
 };
+
+// Hands the terminal's foreground to `pgrp`; the door, then in the
+// background, must not be stopped for doing so.
+void SetForeground(int terminal_fd, pid_t pgrp) {
+  struct sigaction ignore {}, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetpgrp(terminal_fd, pgrp);
+  sigaction(SIGTTOU, &old, nullptr);
+}
 
 // Waits for `pid`; its exit status, or 128 + the signal that ended it.
 int WaitFor(pid_t pid) {
@@ -108,7 +143,24 @@ class PosixCommandRunner : public CommandRunner {
     const std::string shell =
         env_shell != nullptr && *env_shell != '\0' ? env_shell : "/bin/sh";
     SpawnSetup setup;
-    setup.Redirect(terminal_fd, terminal_fd);
+    // The shell gets job control where the terminal allows it: in the
+    // foreground of the door's own controlling terminal, or as the leader of
+    // a session on a terminal that is nobody's controlling terminal yet.
+    const bool door_terminal =
+        terminal_fd >= 0 && tcgetsid(terminal_fd) == getsid(0);
+    const char* name = terminal_fd >= 0 && !door_terminal &&
+                               tcgetsid(terminal_fd) < 0
+                           ? ttyname(terminal_fd)
+                           : nullptr;
+    if (door_terminal) {
+      setup.NewProcessGroup();
+      setup.Redirect(terminal_fd, terminal_fd);
+    } else if (name != nullptr) {
+      setup.NewSession();
+      setup.RedirectToTerminal(name);
+    } else {
+      setup.Redirect(terminal_fd, terminal_fd);
+    }
     // While the shell runs, the sysop's Ctrl-C and Ctrl-\ are its own, as
     // with system().
     struct sigaction ignore {
@@ -119,7 +171,11 @@ class PosixCommandRunner : public CommandRunner {
     sigaction(SIGQUIT, &ignore, &old_quit);
     pid_t pid = 0;
     const int err = setup.Spawn({shell, "-i"}, &pid);
-    if (err == 0) WaitFor(pid);
+    if (err == 0) {
+      if (door_terminal) SetForeground(terminal_fd, pid);
+      WaitFor(pid);
+      if (door_terminal) SetForeground(terminal_fd, getpgrp());
+    }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     if (err != 0) ThrowErrno(err, shell);

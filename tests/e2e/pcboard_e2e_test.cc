@@ -67,10 +67,11 @@ int MinuteOfDayNow() {
   return tm.tm_hour * 60 + tm.tm_min;
 }
 std::string HhMm(int minute_of_day) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", minute_of_day / 60,
-                minute_of_day % 60);
-  return text;
+  auto two = [](int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) +
+           static_cast<char>('0' + n % 10);
+  };
+  return two(minute_of_day / 60) + ":" + two(minute_of_day % 60);
 }
 
 // PCBOARD.SYS of a remote caller at record 2 on COM1, node 1, logged on

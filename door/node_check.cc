@@ -134,6 +134,8 @@ std::string_view KindName(Int kind) {
       return "GTUSER.BBS";
     case kTribbsSys:
       return "TRIBBS.SYS";
+    case kDoor32Sys:
+      return "DOOR32.SYS";
     default:
       return "none";
   }
@@ -240,6 +242,9 @@ void RunReader(Int kind, CallerRecord& c, DropFileHost& host,
     case kTribbsSys:
       ReadTribbs(c, host);
       break;
+    case kDoor32Sys:
+      ReadDoor32Sys(c, host);
+      break;
     default:
       break;
   }
@@ -294,6 +299,21 @@ void CheckLine(Report& r, const CommandLineSwitches& switches,
     r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
                           : "none: local mode (the drop file's baud rate is "
                             "LOCAL)");
+    return;
+  }
+  if (c.Line == LineKind::kStdio) {
+    r.Line("standard input and output, as the drop file says");
+    return;
+  }
+  if (c.Line == LineKind::kSocket) {
+    r.Line("the socket the BBS hands over as descriptor " +
+           std::to_string(c.LineSocket) +
+           (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
+    return;
+  }
+  if (!env.GetOr("LINTEL_SOCKET").empty()) {
+    r.Line("the socket the BBS hands over as descriptor " +
+           env.GetOr("LINTEL_SOCKET") + " (LINTEL_SOCKET)");
     return;
   }
   if (switches.FossilMode == 1) {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs fuzz targets built with -DQORVETTA_FUZZ=ON, then folds what they found
-# into the committed corpus (only inputs that add coverage are kept).
+# into the committed corpus, minimized.
 #
 #   fuzz/run_fuzzers.sh [-b BUILD_DIR] [-t SECONDS] [-p PARALLEL] [TARGET...]
 #
@@ -39,9 +39,16 @@ printf '%s\n' "$@" | xargs -P "$parallel" -I{} sh -c '
     >"$2/$t/log" 2>&1 || echo "$t: stopped on a finding, see $2/$t/" >&2
 ' "$build" "$seconds" "$work" "$here"
 
+# The committed corpus becomes the hand-made seeds plus the fewest inputs
+# (a set cover) that reach every feature of the old corpus and the new finds.
 for t in "$@"; do
-  "$build/fuzz/${t}_fuzzer" -merge=1 "$here/corpus/$t" "$work/$t/corpus" \
-    >"$work/$t/merge.log" 2>&1
+  merged="$work/$t/merged"
+  rm -rf "$merged" && mkdir -p "$merged"
+  cp "$here/corpus/$t"/seed-* "$merged/" 2>/dev/null || true
+  "$build/fuzz/${t}_fuzzer" -merge=1 -set_cover_merge=1 "$merged" \
+    "$here/corpus/$t" "$work/$t/corpus" >"$work/$t/merge.log" 2>&1
+  find "$here/corpus/$t" -type f ! -name 'seed-*' -delete
+  cp "$merged"/* "$here/corpus/$t/"
   echo "$t: $(ls "$here/corpus/$t" | wc -l) corpus inputs," \
     "$(ls "$work/$t/crashes" | wc -l) findings"
 done

@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -141,6 +143,11 @@ DoorProcess::DoorProcess(Options options) {
         _exit(125);
       }
     }
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
     if (chdir(options.node_dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -181,6 +188,42 @@ void DoorProcess::SysopType(std::string_view bytes) {
     ssize_t n = write(console_master_, bytes.data(), bytes.size());
     (void)n;
   }
+}
+
+bool DoorProcess::TypeAll(std::string_view bytes,
+                          std::chrono::milliseconds timeout) {
+  const int fd = line_keys_ >= 0 ? line_keys_ : line_master_;
+  if (fd < 0) return false;
+  // Non-blocking while it runs: a blocking terminal write waits for room
+  // for the whole chunk, and the door may be waiting for its output to be
+  // read.
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  struct RestoreFlags {
+    int fd, flags;
+    ~RestoreFlags() { fcntl(fd, F_SETFL, flags); }
+  } restore{fd, flags};
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!bytes.empty()) {
+    pollfd fds[3] = {{fd, POLLOUT, 0},
+                     {line_master_, POLLIN, 0},
+                     {console_master_, POLLIN, 0}};
+    if (poll(fds, 3, 10) < 0 && errno != EINTR) return false;
+    if (fds[0].revents & (POLLERR | POLLNVAL)) return false;
+    if (fds[0].revents & POLLOUT) {
+      const ssize_t n =
+          write(fd, bytes.data(), std::min<size_t>(bytes.size(), 4096));
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<size_t>(n));
+        deadline = std::chrono::steady_clock::now() + timeout;
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        return false;
+      }
+    }
+    Pump(0ms);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
+  return true;
 }
 
 void DoorProcess::Pump(std::chrono::milliseconds timeout) {

@@ -39,6 +39,9 @@ class DoorProcess {
     // root); the line's and the console's pty slaves are given to it.
     int run_as_uid = -1;
     int run_as_gid = -1;
+    // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
+    // a write past it fails as on a full disk.
+    long file_size_limit = -1;
   };
 
   explicit DoorProcess(Options options);
@@ -50,6 +53,10 @@ class DoorProcess {
   void Type(std::string_view bytes);
   // Sends bytes as the sysop (console pty).
   void SysopType(std::string_view bytes);
+  // Sends many bytes as the caller while reading what the door sends, so
+  // that neither side waits on the other; false when the line stays full
+  // for `timeout` or is gone.
+  bool TypeAll(std::string_view bytes, std::chrono::milliseconds timeout = 30s);
   // Reads until `text` has appeared in the line output after the mark.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = 15s);
   bool WaitForConsole(std::string_view text,

@@ -95,7 +95,7 @@ std::vector<FormatCase> Cases() {
                  "COLOR",
                  "SECRET",
                  "12",
-                 "0",
+                 "5",  // minutes used: recomputed from the logon of line 11
                  "HELD 10",
                  now + " 22",
                  "1,2,3",
@@ -123,7 +123,6 @@ std::vector<FormatCase> Cases() {
                  "HELD 34",
                  "1",
                  "HELD 36"},
-       // Line 9 is the minutes used since the logon of line 11.
        .changed = {{5, MinutesOrOneLess("", 60)}, {9, {"0", "1"}}},
        .upgrade_words = {"JOHN", "Q", "PUBLIC"}},
       {.name = "Sfdoors",

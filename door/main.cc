@@ -6,6 +6,7 @@
 //
 // main builds the real platform (clock, line, console, programs) and runs
 // the door over it; everything else lives in the libraries.
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
   InstallHangupSignals();
+  // A write past the file-size limit then fails with EFBIG, which the door
+  // reports as a full disk, instead of killing the door before it can.
+  std::signal(SIGXFSZ, SIG_IGN);
   const Environment& env = ProcessEnvironment();
   const bool stdio_is_line = LineWillBeStandardIo(command_line, env);
   std::unique_ptr<PortOpener> ports = RealPortOpener(env);

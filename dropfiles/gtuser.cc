@@ -83,11 +83,16 @@ void ReadGtuser(CallerRecord& c, DropFileHost& host) {
   Long elapsed = MinuteOfDay(host.Now()) - c.LogonMinute;
   if (elapsed < 0) elapsed += 1440;
 
-  Long minutes_left = std::min(LongValue(field(7)), LongValue(field(8)));
-  minutes_left -= elapsed;
-  c.MinutesLeft = static_cast<Int>(
-      std::clamp<Long>(minutes_left, std::numeric_limits<Int>::min(),
-                       std::numeric_limits<Int>::max()));
+  // Both numbers are brought into the field's range first, so that a huge
+  // field or a malformed logon time cannot overflow the subtraction.
+  auto clamp_to_int = [](Long v) {
+    return std::clamp<Long>(v, std::numeric_limits<Int>::min(),
+                            std::numeric_limits<Int>::max());
+  };
+  const Long minutes_left =
+      clamp_to_int(std::min(LongValue(field(7)), LongValue(field(8))));
+  c.MinutesLeft =
+      static_cast<Int>(clamp_to_int(minutes_left - clamp_to_int(elapsed)));
 
   c.LocalScreen = -1;
   c.StartSecurityLevel = c.SecurityLevel;

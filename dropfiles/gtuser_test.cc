@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "dropfiles/drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
@@ -151,6 +153,21 @@ TEST_F(GtuserTest, MissingFileFaultsAtLocation45) {
     EXPECT_EQ(f.error_number(), kFileNotFound);
     EXPECT_EQ(f.location(), 45);
   }
+}
+
+}  // namespace
+}  // namespace qorvetta
+
+namespace qorvetta {
+namespace {
+
+// Minutes beyond any integer, or a logon time that is no time, give minutes
+// left held to the field's range instead of overflowing.
+TEST_F(GtuserTest, OutOfRangeMinutesAreHeldToTheFieldsRange) {
+  Read("A JOHN DOE X 2400 ANSI 12/01/95 1E29 1E29 99:99");
+  EXPECT_EQ(c_.MinutesLeft, std::numeric_limits<Int>::max());
+  Read("A JOHN DOE X 2400 ANSI 12/01/95 -1E29 45 13:45");
+  EXPECT_EQ(c_.MinutesLeft, std::numeric_limits<Int>::min());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Fuzzes the DOOR.SYS reader: the input is the whole file. Its writer then puts
-// the record back and the reader reads what was written.
+// the record back, and the reader must find the kept fields in what was
+// written.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 // Fuzzes the DORINFOx.DEF reader. The first byte is the x of the file name
 // (the node, when it is a digit); the rest is the file. Its writer then puts
-// the record back and the reader reads what was written.
+// the record back, and the reader must find the kept fields in what was
+// written.
 #include <cstddef>
 #include <cstdint>
 #include <string>

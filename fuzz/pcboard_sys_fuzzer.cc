@@ -1,7 +1,7 @@
 // Fuzzes the PCBOARD.SYS reader with PCBOARD.DAT and the users file. The
 // input is three parts (see SplitParts): PCBOARD.SYS, the users file, and
 // PCBOARD.DAT from line 30 on. Its writer then updates the users record and
-// PCBOARD.SYS in place and the reader reads them again.
+// PCBOARD.SYS in place, and the reader must find the kept fields in them.
 #include <cstddef>
 #include <cstdint>
 

@@ -36,7 +36,7 @@ printf '%s\n' "$@" | xargs -P "$parallel" -I{} sh -c '
   "$0/fuzz/${t}_fuzzer" -max_total_time="$1" -timeout=10 -rss_limit_mb=2048 \
     -max_len=8192 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -artifact_prefix="$2/$t/crashes/" "$2/$t/corpus" "$3/corpus/$t" \
-    >"$2/$t/log" 2>&1 || echo "$t: stopped on a finding, see $2/$t/" >&2
+    >"$2/$t/log" 2>&1 || echo "$t: findings, see $2/$t/crashes/" >&2
 ' "$build" "$seconds" "$work" "$here"
 
 # The committed corpus becomes the hand-made seeds plus the fewest inputs

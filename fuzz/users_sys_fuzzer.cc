@@ -1,8 +1,8 @@
 // Fuzzes the USERS.SYS reader with the PCBOARD.SYS, PCBOARD.DAT and users
 // file beside it. The input is four parts (see SplitParts): USERS.SYS,
 // PCBOARD.SYS, the users file, and PCBOARD.DAT from line 30 on. Its writer
-// then updates all three binary files in place and the reader reads them
-// again.
+// then updates all three binary files in place, and the reader must find the
+// kept fields in them.
 #include <cstddef>
 #include <cstdint>
 

@@ -11,9 +11,9 @@ void CarrierLost(Session& s) {
     // The sysop's screen only: the caller is gone.
     s.local.SetCursor(10, 20);
     s.local.SetColour(12, 0);
-    s.local.Write("Carrier lost ...");
+    s.local.TeletypeText("Carrier lost ...");
     s.local.SetColour(11, 0);
-    s.local.Write(" Loading " + s.caller.BbsName + "\r\n");
+    s.local.TeletypeText(" Loading " + s.caller.BbsName + "\r\n");
   }
   // The clearing above was sent to the dead line too and may have raised the
   // event again; a run of the watch from here ends the door just the same.

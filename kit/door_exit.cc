@@ -82,7 +82,7 @@ void WriteBack(Session& s) {
   ShowErrorBanner(s);
   s.local.SetCursor(20, 20);
   s.local.SetColour(12, 0);
-  s.local.Write("Error writing System File!!");
+  s.local.TeletypeText("Error writing System File!!");
   Delay(s, 4);
 }
 
@@ -93,7 +93,7 @@ void DoorExit(Session& s, std::string_view mode) {
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.
-    s.local.Write("\r\nReturning you to DOS\r\n");
+    s.local.TeletypeText("\r\nReturning you to DOS\r\n");
   } else {
     if (UpperCase(mode) == "Y") ShowGoodbyeLines(s);
     s.Location = kWriteBackStep;

@@ -117,7 +117,7 @@ void SetUpLocalMode(Session& s, const LocalTime& now) {
   ShowErrorBanner(s);
   s.local.SetCursor(20, 20);
   s.local.SetColour(12, 0);
-  s.local.Write("No Configuration file has been specified!");
+  s.local.TeletypeText("No Configuration file has been specified!");
   Delay(s, 3);
   throw ProgramEnd();
 }
@@ -125,7 +125,7 @@ void SetUpLocalMode(Session& s, const LocalTime& now) {
 [[noreturn]] void UnknownDropFileKind(Session& s) {
   s.Location = kSetUpStep;
   s.local.Bell();
-  s.local.Write(
+  s.local.TeletypeText(
       "\r\n"
       "Configuration error!  You must specify the path to one of the "
       "following:\r\n"

@@ -81,9 +81,9 @@ void ReportError(Session& s, int error_number, int location) {
   ShowErrorBanner(s);
   s.local.SetCursor(20, 20);
   s.local.SetColour(28, 0);
-  s.local.Write(text);
+  s.local.TeletypeText(text);
   s.local.SetColour(15, 0);
-  s.local.Write("  Aborting.......\r\n");
+  s.local.TeletypeText("  Aborting.......\r\n");
   DelayOrLocalKey(s, 2);
   const std::string line = ErrorLogLine(error_number, location, s.Now());
   try {

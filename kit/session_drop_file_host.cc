@@ -14,7 +14,7 @@ void SessionDropFileHost::CheckSystemFile(const std::string& dos_path,
   s_.local.Bell();
   s_.local.SetColour(12, 0);
   s_.local.SetCursor(19, 20);
-  s_.local.Write("Error reading System File!!");
+  s_.local.TeletypeText("Error reading System File!!");
   DelayOrLocalKey(s_, 3);
   ReportError(s_, kFileNotFound, location);
 }
@@ -25,7 +25,7 @@ std::string SessionDropFileHost::Resolve(const std::string& dos_path) {
 
 void SessionDropFileHost::ShowReadFailure(const std::string& message) {
   s_.local.Bell();
-  s_.local.Write(message);
+  s_.local.TeletypeText(message);
   DelayOrLocalKey(s_, 4);
 }
 

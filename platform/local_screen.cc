@@ -54,6 +54,7 @@ const LocalScreen::SequenceHandler LocalScreen::kSequenceHandlers[] = {
 LocalScreen::LocalScreen() = default;
 
 void LocalScreen::Write(std::string_view bytes) {
+  in_driver_ = true;
   for (char c : bytes) {
     const auto ch = static_cast<uint8_t>(c);
     switch (parse_state_) {
@@ -97,6 +98,7 @@ void LocalScreen::Write(std::string_view bytes) {
         break;
     }
   }
+  in_driver_ = false;
 }
 
 void LocalScreen::Text(uint8_t ch) {
@@ -165,7 +167,7 @@ void LocalScreen::SelectGraphicRendition() {
   const int count = std::max(param_count_, 1);
   for (int i = 0; i < count; ++i) {
     const int p = Param(i);
-    uint8_t a = attribute_;
+    uint8_t a = ansi_attribute_;
     if (p == 0) {
       a = kDefaultAttribute;
     } else if (p == 1) {
@@ -184,7 +186,7 @@ void LocalScreen::SelectGraphicRendition() {
     } else if (p >= 40 && p <= 47) {
       a = static_cast<uint8_t>((a & 0x8F) | (kAnsiToPc[p - 40] << 4));
     }
-    attribute_ = a;
+    ansi_attribute_ = a;
   }
 }
 
@@ -204,7 +206,7 @@ void LocalScreen::PutGlyph(uint8_t ch) {
     cursor_column_ = 1;
     LineFeed();
   }
-  At(cursor_row_, cursor_column_) = Cell{ch, attribute_};
+  At(cursor_row_, cursor_column_) = Cell{ch, CurrentAttribute()};
   if (cursor_column_ < kColumns) {
     ++cursor_column_;
   } else if (cursor_row_ == window_bottom_ || cursor_row_ == kRows) {
@@ -271,7 +273,7 @@ void LocalScreen::SetWindow(int top, int bottom) {
 
 void LocalScreen::BlankRow(int row, int from_column) {
   for (int c = from_column; c <= kColumns; ++c)
-    At(row, c) = Cell{' ', attribute_};
+    At(row, c) = Cell{' ', CurrentAttribute()};
 }
 
 void LocalScreen::ClearWindow() {

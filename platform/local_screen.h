@@ -50,6 +50,11 @@ class LocalScreen {
   // BIOS teletype: the byte at the cursor in the current colour, cursor
   // advanced; CR, LF, BS and BEL act; scrolls inside the text window.
   void Teletype(uint8_t ch);
+  // Teletype for each byte of `text`: PRINT of a message in the current
+  // colour, CR and LF acting.
+  void TeletypeText(std::string_view text) {
+    for (char c : text) Teletype(static_cast<uint8_t>(c));
+  }
   // PRINT: every byte a glyph in the current colour from the cursor onwards,
   // wrapping to the next row after column 80, never scrolling: on the
   // window's last row the text stops at column 80.
@@ -77,6 +82,7 @@ class LocalScreen {
   // change it too.
   void SetColour(int foreground, int background);
   uint8_t attribute() const { return attribute_; }
+  uint8_t ansi_attribute() const { return ansi_attribute_; }
   void set_attribute(uint8_t attr) { attribute_ = attr; }
 
   // Sounds the local bell (a BEL through Write or Teletype does the same).
@@ -99,6 +105,10 @@ class LocalScreen {
   static constexpr int kMaxParams = 16;  // further parameters are ignored
   static constexpr int kMaxParamValue = 9999;
 
+  // The colour new cells get: the driver's inside Write(), else COLOR's.
+  uint8_t CurrentAttribute() const {
+    return in_driver_ ? ansi_attribute_ : attribute_;
+  }
   void PutGlyph(uint8_t ch);
   void LineFeed();
   void Text(uint8_t ch);
@@ -130,7 +140,9 @@ class LocalScreen {
   bool cursor_visible_ = true;
   int window_top_ = 1;
   int window_bottom_ = kRows;
-  uint8_t attribute_ = 0x07;
+  uint8_t attribute_ = 0x07;       // the direct video services' colour
+  uint8_t ansi_attribute_ = 0x07;  // the console driver's own (SGR) colour
+  bool in_driver_ = false;         // Write() is running
   int saved_row_ = 1;
   int saved_column_ = 1;
   uint64_t bells_ = 0;

@@ -103,7 +103,7 @@ TEST(LocalScreenTest, SequencesMoveTheCursorAndSetTheColour) {
     screen.Write(c.bytes);
     EXPECT_EQ(screen.cursor_row(), c.row);
     EXPECT_EQ(screen.cursor_column(), c.column);
-    EXPECT_EQ(screen.attribute(), c.attribute);
+    EXPECT_EQ(screen.ansi_attribute(), c.attribute);
     for (int r = 1; r <= LocalScreen::kRows; ++r) {
       ASSERT_EQ(screen.RowText(r), Row(' ')) << "row " << r;
     }

@@ -205,6 +205,11 @@ void ReplaceTextFile(const std::string& path,
     if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
     // A device or pipe is written, never replaced by a file.
     if (!S_ISREG(st.st_mode)) return RewriteInPlace(target, bytes);
+    // A file the door may not write stays as it is, although the directory
+    // would let a new file be renamed over it.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      ThrowErrno(errno, path);
+    }
   } else if (errno != ENOENT) {
     ThrowErrno(errno, path);
   }

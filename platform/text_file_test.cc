@@ -206,6 +206,19 @@ TEST(ReplaceTextFileTest, RewritesInPlaceWhereTheDirectoryTakesNoNewFile) {
   EXPECT_EQ(ModeOf(path), 0666u);
 }
 
+TEST(ReplaceTextFileTest, ReadOnlyFileIsKeptInAWritableDirectory) {
+  TempDir dir;
+  dir.Write("DOOR.SYS", "keep me\r\n");
+  chmod((dir / "DOOR.SYS").c_str(), 0444);
+  chmod(dir.path().c_str(), 0777);
+  const std::string path = dir / "DOOR.SYS";
+  EXPECT_EQ(InUnprivilegedChild([&] {
+              return FaultOf([&] { ReplaceTextFile(path, {"new"}); });
+            }),
+            kPermissionDenied);
+  EXPECT_EQ(dir.Read("DOOR.SYS"), "keep me\r\n");
+}
+
 TEST(ReplaceTextFileTest, DeviceIsWrittenNotReplaced) {
   EXPECT_EQ(FaultOf([] { ReplaceTextFile("/dev/full", {"x"}); }), kDiskFull);
   struct stat st;

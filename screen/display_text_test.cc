@@ -473,3 +473,22 @@ TEST_F(DisplayTextTest, LinesWithBreaksLookTheSameToTheCaller) {
 
 }  // namespace
 }  // namespace qorvetta
+
+namespace qorvetta {
+namespace {
+
+// The blink marking of a dark colour leaves the intensity as it was; the
+// sysop's screen must not take it from the colour the previous call left for
+// the direct video services.
+TEST_F(DisplayTextTest, DarkBlinkingTextLooksTheSameOnBothSides) {
+  for (int foreground : {1, 7, -3}) {
+    SCOPED_TRACE(foreground);
+    DisplayText(out_, "first", {.foreground = foreground, .blink = 1, .row = 2});
+    DisplayText(out_, "second",
+                {.foreground = foreground, .blink = 1, .row = 3});
+  }
+  ExpectCallerSeesTheLocalScreen();
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -192,38 +193,40 @@ void DoorProcess::SysopType(std::string_view bytes) {
 
 bool DoorProcess::TypeAll(std::string_view bytes,
                           std::chrono::milliseconds timeout) {
-  const int fd = line_keys_ >= 0 ? line_keys_ : line_master_;
-  if (fd < 0) return false;
-  // Non-blocking while it runs: a blocking terminal write waits for room
-  // for the whole chunk, and the door may be waiting for its output to be
-  // read.
-  const int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  struct RestoreFlags {
-    int fd, flags;
-    ~RestoreFlags() { fcntl(fd, F_SETFL, flags); }
-  } restore{fd, flags};
+  if (line_master_ < 0 || line_slave_name_.empty()) return false;
+  // The slave side shows how much of what was typed the door has not taken
+  // yet. Each piece goes out once the door has taken the one before, so
+  // that the kernel always has room for a whole piece: an XOFF is never
+  // held apart from the XON that follows it, which could leave the door's
+  // output stopped while its input is full.
+  const int slave = open(line_slave_name_.c_str(), O_RDWR | O_NOCTTY |
+                                                       O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return false;
+  constexpr size_t kPiece = 1024;
   auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!bytes.empty()) {
-    pollfd fds[3] = {{fd, POLLOUT, 0},
-                     {line_master_, POLLIN, 0},
-                     {console_master_, POLLIN, 0}};
-    if (poll(fds, 3, 10) < 0 && errno != EINTR) return false;
-    if (fds[0].revents & (POLLERR | POLLNVAL)) return false;
-    if (fds[0].revents & POLLOUT) {
-      const ssize_t n =
-          write(fd, bytes.data(), std::min<size_t>(bytes.size(), 4096));
-      if (n > 0) {
+  bool ok = true;
+  while (ok && !bytes.empty()) {
+    int waiting = 0;
+    if (ioctl(slave, FIONREAD, &waiting) != 0) {
+      ok = false;
+    } else if (waiting > 0) {
+      Pump(1ms);
+    } else {
+      size_t piece = std::min(bytes.size(), kPiece);
+      if (bytes[piece - 1] == '\x13' && piece < bytes.size()) ++piece;
+      const ssize_t n = write(line_master_, bytes.data(), piece);
+      if (n <= 0) {
+        ok = errno == EINTR || errno == EAGAIN;
+      } else {
         bytes.remove_prefix(static_cast<size_t>(n));
         deadline = std::chrono::steady_clock::now() + timeout;
-      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        return false;
       }
+      Pump(0ms);
     }
-    Pump(0ms);
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) ok = false;
   }
-  return true;
+  close(slave);
+  return ok;
 }
 
 void DoorProcess::Pump(std::chrono::milliseconds timeout) {
@@ -249,6 +252,33 @@ bool DoorProcess::WaitFor(std::string_view text,
                           std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (line_out_.find(text, mark_) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pump(10ms);
+  }
+  return true;
+}
+
+std::string WithoutEscapes(std::string_view bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') {
+      text += bytes[i];
+    } else if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      // A control sequence: parameters up to the final byte.
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e)) ++i;
+    } else {
+      ++i;  // Esc and one character
+    }
+  }
+  return text;
+}
+
+bool DoorProcess::WaitForText(std::string_view text,
+                              std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (WithoutEscapes(std::string_view(line_out_).substr(mark_))
+             .find(text) == std::string::npos) {
     if (std::chrono::steady_clock::now() >= end) return false;
     Pump(10ms);
   }

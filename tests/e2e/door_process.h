@@ -53,12 +53,17 @@ class DoorProcess {
   void Type(std::string_view bytes);
   // Sends bytes as the sysop (console pty).
   void SysopType(std::string_view bytes);
-  // Sends many bytes as the caller while reading what the door sends, so
-  // that neither side waits on the other; false when the line stays full
-  // for `timeout` or is gone.
+  // Sends many bytes as the caller on a pty line, a piece at a time while
+  // reading what the door sends, so that neither side waits on the other;
+  // false when the door takes nothing for `timeout` or the line is gone.
   bool TypeAll(std::string_view bytes, std::chrono::milliseconds timeout = 30s);
   // Reads until `text` has appeared in the line output after the mark.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = 15s);
+  // As WaitFor, reading the output without its escape sequences, so that
+  // text echoed a character at a time, each at its own position, is found
+  // as it was typed.
+  bool WaitForText(std::string_view text,
+                   std::chrono::milliseconds timeout = 15s);
   bool WaitForConsole(std::string_view text,
                       std::chrono::milliseconds timeout = 15s);
   // Moves the mark to the end of what has been read, so that later waits
@@ -92,6 +97,9 @@ class DoorProcess {
 
 // The path of the door binary under test.
 std::string DoorBinary();
+
+// `bytes` without their escape and control sequences.
+std::string WithoutEscapes(std::string_view bytes);
 
 // The termios of a device, for comparing before and after a run.
 termios DeviceSettings(const std::string& device);

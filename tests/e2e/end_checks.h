@@ -1,0 +1,119 @@
+// What every run of the door must leave behind, whichever way it ended: a
+// whole DOOR.SYS, the line's settings as they were, no process of its own.
+#ifndef QORVETTA_TESTS_E2E_END_CHECKS_H_
+#define QORVETTA_TESTS_E2E_END_CHECKS_H_
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.h"
+
+namespace qorvetta {
+
+// The input field's empty prompt: sent once the door has discarded what was
+// typed ahead and waits for the number.
+inline const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
+
+// The sysop's keys as xterm sends them.
+inline const std::string kUp = "\x1b[A";
+inline const std::string kHome = "\x1b[H";
+inline const std::string kF8 = "\x1b[19~";
+inline const std::string kF10 = "\x1b[21~";
+
+// The last bytes the door sent, printable, for failure messages.
+inline std::string Tail(const DoorProcess& door, size_t count = 800) {
+  const std::string& out = door.line_output();
+  std::string shown;
+  for (char c : out.substr(out.size() - std::min(count, out.size()))) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127) {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      shown += hex;
+    }
+  }
+  return shown;
+}
+
+// Answers one press-Enter prompt.
+inline void Continue(DoorProcess& door) {
+  ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
+  door.Mark();
+  door.Type("\r");
+}
+
+// Answers the banner's and the introduction's prompts and waits for the
+// empty number field.
+inline void RunToNumberPrompt(DoorProcess& door) {
+  Continue(door);  // the banner
+  ASSERT_TRUE(door.WaitFor("Type your number")) << door.line_output();
+  Continue(door);  // QORVETTA.TXT
+  ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output();
+  door.Mark();
+}
+
+// The settings a pseudo-terminal starts with: what the door found on its
+// line, and must put back.
+inline termios FreshPtySettings() {
+  int master = -1;
+  int slave = -1;
+  termios t{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &t);
+    close(slave);
+    close(master);
+  }
+  return t;
+}
+
+inline void ExpectLineSettingsRestored(const DoorProcess& door) {
+  const termios before = FreshPtySettings();
+  const termios after = DeviceSettings(door.line_device());
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// After WaitExit: nothing of the door's session is left running (the door
+// leads its own process group, and its children stay in it).
+inline bool ProcessGroupGone(const DoorProcess& door) {
+  return kill(-door.pid(), 0) != 0 && errno == ESRCH;
+}
+
+// A DOOR.SYS of 52 lines, each ended by CR LF, the minutes-left line a
+// number. Returns its lines (empty when it is not whole).
+inline std::vector<std::string> WholeDoorSysLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return {};
+    const std::string line = bytes.substr(at, end - at);
+    if (line.find_first_of("\r\n") != std::string::npos) return {};
+    lines.push_back(line);
+    at = end + 2;
+  }
+  if (lines.size() != 52) return {};
+  const std::string& minutes = lines[18];
+  if (minutes.empty() ||
+      minutes.find_first_not_of("0123456789") != std::string::npos) {
+    return {};
+  }
+  return lines;
+}
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_TESTS_E2E_END_CHECKS_H_

@@ -1,0 +1,428 @@
+// The door under a line that goes away, a disk that fills, files it may not
+// write and a caller who sends garbage: every run ends with exit code 0, the
+// drop file written back once and whole (or, after a fault, left as it was
+// with the fault in LINTEL.ERR), and nothing of the door left running.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dropfiles/pcboard_test_fixture.h"
+#include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
+#include "tests/e2e/node_fixture.h"
+#include "tests/e2e/write_watch.h"
+
+namespace qorvetta {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kSeparator(79, '-');
+
+class ReliabilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override { node_.WriteStandardNode(); }
+
+  DoorProcess::Options Options() {
+    DoorProcess::Options o;
+    o.node_dir = node_.dir.path();
+    o.args = {node_.dir / "door.cfg"};
+    return o;
+  }
+
+  // The activity log after its two opening lines.
+  std::vector<std::string> LogBody() {
+    std::vector<std::string> lines = node_.ReadLines("QORLOG.1");
+    EXPECT_GE(lines.size(), 2u);
+    if (lines.size() < 2) return {};
+    EXPECT_EQ(lines[1], "Caller: JOHN Q PUBLIC");
+    return {lines.begin() + 2, lines.end()};
+  }
+
+  void ExpectDoorSysWrittenBackOnce(WriteWatch& watch) {
+    EXPECT_EQ(watch.Count(), 1);
+    const std::vector<std::string> lines =
+        WholeDoorSysLines(node_.dir.Read("DOOR.SYS"));
+    ASSERT_EQ(lines.size(), 52u) << node_.dir.Read("DOOR.SYS");
+    EXPECT_EQ(lines[9], "JOHN Q PUBLIC");
+    EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
+  }
+
+  NodeFixture node_;
+};
+
+// --- The caller hangs up ----------------------------------------------------
+
+enum class Moment {
+  kBannerPrompt,
+  kIntroductionPrompt,
+  kNumberPrompt,
+  kLongFile,
+  kGoodbye,
+  kChat,
+};
+
+struct HangUpCase {
+  const char* name;
+  Moment moment;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class HangUpTest : public ReliabilityTest,
+                   public ::testing::WithParamInterface<HangUpCase> {};
+
+// A screen that moves the cursor, so that it goes out in one send of some
+// 300 KB: the caller is gone long before its end.
+std::string LongAnimation() {
+  std::string text = "\x1b[2J\x1b[A";
+  for (int i = 0; i < 4000; ++i) {
+    text += "Line " + std::to_string(100000 + i) +
+            " of a long animation: the quick brown fox jumps over the dog\r\n";
+  }
+  return text;
+}
+
+TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
+  const Moment moment = GetParam().moment;
+  if (moment == Moment::kLongFile) {
+    node_.dir.Write("QORVETTA.TXT", LongAnimation());
+  }
+  WriteWatch watch(node_.dir.path(), "DOOR.SYS");
+  ASSERT_TRUE(watch.ok());
+  DoorProcess::Options o = Options();
+  o.console_on_pty = true;
+  DoorProcess door(o);
+
+  switch (moment) {
+    case Moment::kBannerPrompt:
+      ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
+      break;
+    case Moment::kIntroductionPrompt:
+      Continue(door);
+      ASSERT_TRUE(door.WaitFor("Type your number"));
+      ASSERT_TRUE(door.WaitFor("to Continue"));
+      break;
+    case Moment::kNumberPrompt:
+      RunToNumberPrompt(door);
+      door.Type("555");
+      ASSERT_TRUE(door.WaitForText("555")) << Tail(door);
+      break;
+    case Moment::kLongFile:
+      Continue(door);
+      ASSERT_TRUE(door.WaitFor("Line 100050 ")) << door.line_output();
+      break;
+    case Moment::kGoodbye:
+      RunToNumberPrompt(door);
+      door.Type("5551234567");
+      ASSERT_TRUE(door.WaitFor("You are verified!"));
+      ASSERT_TRUE(door.WaitFor("to Continue"));
+      door.Type("\r");  // the door clears the screen and says goodbye
+      break;
+    case Moment::kChat:
+      RunToNumberPrompt(door);
+      door.SysopType(kF10);
+      ASSERT_TRUE(door.WaitFor("Sysop CHAT active at"));
+      door.Type("are you there");
+      ASSERT_TRUE(door.WaitForText("there"));
+      break;
+  }
+  door.HangUp();
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_TRUE(ProcessGroupGone(door));
+  ExpectDoorSysWrittenBackOnce(watch);
+  if (moment == Moment::kLongFile) {
+    // The door stopped at the first byte it could not send.
+    EXPECT_LT(door.line_output().size(), LongAnimation().size() / 2);
+  }
+  if (moment == Moment::kGoodbye) {
+    EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
+  } else {
+    EXPECT_FALSE(node_.dir.Exists("QORUSED.DAT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HangUpTest,
+    ::testing::Values(HangUpCase{"BannerPrompt", Moment::kBannerPrompt},
+                      HangUpCase{"IntroductionPrompt",
+                                 Moment::kIntroductionPrompt},
+                      HangUpCase{"NumberPrompt", Moment::kNumberPrompt},
+                      HangUpCase{"LongFile", Moment::kLongFile},
+                      HangUpCase{"Goodbye", Moment::kGoodbye},
+                      HangUpCase{"Chat", Moment::kChat}),
+    [](const ::testing::TestParamInfo<HangUpCase>& p) {
+      return std::string(p.param.name);
+    });
+
+// --- Files the door cannot write or read ------------------------------------
+
+struct FaultCase {
+  const char* name;
+  // Prepares the node (and the door's options) for the fault.
+  std::function<void(NodeFixture&, DoorProcess::Options&)> set_up;
+  bool reaches_the_prompts;  // else the fault ends start-up
+  int error_number;
+  int location;
+  std::vector<std::string> kept;  // files that must be as they were
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultTest : public ReliabilityTest,
+                  public ::testing::WithParamInterface<FaultCase> {};
+
+constexpr int kNobody = 65534;
+
+TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
+  const FaultCase& c = GetParam();
+  DoorProcess::Options o = Options();
+  c.set_up(node_, o);
+  if (o.run_as_uid >= 0 && geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run the door as another user";
+  }
+  std::vector<std::string> before;
+  for (const std::string& name : c.kept) before.push_back(node_.dir.Read(name));
+  WriteWatch watch(node_.dir.path(), "DOOR.SYS");
+
+  DoorProcess door(o);
+  if (c.reaches_the_prompts) {
+    RunToNumberPrompt(door);
+    door.Type("\r");  // an empty entry: the door ends and writes back
+  }
+  EXPECT_EQ(door.WaitExit(), 0);  // not killed, e.g. by SIGXFSZ
+  EXPECT_TRUE(ProcessGroupGone(door));
+
+  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
+  ASSERT_EQ(err.size(), 1u);
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
+                c.error_number, c.location);
+  EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+  for (size_t i = 0; i < c.kept.size(); ++i) {
+    EXPECT_EQ(node_.dir.Read(c.kept[i]), before[i]) << c.kept[i];
+  }
+  EXPECT_EQ(watch.Count(), 0);
+  // No temporary file is left beside the drop file.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(node_.dir.path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".DOOR.SYS", 0), 0u)
+        << entry.path();
+  }
+}
+
+// Filler for a log that has reached the file-size limit.
+const std::string kFullLog(4096, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    ::testing::Values(
+        FaultCase{"ActivityLogOnAFullDevice",
+                  [](NodeFixture& n, DoorProcess::Options&) {
+                    ASSERT_EQ(
+                        symlink("/dev/full", (n.dir / "QORLOG.1").c_str()), 0);
+                  },
+                  false, 61, 101, {"DOOR.SYS"}},
+        FaultCase{"ActivityLogAtTheFileSizeLimit",
+                  [](NodeFixture& n, DoorProcess::Options& o) {
+                    n.dir.Write("QORLOG.1", kFullLog);
+                    o.file_size_limit = static_cast<long>(kFullLog.size());
+                  },
+                  false, 61, 101, {"DOOR.SYS", "QORLOG.1"}},
+        FaultCase{"DropFileOverTheFileSizeLimit",
+                  [](NodeFixture&, DoorProcess::Options& o) {
+                    // The log and the error line fit; DOOR.SYS does not.
+                    o.file_size_limit = 250;
+                  },
+                  true, 61, 91, {"DOOR.SYS"}},
+        FaultCase{"ReadOnlyDropFile",
+                  [](NodeFixture& n, DoorProcess::Options& o) {
+                    // The directory would take a new file: only the drop
+                    // file's own mode says no.
+                    ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);
+                    ASSERT_EQ(chmod((n.dir / "DOOR.SYS").c_str(), 0444), 0);
+                    o.run_as_uid = kNobody;
+                    o.run_as_gid = kNobody;
+                  },
+                  true, 70, 91, {"DOOR.SYS"}},
+        FaultCase{"PcboardUsersFileMissing",
+                  [](NodeFixture& n, DoorProcess::Options& o) {
+                    Patches fields = PcboardSysFields();
+                    n.dir.Write("pcb/PCBOARD.SYS", Record(128, fields));
+                    n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
+                    n.WriteLines("door.cfg",
+                                 {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam",
+                                  "Sysop", "qorvetta door", "NONE", "NONE",
+                                  "N"});
+                    o.env["LINTEL_DRIVE_C"] = n.dir.path();
+                  },
+                  false, 53, 11, {"pcb/PCBOARD.SYS", "pcb/PCBOARD.DAT"}}),
+    [](const ::testing::TestParamInfo<FaultCase>& p) {
+      return std::string(p.param.name);
+    });
+
+// --- A caller who sends garbage ---------------------------------------------
+
+// `size` random bytes of every kind: NUL, 255, bytes above 127, control
+// characters, escape sequences (some cut short), printable text. XOFF is
+// always followed by XON so that the door's output is never held for long.
+// Carriage returns only when `with_enter`.
+std::string Garbage(size_t size, bool with_enter, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> kind(0, 19);
+  const std::vector<std::string> sequences = {
+      "\x1b[", "\x1b[A", "\x1b[2J", "\x1b[999;999H", "\x1b[0;1;5;33;44m",
+      "\x1b[21~", "\x1b[19~", "\x1bO", "\xff\xfb\x01", "\x1b]0;title\x07",
+      "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20m"};
+  std::string out;
+  out.reserve(size + 64);
+  while (out.size() < size) {
+    switch (kind(random)) {
+      case 0:
+        out += '\0';
+        break;
+      case 1:
+        out += '\xff';
+        break;
+      case 2:
+        out += sequences[static_cast<size_t>(byte(random)) % sequences.size()];
+        break;
+      case 3:
+        out += "\x13\x11";  // XOFF, XON
+        break;
+      default: {
+        char b = static_cast<char>(byte(random));
+        if (b == '\x13' || b == '\x11') b = 'x';
+        if (b == '\r' && !with_enter) b = '\n';
+        out += b;
+      }
+    }
+  }
+  return out;
+}
+
+constexpr size_t kGarbageSize = 1 << 20;
+
+// Sends Enter until the door answers with one of `answers` (a single Enter
+// may be thrown away when the door discards typed-ahead input just after it
+// arrived). Returns the answer seen, or an empty string.
+std::string EnterUntilAnswered(DoorProcess& door,
+                               const std::vector<std::string>& answers) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    door.Mark();
+    door.Type("\r");
+    for (int wait = 0; wait < 30; ++wait) {
+      for (const std::string& a : answers) {
+        if (door.WaitFor(a, 100ms)) return a;
+      }
+    }
+  }
+  return "";
+}
+
+// After garbage the door still takes a number and verifies it.
+void VerifyTheNumber(DoorProcess& door) {
+  ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output().substr(
+      door.line_output().size() - std::min<size_t>(2000, door.line_output().size()));
+  door.Mark();
+  door.Type("5551234567");
+  ASSERT_TRUE(door.WaitFor("You are verified!"));
+  Continue(door);
+  EXPECT_TRUE(door.WaitFor("reloads"));
+}
+
+const std::vector<std::string> kVerifiedLog = {
+    "QOR FILE......... check OK", "DOOR.SYS......... check OK",
+    "KALIX001.LOG..... check OK", "QORUSED.DAT...... Telephone Number Added",
+    "UPGRADE.BAT file has been executed. No way to know if it was successful.",
+    kSeparator};
+
+TEST_F(ReliabilityTest, GarbageAtThePressEnterPromptIsIgnored) {
+  WriteWatch watch(node_.dir.path(), "DOOR.SYS");
+  DoorProcess door(Options());
+  ASSERT_TRUE(door.WaitFor("to Continue"));
+  door.Mark();
+  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 1) + "\x11"));
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitFor("Type your number")) << door.line_output().size();
+  Continue(door);
+  VerifyTheNumber(door);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(LogBody(), kVerifiedLog);
+  EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
+  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectLineSettingsRestored(door);
+}
+
+TEST_F(ReliabilityTest, GarbageAtTheNumberPromptNeverReachesTheChecks) {
+  WriteWatch watch(node_.dir.path(), "DOOR.SYS");
+  DoorProcess door(Options());
+  RunToNumberPrompt(door);
+  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 2) + "\x11"));
+  // What the field holds now ends there: a short entry brings the
+  // introduction back, an empty one ends the door.
+  const std::string answer = EnterUntilAnswered(door, {"to Continue", "reloads"});
+  ASSERT_FALSE(answer.empty());
+  if (answer == "to Continue") {
+    door.Mark();
+    door.Type("\r");
+    VerifyTheNumber(door);
+  }
+  EXPECT_EQ(door.WaitExit(), 0);
+  // Nothing typed reached a check, the register or the log.
+  const std::vector<std::string> body = LogBody();
+  if (answer == "to Continue") {
+    EXPECT_EQ(body, kVerifiedLog);
+    EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
+  } else {
+    EXPECT_EQ(body, std::vector<std::string>{});
+    EXPECT_FALSE(node_.dir.Exists("QORUSED.DAT"));
+  }
+  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectLineSettingsRestored(door);
+}
+
+TEST_F(ReliabilityTest, GarbageInChatLeavesTheInterruptedFieldIntact) {
+  WriteWatch watch(node_.dir.path(), "DOOR.SYS");
+  DoorProcess::Options o = Options();
+  o.console_on_pty = true;
+  DoorProcess door(o);
+  RunToNumberPrompt(door);
+  door.Type("555");
+  ASSERT_TRUE(door.WaitForText("555")) << Tail(door);
+  door.SysopType(kF10);
+  ASSERT_TRUE(door.WaitFor("Sysop CHAT active at"));
+  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, true, 3) + "\x11"));
+  // Once the marker is echoed, the garbage before it has all been taken.
+  door.Mark();
+  door.Type("\rEND-OF-GARBAGE");
+  ASSERT_TRUE(door.WaitForText("END-OF-GARBAGE", 30s)) << Tail(door);
+  door.Mark();
+  door.SysopType("\x1b");  // Esc alone ends the chat
+  ASSERT_TRUE(door.WaitFor("Sysop CHAT ended at"));
+  Continue(door);
+  ASSERT_TRUE(door.WaitFor("Enter Your Telephone Number"));
+  door.Mark();
+  door.Type("1234567");  // the field still holds 555
+  ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
+  Continue(door);
+  EXPECT_TRUE(door.WaitFor("reloads"));
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(LogBody(), kVerifiedLog);
+  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectLineSettingsRestored(door);
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -95,12 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (Line ends and bells differ between the sides by design, and so does
   // the current colour after a call; a text holding an escape sequence of
   // its own may leave either side's parser inside it.)
-  // Known and reported: a blinking text whose foreground is 7 or less
-  // (negative ones included) shows bright on the sysop's side after an
-  // earlier call (findings/display_text-*-shown-bright-locally); left out
-  // until it is mended.
-  const bool dark_blink = show.blink && show.foreground <= 7;
-  if (!texts_hold_escape && !dark_blink && caller.Ansi == -1 &&
+  if (!texts_hold_escape && caller.Ansi == -1 &&
       caller.Color == -1 && caller.LocalScreen == -1 && caller.LocalMode == 0 &&
       !show.beep && !show.new_line) {
     LocalScreen callers;

@@ -1,7 +1,9 @@
 #include "fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,21 @@ std::filesystem::path ScratchParent() {
   return std::filesystem::temp_directory_path();
 }
 
+// A process that crashed (a finding) left its directory behind: remove
+// those whose process is gone.
+void RemoveStaleDirs(const std::filesystem::path& parent) {
+  static constexpr std::string_view kPrefix = "qorvetta-fuzz-";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(parent, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(e.path(), ec);
+    }
+  }
+}
+
 }  // namespace
 
 bool Verbose() {
@@ -46,6 +63,7 @@ ScratchDir& ScratchDir::Get() {
 
 ScratchDir::ScratchDir() {
   const std::filesystem::path parent = ScratchParent();
+  RemoveStaleDirs(parent);
   for (int attempt = 0;; ++attempt) {
     std::filesystem::path p =
         parent / ("qorvetta-fuzz-" + std::to_string(getpid()) + "-" +

@@ -172,7 +172,9 @@ bool Field::Pass(bool& took_input) {
   std::string line_key;
   if (!local_mode) {
     const int byte = s_.com.ComReceiveByte();
-    if (byte != 0) took_input = true;
+    // A NUL byte is no key, but the bytes behind it may already have been
+    // read off the device: going to sleep now would leave them waiting.
+    if (s_.com.took_byte()) took_input = true;
     line_key.assign(1, static_cast<char>(byte));
     if (s_.FossilMode == 1 && line_key == "*") line_key.clear();
   }

@@ -28,8 +28,10 @@ void Com::ComPurgeInput() {
 }
 
 int Com::ComReceiveByte() {
+  took_byte_ = false;
   if (!port_) return 0;
   int b = port_->ReceiveByte();
+  took_byte_ = b >= 0;
   return b < 0 ? 0 : b;
 }
 

@@ -36,6 +36,9 @@ class Com {
   void ComPurgeInput();
   // The next received byte, or 0 at once when none is waiting (or closed).
   int ComReceiveByte();
+  // Whether the last ComReceiveByte took a byte off the line: a NUL byte
+  // reads as 0, as no byte does, and more may be waiting behind it.
+  bool took_byte() const { return took_byte_; }
   // Non-zero when the port is open and the carrier is gone.
   int ComNoCarrier();
   void ComSetDtr(int raised);
@@ -53,6 +56,7 @@ class Com {
  private:
   PortOpener& opener_;
   std::unique_ptr<Port> port_;
+  bool took_byte_ = false;
 };
 
 }  // namespace qorvetta

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -193,39 +192,33 @@ void DoorProcess::SysopType(std::string_view bytes) {
 
 bool DoorProcess::TypeAll(std::string_view bytes,
                           std::chrono::milliseconds timeout) {
-  if (line_master_ < 0 || line_slave_name_.empty()) return false;
-  // The slave side shows how much of what was typed the door has not taken
-  // yet. Each piece goes out once the door has taken the one before, so
-  // that the kernel always has room for a whole piece: an XOFF is never
-  // held apart from the XON that follows it, which could leave the door's
-  // output stopped while its input is full.
-  const int slave = open(line_slave_name_.c_str(), O_RDWR | O_NOCTTY |
-                                                       O_NONBLOCK | O_CLOEXEC);
-  if (slave < 0) return false;
-  constexpr size_t kPiece = 1024;
+  const int fd = line_keys_ >= 0 ? line_keys_ : line_master_;
+  if (fd < 0) return false;
+  // Non-blocking while it runs: a blocking terminal write waits until the
+  // whole piece is taken, and the door may be waiting for its output to be
+  // read.
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   auto deadline = std::chrono::steady_clock::now() + timeout;
   bool ok = true;
   while (ok && !bytes.empty()) {
-    int waiting = 0;
-    if (ioctl(slave, FIONREAD, &waiting) != 0) {
-      ok = false;
-    } else if (waiting > 0) {
-      Pump(1ms);
-    } else {
-      size_t piece = std::min(bytes.size(), kPiece);
-      if (bytes[piece - 1] == '\x13' && piece < bytes.size()) ++piece;
-      const ssize_t n = write(line_master_, bytes.data(), piece);
-      if (n <= 0) {
-        ok = errno == EINTR || errno == EAGAIN;
-      } else {
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, 1);
+    if (out.revents & (POLLERR | POLLNVAL)) ok = false;
+    if (out.revents & POLLOUT) {
+      const ssize_t n =
+          write(fd, bytes.data(), std::min<size_t>(bytes.size(), 4096));
+      if (n > 0) {
         bytes.remove_prefix(static_cast<size_t>(n));
         deadline = std::chrono::steady_clock::now() + timeout;
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        ok = false;
       }
-      Pump(0ms);
     }
+    Pump(0ms);
     if (std::chrono::steady_clock::now() >= deadline) ok = false;
   }
-  close(slave);
+  fcntl(fd, F_SETFL, flags);
   return ok;
 }
 

@@ -53,9 +53,9 @@ class DoorProcess {
   void Type(std::string_view bytes);
   // Sends bytes as the sysop (console pty).
   void SysopType(std::string_view bytes);
-  // Sends many bytes as the caller on a pty line, a piece at a time while
-  // reading what the door sends, so that neither side waits on the other;
-  // false when the door takes nothing for `timeout` or the line is gone.
+  // Sends many bytes as the caller while reading what the door sends, so
+  // that neither side waits on the other; false when the door takes nothing
+  // for `timeout` or the line is gone.
   bool TypeAll(std::string_view bytes, std::chrono::milliseconds timeout = 30s);
   // Reads until `text` has appeared in the line output after the mark.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = 15s);

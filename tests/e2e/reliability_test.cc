@@ -274,9 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
 // --- A caller who sends garbage ---------------------------------------------
 
 // `size` random bytes of every kind: NUL, 255, bytes above 127, control
-// characters, escape sequences (some cut short), printable text. XOFF is
-// always followed by XON so that the door's output is never held for long.
-// Carriage returns only when `with_enter`.
+// characters, stray XONs, escape sequences (some cut short, some the
+// sysop's keys), telnet commands, printable text; carriage returns only
+// `with_enter`. No XOFF: one that reaches the door while its input is full
+// would stop its output with the XON stuck behind it, as on a real line;
+// the tests send XOFF and XON on their own.
 std::string Garbage(size_t size, bool with_enter, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -299,11 +301,11 @@ std::string Garbage(size_t size, bool with_enter, unsigned seed) {
         out += sequences[static_cast<size_t>(byte(random)) % sequences.size()];
         break;
       case 3:
-        out += "\x13\x11";  // XOFF, XON
+        out += '\x11';
         break;
       default: {
         char b = static_cast<char>(byte(random));
-        if (b == '\x13' || b == '\x11') b = 'x';
+        if (b == '\x13') b = 'x';
         if (b == '\r' && !with_enter) b = '\n';
         out += b;
       }
@@ -312,7 +314,7 @@ std::string Garbage(size_t size, bool with_enter, unsigned seed) {
   return out;
 }
 
-constexpr size_t kGarbageSize = 1 << 20;
+const size_t kGarbageSize = getenv("GSIZE") ? std::stoul(getenv("GSIZE")) : (1u << 20);
 
 // Sends Enter until the door answers with one of `answers` (a single Enter
 // may be thrown away when the door discards typed-ahead input just after it
@@ -333,8 +335,7 @@ std::string EnterUntilAnswered(DoorProcess& door,
 
 // After garbage the door still takes a number and verifies it.
 void VerifyTheNumber(DoorProcess& door) {
-  ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output().substr(
-      door.line_output().size() - std::min<size_t>(2000, door.line_output().size()));
+  ASSERT_TRUE(door.WaitFor(kFieldReady)) << Tail(door);
   door.Mark();
   door.Type("5551234567");
   ASSERT_TRUE(door.WaitFor("You are verified!"));
@@ -353,10 +354,15 @@ TEST_F(ReliabilityTest, GarbageAtThePressEnterPromptIsIgnored) {
   DoorProcess door(Options());
   ASSERT_TRUE(door.WaitFor("to Continue"));
   door.Mark();
-  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 1) + "\x11"));
+  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 1)));
   door.Type("\r");
-  ASSERT_TRUE(door.WaitFor("Type your number")) << door.line_output().size();
-  Continue(door);
+  ASSERT_TRUE(door.WaitFor("Type your number")) << Tail(door);
+  ASSERT_TRUE(door.WaitFor("to Continue"));
+  // XOFF holds the door's output, XON lets it go on.
+  door.Mark();
+  door.Type("\x13");
+  door.Type("\r");
+  door.Type("\x11");
   VerifyTheNumber(door);
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(LogBody(), kVerifiedLog);
@@ -369,7 +375,7 @@ TEST_F(ReliabilityTest, GarbageAtTheNumberPromptNeverReachesTheChecks) {
   WriteWatch watch(node_.dir.path(), "DOOR.SYS");
   DoorProcess door(Options());
   RunToNumberPrompt(door);
-  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 2) + "\x11"));
+  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 2)));
   // What the field holds now ends there: a short entry brings the
   // introduction back, an empty one ends the door.
   const std::string answer = EnterUntilAnswered(door, {"to Continue", "reloads"});
@@ -403,7 +409,7 @@ TEST_F(ReliabilityTest, GarbageInChatLeavesTheInterruptedFieldIntact) {
   ASSERT_TRUE(door.WaitForText("555")) << Tail(door);
   door.SysopType(kF10);
   ASSERT_TRUE(door.WaitFor("Sysop CHAT active at"));
-  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, true, 3) + "\x11"));
+  ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, true, 3)));
   // Once the marker is echoed, the garbage before it has all been taken.
   door.Mark();
   door.Type("\rEND-OF-GARBAGE");

@@ -1,6 +1,7 @@
 #include "kit/carrier_watch.h"
 
 #include "kit/door_exit.h"
+#include "kit/waits.h"
 #include "screen/display_text.h"
 
 namespace qorvetta {
@@ -14,6 +15,8 @@ void CarrierLost(Session& s) {
     s.local.TeletypeText("Carrier lost ...");
     s.local.SetColour(11, 0);
     s.local.TeletypeText(" Loading " + s.caller.BbsName + "\r\n");
+    // The door ends at once: show the sysop the message before it does.
+    PresentLocalScreen(s);
   }
   // The clearing above was sent to the dead line too and may have raised the
   // event again; a run of the watch from here ends the door just the same.

@@ -101,6 +101,17 @@ TEST_F(ComTest, ReceivesBytesInOrderThenZeroWhenNoneWait) {
   EXPECT_EQ(com_.ComReceiveByte(), 0);
 }
 
+TEST_F(ComTest, ANulByteReadsAsZeroButCountsAsTaken) {
+  OpenBuiltIn();
+  line_.Type(std::string("\0a", 2));
+  EXPECT_EQ(com_.ComReceiveByte(), 0);
+  EXPECT_TRUE(com_.took_byte());
+  EXPECT_EQ(com_.ComReceiveByte(), 'a');
+  EXPECT_TRUE(com_.took_byte());
+  EXPECT_EQ(com_.ComReceiveByte(), 0);
+  EXPECT_FALSE(com_.took_byte());
+}
+
 TEST_F(ComTest, SendWithCarrierSendsEverythingAndRaisesNothing) {
   OpenBuiltIn();
   com_.ComSendString("hello");

@@ -40,7 +40,10 @@ int TelnetPort::ReceiveByte() {
     const int data = Take(static_cast<uint8_t>(b));
     if (data >= 0) return data;
   }
-  return -1;
+  // A long run of telnet commands: more may be waiting in our buffers, out of
+  // poll()'s sight. A NUL says a byte was taken, which the door ignores as it
+  // ignores a NUL from the caller, and keeps it from going to sleep.
+  return 0;
 }
 
 int TelnetPort::Take(uint8_t b) {

@@ -270,8 +270,8 @@ std::string WithoutEscapes(std::string_view bytes) {
 bool DoorProcess::WaitForText(std::string_view text,
                               std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  while (WithoutEscapes(std::string_view(line_out_).substr(mark_))
-             .find(text) == std::string::npos) {
+  while (WithoutEscapes(std::string_view(line_out_).substr(mark_)).find(text) ==
+         std::string::npos) {
     if (std::chrono::steady_clock::now() >= end) return false;
     Pump(10ms);
   }

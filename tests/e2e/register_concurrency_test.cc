@@ -59,8 +59,8 @@ class RegisterConcurrencyTest : public ::testing::Test {
   NodeFixture node_;
 };
 
-TEST_F(RegisterConcurrencyTest, FiftyNumbersAtOnceLeaveFiftyRecords) {
-  constexpr int kNodes = 50;
+TEST_F(RegisterConcurrencyTest, SixtyFourNumbersAtOnceLeaveSixtyFourRecords) {
+  constexpr int kNodes = 64;
   RunNodes(kNodes, [](int i) { return std::to_string(5550000100LL + i); });
   const std::string data = node_.dir.Read("QORUSED.DAT");
   ASSERT_EQ(data.size(), 15u * kNodes);
@@ -71,8 +71,8 @@ TEST_F(RegisterConcurrencyTest, FiftyNumbersAtOnceLeaveFiftyRecords) {
             kNodes);
 }
 
-TEST_F(RegisterConcurrencyTest, OneNumberFromTwentyNodesIsAcceptedOnce) {
-  constexpr int kNodes = 20;
+TEST_F(RegisterConcurrencyTest, OneNumberFromSixtyFourNodesIsAcceptedOnce) {
+  constexpr int kNodes = 64;
   RunNodes(kNodes, [](int) { return std::string("5559990000"); });
   EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5559990000     ");
   EXPECT_EQ(NodesWithLine(kNodes, "QORUSED.DAT...... Telephone Number Added"),

@@ -2,6 +2,7 @@
 // write and a caller who sends garbage: every run ends with exit code 0, the
 // drop file written back once and whole (or, after a fault, left as it was
 // with the fault in LINTEL.ERR), and nothing of the door left running.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dropfiles/pcboard_test_fixture.h"
 #include "tests/e2e/door_process.h"
@@ -141,6 +140,11 @@ TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_TRUE(ProcessGroupGone(door));
   ExpectDoorSysWrittenBackOnce(watch);
+  if (moment != Moment::kGoodbye) {
+    // The sysop is told (the goodbye may have begun before the carrier went).
+    EXPECT_TRUE(door.WaitForConsole("Carrier lost ...", 5s))
+        << WithoutEscapes(door.console_output());
+  }
   if (moment == Moment::kLongFile) {
     // The door stopped at the first byte it could not send.
     EXPECT_LT(door.line_output().size(), LongAnimation().size() / 2);
@@ -232,19 +236,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(
                         symlink("/dev/full", (n.dir / "QORLOG.1").c_str()), 0);
                   },
-                  false, 61, 101, {"DOOR.SYS"}},
+                  false,
+                  61,
+                  101,
+                  {"DOOR.SYS"}},
         FaultCase{"ActivityLogAtTheFileSizeLimit",
                   [](NodeFixture& n, DoorProcess::Options& o) {
                     n.dir.Write("QORLOG.1", kFullLog);
                     o.file_size_limit = static_cast<long>(kFullLog.size());
                   },
-                  false, 61, 101, {"DOOR.SYS", "QORLOG.1"}},
+                  false,
+                  61,
+                  101,
+                  {"DOOR.SYS", "QORLOG.1"}},
         FaultCase{"DropFileOverTheFileSizeLimit",
                   [](NodeFixture&, DoorProcess::Options& o) {
                     // The log and the error line fit; DOOR.SYS does not.
                     o.file_size_limit = 250;
                   },
-                  true, 61, 91, {"DOOR.SYS"}},
+                  true,
+                  61,
+                  91,
+                  {"DOOR.SYS"}},
         FaultCase{"ReadOnlyDropFile",
                   [](NodeFixture& n, DoorProcess::Options& o) {
                     // The directory would take a new file: only the drop
@@ -254,19 +267,25 @@ INSTANTIATE_TEST_SUITE_P(
                     o.run_as_uid = kNobody;
                     o.run_as_gid = kNobody;
                   },
-                  true, 70, 91, {"DOOR.SYS"}},
+                  true,
+                  70,
+                  91,
+                  {"DOOR.SYS"}},
         FaultCase{"PcboardUsersFileMissing",
                   [](NodeFixture& n, DoorProcess::Options& o) {
                     Patches fields = PcboardSysFields();
                     n.dir.Write("pcb/PCBOARD.SYS", Record(128, fields));
                     n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
-                    n.WriteLines("door.cfg",
-                                 {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam",
-                                  "Sysop", "qorvetta door", "NONE", "NONE",
-                                  "N"});
+                    n.WriteLines(
+                        "door.cfg",
+                        {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
+                         "qorvetta door", "NONE", "NONE", "N"});
                     o.env["LINTEL_DRIVE_C"] = n.dir.path();
                   },
-                  false, 53, 11, {"pcb/PCBOARD.SYS", "pcb/PCBOARD.DAT"}}),
+                  false,
+                  53,
+                  11,
+                  {"pcb/PCBOARD.SYS", "pcb/PCBOARD.DAT"}}),
     [](const ::testing::TestParamInfo<FaultCase>& p) {
       return std::string(p.param.name);
     });
@@ -284,8 +303,16 @@ std::string Garbage(size_t size, bool with_enter, unsigned seed) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> kind(0, 19);
   const std::vector<std::string> sequences = {
-      "\x1b[", "\x1b[A", "\x1b[2J", "\x1b[999;999H", "\x1b[0;1;5;33;44m",
-      "\x1b[21~", "\x1b[19~", "\x1bO", "\xff\xfb\x01", "\x1b]0;title\x07",
+      "\x1b[",
+      "\x1b[A",
+      "\x1b[2J",
+      "\x1b[999;999H",
+      "\x1b[0;1;5;33;44m",
+      "\x1b[21~",
+      "\x1b[19~",
+      "\x1bO",
+      "\xff\xfb\x01",
+      "\x1b]0;title\x07",
       "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20m"};
   std::string out;
   out.reserve(size + 64);
@@ -314,7 +341,7 @@ std::string Garbage(size_t size, bool with_enter, unsigned seed) {
   return out;
 }
 
-const size_t kGarbageSize = getenv("GSIZE") ? std::stoul(getenv("GSIZE")) : (1u << 20);
+constexpr size_t kGarbageSize = 1 << 20;
 
 // Sends Enter until the door answers with one of `answers` (a single Enter
 // may be thrown away when the door discards typed-ahead input just after it
@@ -344,8 +371,10 @@ void VerifyTheNumber(DoorProcess& door) {
 }
 
 const std::vector<std::string> kVerifiedLog = {
-    "QOR FILE......... check OK", "DOOR.SYS......... check OK",
-    "KALIX001.LOG..... check OK", "QORUSED.DAT...... Telephone Number Added",
+    "QOR FILE......... check OK",
+    "DOOR.SYS......... check OK",
+    "KALIX001.LOG..... check OK",
+    "QORUSED.DAT...... Telephone Number Added",
     "UPGRADE.BAT file has been executed. No way to know if it was successful.",
     kSeparator};
 
@@ -378,7 +407,8 @@ TEST_F(ReliabilityTest, GarbageAtTheNumberPromptNeverReachesTheChecks) {
   ASSERT_TRUE(door.TypeAll(Garbage(kGarbageSize, false, 2)));
   // What the field holds now ends there: a short entry brings the
   // introduction back, an empty one ends the door.
-  const std::string answer = EnterUntilAnswered(door, {"to Continue", "reloads"});
+  const std::string answer =
+      EnterUntilAnswered(door, {"to Continue", "reloads"});
   ASSERT_FALSE(answer.empty());
   if (answer == "to Continue") {
     door.Mark();

@@ -22,7 +22,8 @@ bool CallerIdLogCheck(const std::string& path, const std::string& entered,
     log.WriteSeparator();
     return false;
   }
-  const std::string number = LastCallerIdNumber(ReadTextLines(ResolveDosName(path, env)));
+  const std::string number =
+      LastCallerIdNumber(ReadTextLines(ResolveDosName(path, env)));
   if (number.empty()) {
     log.WriteLine("IM.LOG entry NOT FOUND");
     return false;

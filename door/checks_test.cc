@@ -69,8 +69,8 @@ TEST_F(CheckLogTest, CallerIdOutcomes) {
 
 TEST_F(CheckLogTest, MissingCallerIdLogWritesItsOwnSeparator) {
   EXPECT_FALSE(CallerIdLogCheck(dir_ / "NOPE.LOG", "5551234567", log_, env_));
-  EXPECT_EQ(LogText(), "IM.LOG file NOT FOUND\r\n" + std::string(79, '-') +
-                           "\r\n");
+  EXPECT_EQ(LogText(),
+            "IM.LOG file NOT FOUND\r\n" + std::string(79, '-') + "\r\n");
 }
 
 TEST(HomePhoneMatches, ComparesTheDigitsAsNumbers) {
@@ -81,33 +81,35 @@ TEST(HomePhoneMatches, ComparesTheDigitsAsNumbers) {
   EXPECT_TRUE(HomePhoneMatches("", "0000000000"));
   EXPECT_TRUE(HomePhoneMatches("none given", "0000000000"));
   // Far too long for any integer: compared exactly, never overflowing.
-  EXPECT_FALSE(HomePhoneMatches("99999999999999999999995551234567",
-                                "5551234567"));
+  EXPECT_FALSE(
+      HomePhoneMatches("99999999999999999999995551234567", "5551234567"));
 }
 
 TEST(VerifierLineRecords, OnlyTheExactPrefixAndDashedNumberMatch) {
   const std::string dashed = DashedNumber("5551234567");
   EXPECT_EQ(dashed, "555-123-4567");
-  EXPECT_TRUE(VerifierLineRecords("- Entered phone number 555-123-4567",
-                                  dashed));
+  EXPECT_TRUE(
+      VerifierLineRecords("- Entered phone number 555-123-4567", dashed));
   EXPECT_TRUE(VerifierLineRecords(
       "- Entered phone number 555-123-4567 at 10:02 by JOHN", dashed));
-  EXPECT_FALSE(VerifierLineRecords("- Entered phone number 5551234567",
-                                   dashed));
-  EXPECT_FALSE(VerifierLineRecords("- entered phone number 555-123-4567",
-                                   dashed));
-  EXPECT_FALSE(VerifierLineRecords("- Entered phone number 555-123-456",
-                                   dashed));
+  EXPECT_FALSE(
+      VerifierLineRecords("- Entered phone number 5551234567", dashed));
+  EXPECT_FALSE(
+      VerifierLineRecords("- entered phone number 555-123-4567", dashed));
+  EXPECT_FALSE(
+      VerifierLineRecords("- Entered phone number 555-123-456", dashed));
   EXPECT_FALSE(VerifierLineRecords("", dashed));
 }
 
 TEST_F(CheckLogTest, VerifierLogOutcomes) {
   dir_.Write("kalix001.log",
              "Call-back log\r\n- Entered phone number 555-000-1111\r\n");
-  EXPECT_TRUE(VerifierLogCheck(dir_ / "KALIX001.LOG", "5551234567", log_, env_));
+  EXPECT_TRUE(
+      VerifierLogCheck(dir_ / "KALIX001.LOG", "5551234567", log_, env_));
   EXPECT_FALSE(
       VerifierLogCheck(dir_ / "KALIX001.LOG", "5550001111", log_, env_));
-  EXPECT_FALSE(VerifierLogCheck(dir_ / "MISSING.LOG", "5550001111", log_, env_));
+  EXPECT_FALSE(
+      VerifierLogCheck(dir_ / "MISSING.LOG", "5550001111", log_, env_));
   EXPECT_EQ(LogText(),
             "KALIX001.LOG..... check OK\r\n"
             "KALIX001.LOG entry duplicates phone number entered\r\n"

@@ -25,7 +25,8 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name) {
 
 namespace {
 bool SameFile(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino &&
          sa.st_rdev == sb.st_rdev;
@@ -35,9 +36,8 @@ bool SameFile(int a, int b) {
 int UpgradeOutputFd(const Session& s) {
   struct stat st {};
   if (fstat(STDERR_FILENO, &st) != 0) return -1;
-  if (s.FossilMode == 1 &&
-      (SameFile(STDERR_FILENO, STDOUT_FILENO) ||
-       SameFile(STDERR_FILENO, STDIN_FILENO))) {
+  if (s.FossilMode == 1 && (SameFile(STDERR_FILENO, STDOUT_FILENO) ||
+                            SameFile(STDERR_FILENO, STDIN_FILENO))) {
     return -1;
   }
   return STDERR_FILENO;

@@ -62,8 +62,7 @@ bool Contains(int fd, int64_t records, const std::string& entered,
   const bool padded_is_exact = PaddedFormIsExact(entered);
   char padded[kRegisterRecordSize];
   std::memset(padded, ' ', sizeof padded);
-  std::memcpy(padded, entered.data(),
-              std::min(entered.size(), sizeof padded));
+  std::memcpy(padded, entered.data(), std::min(entered.size(), sizeof padded));
   std::vector<char> chunk(kRecordsPerChunk * kRegisterRecordSize);
   int64_t done = 0;
   while (done < records) {
@@ -122,9 +121,9 @@ RegisterResult RegisterNumber(const std::string& path,
   const off_t at = static_cast<off_t>(records * kRegisterRecordSize);
   size_t written = 0;
   while (written < record.size()) {
-    ssize_t n = pwrite(file.get(), record.data() + written,
-                       record.size() - written,
-                       at + static_cast<off_t>(written));
+    ssize_t n =
+        pwrite(file.get(), record.data() + written, record.size() - written,
+               at + static_cast<off_t>(written));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowErrno(errno, path);
     written += static_cast<size_t>(n);

@@ -1,11 +1,10 @@
 #include "door/used_register.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "platform/fault.h"
 #include "tests/fakes/temp_dir.h"

@@ -14,11 +14,40 @@ class InMemoryDoorTest : public ::testing::Test {
  protected:
   InMemoryDoorTest() : dir_(/*enter=*/true) {
     std::string door_sys;
-    const char* lines[] = {
-        "COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y",
-        "JOHN Q PUBLIC", "SPRINGFIELD", "555-123-4567", "", "PW", "50", "12",
-        "12/01/95", "3600", "60", "GR", "24", "N", "", "", "", "7", "Z", "0",
-        "0", "0", "0", "", "C:\\BBS", "C:\\BBS\\GEN"};
+    const char* lines[] = {"COM1:",
+                           "38400",
+                           "8",
+                           "1",
+                           "38400",
+                           "Y",
+                           "N",
+                           "Y",
+                           "Y",
+                           "JOHN Q PUBLIC",
+                           "SPRINGFIELD",
+                           "555-123-4567",
+                           "",
+                           "PW",
+                           "50",
+                           "12",
+                           "12/01/95",
+                           "3600",
+                           "60",
+                           "GR",
+                           "24",
+                           "N",
+                           "",
+                           "",
+                           "",
+                           "7",
+                           "Z",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "",
+                           "C:\\BBS",
+                           "C:\\BBS\\GEN"};
     for (const char* l : lines) door_sys += std::string(l) + "\r\n";
     dir_.Write("DOOR.SYS", door_sys);
     dir_.Write("door.cfg",
@@ -39,7 +68,8 @@ TEST_F(InMemoryDoorTest, TheNumberPromptTimesOutAfter299Seconds) {
   // Enter for the banner; then a digit every 30 seconds, never ten of them.
   h_.line().Type("\r");
   for (int i = 1; i <= 9; ++i) {
-    h_.clock.After(std::chrono::seconds(30 * i), [this] { h_.line().Type("5"); });
+    h_.clock.After(std::chrono::seconds(30 * i),
+                   [this] { h_.line().Type("5"); });
   }
   const auto start = h_.clock.Monotonic();
   Run();
@@ -81,7 +111,8 @@ TEST_F(InMemoryDoorTest, AVerifiedCallerRunsUpgradeWithTheNameAsWords) {
 
 TEST_F(InMemoryDoorTest, TheCallerHangingUpAtThePromptEndsTheDoorOnce) {
   h_.line().Type("\r");
-  h_.clock.After(std::chrono::seconds(20), [this] { h_.line().carrier = false; });
+  h_.clock.After(std::chrono::seconds(20),
+                 [this] { h_.line().carrier = false; });
   Run();
   EXPECT_EQ(Log().find("check"), std::string::npos);
   // DOOR.SYS written back (the minutes left line is the door's).

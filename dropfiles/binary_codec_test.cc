@@ -20,9 +20,9 @@ TEST(BinaryCodecTest, Int16IsLittleEndianTwosComplement) {
     std::string bytes;
     int16_t value;
   } cases[] = {
-      {Le16(0x00, 0x00), 0},          {Le16(0x34, 0x12), 0x1234},
-      {Le16(0xFF, 0xFF), -1},         {Le16(0xFF, 0x7F), 32767},
-      {Le16(0x00, 0x80), -32768},     {Le16(0xF0, 0x88), -30480},
+      {Le16(0x00, 0x00), 0},      {Le16(0x34, 0x12), 0x1234},
+      {Le16(0xFF, 0xFF), -1},     {Le16(0xFF, 0x7F), 32767},
+      {Le16(0x00, 0x80), -32768}, {Le16(0xF0, 0x88), -30480},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -102,8 +102,8 @@ TEST(BinaryCodecTest, SwitchesReadMinusOneAsYesAndWriteBlankZero) {
   struct Case {
     const char* bytes;
     int32_t flag;
-  } cases[] = {{"-1", -1}, {" 0", 0}, {"0 ", 0}, {"1 ", 0}, {"  ", 0},
-               {" -", 0}};
+  } cases[] = {{"-1", -1}, {" 0", 0}, {"0 ", 0},
+               {"1 ", 0},  {"  ", 0}, {" -", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(GetPcbFlag(std::string("#") + c.bytes, 1), c.flag);

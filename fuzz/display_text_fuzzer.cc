@@ -95,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (Line ends and bells differ between the sides by design, and so does
   // the current colour after a call; a text holding an escape sequence of
   // its own may leave either side's parser inside it.)
-  if (!texts_hold_escape && caller.Ansi == -1 &&
-      caller.Color == -1 && caller.LocalScreen == -1 && caller.LocalMode == 0 &&
-      !show.beep && !show.new_line) {
+  if (!texts_hold_escape && caller.Ansi == -1 && caller.Color == -1 &&
+      caller.LocalScreen == -1 && caller.LocalMode == 0 && !show.beep &&
+      !show.new_line) {
     LocalScreen callers;
     callers.Write(sent);
     for (int row = 1; row <= LocalScreen::kRows; ++row) {

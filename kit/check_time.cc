@@ -1,8 +1,8 @@
 #include "kit/check_time.h"
 
 #include "kit/carrier_watch.h"
-#include "kit/door_line.h"
 #include "kit/door_exit.h"
+#include "kit/door_line.h"
 #include "kit/waits.h"
 #include "screen/display_text.h"
 

@@ -53,7 +53,7 @@ class Session {
   LocalScreen local;  // the sysop's screen model
   Com com;            // the line
   std::string InputResult;
-  Output out;         // CursorRow, CursorColumn, LiteralOnce, both screens
+  Output out;  // CursorRow, CursorColumn, LiteralOnce, both screens
 
   // Start-up's variables.
   std::string CommandLine;  // as given (DoorStart upper-cases its copy)

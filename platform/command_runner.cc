@@ -108,7 +108,8 @@ class SpawnSetup {
 // Hands the terminal's foreground to `pgrp`; the door, then in the
 // background, must not be stopped for doing so.
 void SetForeground(int terminal_fd, pid_t pgrp) {
-  struct sigaction ignore {}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &old);
@@ -148,10 +149,10 @@ class PosixCommandRunner : public CommandRunner {
     // a session on a terminal that is nobody's controlling terminal yet.
     const bool door_terminal =
         terminal_fd >= 0 && tcgetsid(terminal_fd) == getsid(0);
-    const char* name = terminal_fd >= 0 && !door_terminal &&
-                               tcgetsid(terminal_fd) < 0
-                           ? ttyname(terminal_fd)
-                           : nullptr;
+    const char* name =
+        terminal_fd >= 0 && !door_terminal && tcgetsid(terminal_fd) < 0
+            ? ttyname(terminal_fd)
+            : nullptr;
     if (door_terminal) {
       setup.NewProcessGroup();
       setup.Redirect(terminal_fd, terminal_fd);

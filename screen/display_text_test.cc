@@ -483,7 +483,8 @@ namespace {
 TEST_F(DisplayTextTest, DarkBlinkingTextLooksTheSameOnBothSides) {
   for (int foreground : {1, 7, -3}) {
     SCOPED_TRACE(foreground);
-    DisplayText(out_, "first", {.foreground = foreground, .blink = 1, .row = 2});
+    DisplayText(out_, "first",
+                {.foreground = foreground, .blink = 1, .row = 2});
     DisplayText(out_, "second",
                 {.foreground = foreground, .blink = 1, .row = 3});
   }

@@ -83,9 +83,9 @@ DoorProcess::DoorProcess(Options options) {
     OpenPty(console_master_, console_name, &console_slave);
   }
 
-  std::vector<std::string> env_strings = {
-      "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp", "TERM=xterm",
-      "LANG=C.UTF-8"};
+  std::vector<std::string> env_strings = {"PATH=/usr/local/bin:/usr/bin:/bin",
+                                          "HOME=/tmp", "TERM=xterm",
+                                          "LANG=C.UTF-8"};
   if (options.line_on_pty && !options.stdio_on_pty) {
     env_strings.push_back("LINTEL_COM1=" + line_slave_name_);
   }
@@ -138,8 +138,7 @@ DoorProcess::DoorProcess(Options options) {
       const auto uid = static_cast<uid_t>(options.run_as_uid);
       const auto gid = static_cast<gid_t>(
           options.run_as_gid >= 0 ? options.run_as_gid : options.run_as_uid);
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
-          setuid(uid) != 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
         _exit(125);
       }
     }
@@ -234,8 +233,7 @@ void DoorProcess::Pump(std::chrono::milliseconds timeout) {
     ssize_t n = read(console_master_, buf, sizeof buf);
     if (n > 0) console_out_.append(buf, static_cast<size_t>(n));
   }
-  if ((fds[0].revents & (POLLHUP | POLLERR)) &&
-      !(fds[0].revents & POLLIN)) {
+  if ((fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN)) {
     // No slave open (the door has not opened its line yet, or closed it).
     usleep(2000);
   }
@@ -295,8 +293,8 @@ int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
     int status = 0;
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
-      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status)
-                                       : 128 + WTERMSIG(status);
+      exit_status_ =
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       Pump(0ms);
       return exit_status_;
     }

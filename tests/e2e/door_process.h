@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +23,11 @@ using namespace std::chrono_literals;
 class DoorProcess {
  public:
   struct Options {
-    std::string node_dir;                  // the door's working directory
-    std::vector<std::string> args;         // after the program name
+    std::string node_dir;                    // the door's working directory
+    std::vector<std::string> args;           // after the program name
     std::map<std::string, std::string> env;  // added to a clean environment
-    bool line_on_pty = true;    // LINTEL_COM1 = a pseudo-terminal's slave
-    bool stdio_on_pty = false;  // standard input and output on that pty
+    bool line_on_pty = true;      // LINTEL_COM1 = a pseudo-terminal's slave
+    bool stdio_on_pty = false;    // standard input and output on that pty
     bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
     // Standard input and output on two pipes (the caller's keys, the door's
     // output) instead of a pseudo-terminal.

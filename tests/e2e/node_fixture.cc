@@ -9,19 +9,58 @@ namespace qorvetta {
 NodeFixture::NodeFixture() = default;
 
 std::vector<std::string> NodeFixture::DoorSysLines() {
-  return {"COM1:",         "38400",       "8",          "1",
-          "38400",         "Y",           "N",          "Y",
-          "Y",             "JOHN Q PUBLIC", "SPRINGFIELD, IL", "(555) 123-4567",
-          "555-765-4321",  "SECRET",      "50",         "12",
-          "12/01/95",      "3600",        "60",         "GR",
-          "24",            "N",           "1,2,3",      "1",
-          "12/31/99",      "7",           "Z",          "3",
-          "4",             "100",         "1000",       "01/02/70",
-          "C:\\BBS",       "C:\\BBS\\GEN", "SYSOP NAME", "JQP",
-          "23:00",         "Y",           "Y",          "Y",
-          "7",             "0",           "11/30/95",   "10:00",
-          "09:00",         "50",          "2",          "300",
-          "400",           "A fine caller", "5",        "9"};
+  return {"COM1:",
+          "38400",
+          "8",
+          "1",
+          "38400",
+          "Y",
+          "N",
+          "Y",
+          "Y",
+          "JOHN Q PUBLIC",
+          "SPRINGFIELD, IL",
+          "(555) 123-4567",
+          "555-765-4321",
+          "SECRET",
+          "50",
+          "12",
+          "12/01/95",
+          "3600",
+          "60",
+          "GR",
+          "24",
+          "N",
+          "1,2,3",
+          "1",
+          "12/31/99",
+          "7",
+          "Z",
+          "3",
+          "4",
+          "100",
+          "1000",
+          "01/02/70",
+          "C:\\BBS",
+          "C:\\BBS\\GEN",
+          "SYSOP NAME",
+          "JQP",
+          "23:00",
+          "Y",
+          "Y",
+          "Y",
+          "7",
+          "0",
+          "11/30/95",
+          "10:00",
+          "09:00",
+          "50",
+          "2",
+          "300",
+          "400",
+          "A fine caller",
+          "5",
+          "9"};
 }
 
 void NodeFixture::WriteLines(const std::string& name,
@@ -41,9 +80,9 @@ void NodeFixture::WriteConfig(const std::string& drop_file,
   auto path = [this](const std::string& name) {
     return name.find('.') == std::string::npos ? name : dir / name;
   };
-  WriteLines("door.cfg", {dir / drop_file, "Test BBS", "Sam", "Sysop",
-                          "qorvetta door", path(caller_id_log),
-                          path(verifier_log), drop_phone});
+  WriteLines("door.cfg",
+             {dir / drop_file, "Test BBS", "Sam", "Sysop", "qorvetta door",
+              path(caller_id_log), path(verifier_log), drop_phone});
 }
 
 void NodeFixture::WriteStandardNode() {
@@ -51,8 +90,8 @@ void NodeFixture::WriteStandardNode() {
   WriteConfig("DOOR.SYS");
   WriteLines("IM.LOG", {"DATE = 1222", "TIME = 0959", "NMBR = 5551234567",
                         "NAME = PUBLIC JOHN"});
-  WriteLines("KALIX001.LOG", {"Call-back verifier log",
-                              "- Entered phone number 555-000-1111"});
+  WriteLines("KALIX001.LOG",
+             {"Call-back verifier log", "- Entered phone number 555-000-1111"});
   WriteLines("QORVETTA.TXT", {"\x1b[1;33mPhone verification\x1b[0m",
                               "Type your number when asked."});
   WriteLines("QOROK.TXT", {"\x1b[1;32mYou are verified!\x1b[0m"});

@@ -17,7 +17,8 @@ struct NodeFixture {
   // The 52 lines of a DOOR.SYS for JOHN Q PUBLIC on COM1 with 60 minutes.
   static std::vector<std::string> DoorSysLines();
   // Writes lines with `eol` after each.
-  void WriteLines(const std::string& name, const std::vector<std::string>& lines,
+  void WriteLines(const std::string& name,
+                  const std::vector<std::string>& lines,
                   const std::string& eol = "\r\n");
   // door.cfg: the kit's four lines (drop file `drop_file`) and the door's
   // four (caller-ID log, verifier log, drop-phone switch).

@@ -1,7 +1,7 @@
 // Many nodes verifying at the same moment share one QORUSED.DAT.
-#include <set>
-
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/node_fixture.h"
@@ -21,10 +21,10 @@ class RegisterConcurrencyTest : public ::testing::Test {
       lines[3] = std::to_string(n);
       const std::string node_dir = "node" + std::to_string(n);
       node_.WriteLines(node_dir + "/DOOR.SYS", lines);
-      node_.WriteLines(node_dir + ".cfg",
-                       {node_.dir / (node_dir + "/DOOR.SYS"), "Test BBS",
-                        "Sam", "Sysop", "note", "NONE",
-                        node_.dir / "KALIX001.LOG", "N"});
+      node_.WriteLines(
+          node_dir + ".cfg",
+          {node_.dir / (node_dir + "/DOOR.SYS"), "Test BBS", "Sam", "Sysop",
+           "note", "NONE", node_.dir / "KALIX001.LOG", "N"});
       DoorProcess::Options o;
       o.node_dir = node_.dir.path();
       o.args = {node_dir + ".cfg"};

@@ -1,12 +1,11 @@
 // The verification door end to end: the real binary on a pseudo-terminal
 // line with a DOOR.SYS node, one run per outcome.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ostream>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/node_fixture.h"
@@ -151,13 +150,13 @@ TEST_P(FailureTest, TheFirstFailingCheckLeadsToTheFailureScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, FailureTest,
     ::testing::Values(
-        FailureCase{"CallerIdMismatch",
-                    {"NMBR = 5550000000"},
-                    "",
-                    {},
-                    "",
-                    {"IM.LOG entry does NOT match phone number entered",
-                     kSeparator}},
+        FailureCase{
+            "CallerIdMismatch",
+            {"NMBR = 5550000000"},
+            "",
+            {},
+            "",
+            {"IM.LOG entry does NOT match phone number entered", kSeparator}},
         FailureCase{"LastNmbrLineCounts",
                     {"NMBR = 5551234567", "NMBR = PRIVATE #"},
                     "",
@@ -170,22 +169,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "",
                     {"IM.LOG file NOT FOUND", kSeparator, kSeparator}},
-        FailureCase{"HomePhoneWithLeadingOne",
-                    {},
-                    "1-555-123-4567",
-                    {},
-                    "",
-                    {"QOR FILE......... check OK",
-                     "DOOR.SYS entry does NOT match phone number entered",
-                     kSeparator}},
-        FailureCase{"VerifierLogHasTheNumber",
-                    {},
-                    "",
-                    {"- Entered phone number 555-123-4567 at 09:58 JOHN"},
-                    "",
-                    {"QOR FILE......... check OK", "DOOR.SYS......... check OK",
-                     "KALIX001.LOG entry duplicates phone number entered",
-                     kSeparator}},
+        FailureCase{
+            "HomePhoneWithLeadingOne",
+            {},
+            "1-555-123-4567",
+            {},
+            "",
+            {"QOR FILE......... check OK",
+             "DOOR.SYS entry does NOT match phone number entered", kSeparator}},
+        FailureCase{
+            "VerifierLogHasTheNumber",
+            {},
+            "",
+            {"- Entered phone number 555-123-4567 at 09:58 JOHN"},
+            "",
+            {"QOR FILE......... check OK", "DOOR.SYS......... check OK",
+             "KALIX001.LOG entry duplicates phone number entered", kSeparator}},
         FailureCase{"RegisterHoldsTheNumber",
                     {},
                     "",
@@ -221,9 +220,10 @@ TEST_F(VerificationTest, WrongEntriesBringThePromptBack) {
   door->Mark();
   door->Type("55512345x7");  // a non-digit: the prompt only
   ASSERT_TRUE(door->WaitFor(kFieldReady));
-  const std::string since(door->line_output(), door->line_output().size() -
-                                                   std::min<size_t>(
-                                                       door->line_output().size(), 1500));
+  const std::string since(
+      door->line_output(),
+      door->line_output().size() -
+          std::min<size_t>(door->line_output().size(), 1500));
   EXPECT_EQ(since.find("Type your number"), std::string::npos);
   door->Mark();
   door->Type("\r");  // empty: the end
@@ -260,8 +260,8 @@ TEST_F(VerificationTest, ShellCharactersInTheNameStayLiteralWords) {
   door->Type("5551234567");
   FinishWithScreen(*door, "You are verified!");
   EXPECT_EQ(node_.ReadLines("UPGRADE.OUT"),
-            (std::vector<std::string>{"O'Brien;", "$(touch", "x)", "`id`",
-                                      "a;", "b", "|", "c"}));
+            (std::vector<std::string>{"O'Brien;", "$(touch", "x)", "`id`", "a;",
+                                      "b", "|", "c"}));
   EXPECT_FALSE(node_.dir.Exists("x"));
 }
 

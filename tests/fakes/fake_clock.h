@@ -45,7 +45,7 @@ class FakeClock : public Clock {
   bool AnyReady(std::span<const int> fds) const;
   void RunDue();
 
-  std::time_t base_;                 // wall clock at monotonic 0
+  std::time_t base_;                  // wall clock at monotonic 0
   std::chrono::milliseconds now_{0};  // monotonic
   std::multimap<std::chrono::milliseconds, std::function<void()>> actions_;
   std::map<int, std::function<bool()>> sources_;

@@ -1,7 +1,8 @@
 // The sysop's console: where the local screen is shown and the local keyboard
-// is read. The real console draws with ncursesw on the terminal DESIGN picks
-// (LINTEL_CONSOLE, else standard input and output when they are a terminal and
-// not the line) or runs headless; tests use a console with queued keys.
+// is read. The real console draws with ncursesw on the sysop's terminal
+// (LINTEL_CONSOLE: a device, "listen:PATH" for a socket that `--attach`
+// reaches, or "none"; else standard input and output when they are a terminal
+// and not the line) or runs headless; tests use a console with queued keys.
 #ifndef QORVETTA_PLATFORM_CONSOLE_H_
 #define QORVETTA_PLATFORM_CONSOLE_H_
 

@@ -18,6 +18,7 @@
 #include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
+#include "dropfiles/read_drop_file.h"
 #include "kit/door_start.h"
 #include "kit/report_error.h"
 #include "platform/dos_names.h"
@@ -190,65 +191,6 @@ class ConfigLines {
   TextReader reader_;
   int count_ = 0;
 };
-
-// Runs the reader for `kind` as start-up does (USERINFO.DAT after its
-// DOOR.SYS, GTUSER.BBS with configuration lines 5 and 6).
-void RunReader(Int kind, CallerRecord& c, DropFileHost& host,
-               ConfigLines& config) {
-  switch (kind) {
-    case kPcboardSys:
-      ReadPcboardSys(c, host);
-      break;
-    case kUsersSys:
-      ReadUsersSys(c, host);
-      break;
-    case kDoorSys:
-      ReadDoorSys(c, host);
-      break;
-    case kCallinfoBbs:
-      ReadCallinfo(c, host);
-      break;
-    case kDorinfoDef:
-      ReadDorinfo(c, host);
-      break;
-    case kSfdoorsDat:
-      ReadSfdoors(c, host);
-      break;
-    case kUserinfoDat: {
-      const std::string path = c.DropFilePath;
-      c.DropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
-      ReadDoorSys(c, host);
-      c.DropFilePath = path;
-      ReadUserinfo(c, host);
-      break;
-    }
-    case kGtuserBbs: {
-      if (!config.AtEnd()) {
-        if (std::optional<std::string> port = config.Next()) {
-          c.ComPort = *port;
-          c.ComPortNumber = NumericValue32(*port);
-        }
-      }
-      if (!config.AtEnd()) {
-        if (std::optional<std::string> node = config.Next()) {
-          c.NodeNumber = NumericValue32(*node);
-        }
-      }
-      ReadGtuser(c, host);
-      if (c.ComPortNumber < 1) c.ComPortNumber = 1;
-      if (c.NodeNumber < 1) c.NodeNumber = 1;
-      break;
-    }
-    case kTribbsSys:
-      ReadTribbs(c, host);
-      break;
-    case kDoor32Sys:
-      ReadDoor32Sys(c, host);
-      break;
-    default:
-      break;
-  }
-}
 
 void SetUpLocalCaller(CallerRecord& c) {
   c.UserName = "SysOp";
@@ -538,7 +480,10 @@ bool CheckDropFile(Report& r, CallerRecord& c, ConfigLines& config,
   const std::string drop_file = c.DropFilePath;
   bool read = false;
   try {
-    RunReader(kind, c, host, config);
+    ReadDropFile(kind, c, host, [&config]() -> std::optional<std::string> {
+      if (config.AtEnd()) return std::nullopt;
+      return config.Next();
+    });
     read = true;
   } catch (const Fault& fault) {
     if (fault.error_number() == kFileNotFound && !host.missing.empty()) {

@@ -11,6 +11,7 @@
 #include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
+#include "dropfiles/read_drop_file.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_line.h"
 #include "kit/report_error.h"
@@ -136,53 +137,23 @@ void SetUpLocalMode(Session& s, const LocalTime& now) {
   throw ProgramEnd();
 }
 
-// USERINFO.DAT comes with a DOOR.SYS in the same directory, read first.
-void ReadUserinfoWithDoorSys(Session& s, DropFileHost& host) {
-  CallerRecord& c = s.caller;
-  const std::string path = c.DropFilePath;
-  c.DropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
-  ReadDoorSys(c, host);
-  c.DropFilePath = path;
-  ReadUserinfo(c, host);
-}
-
-// GTUSER.BBS carries no port or node: configuration lines 5 and 6 give them.
-void ReadGtuserWithPortAndNode(Session& s, DropFileHost& host) {
-  CallerRecord& c = s.caller;
-  if (std::optional<std::string> port = ReadExtraLine(s)) {
-    c.ComPort = *port;
-    c.ComPortNumber = NumericValue32(*port);
-  }
-  if (std::optional<std::string> node = ReadExtraLine(s)) {
-    c.NodeNumber = NumericValue32(*node);
-  }
-  ReadGtuser(c, host);
-  c.ComPortNumber = std::max<Int>(c.ComPortNumber, 1);
-  c.NodeNumber = std::max<Int>(c.NodeNumber, 1);
-}
-
+// The location each kind's reading is reported at.
 struct ReaderEntry {
   Int kind;
   int location;
-  void (*read)(Session& s, DropFileHost& host);
 };
 
-template <void (*Reader)(CallerRecord&, DropFileHost&)>
-void Plain(Session& s, DropFileHost& host) {
-  Reader(s.caller, host);
-}
-
 constexpr std::array<ReaderEntry, 10> kReaders{{
-    {kPcboardSys, kPcboardSysStep, Plain<ReadPcboardSys>},
-    {kUsersSys, kUsersSysStep, Plain<ReadUsersSys>},
-    {kDoorSys, kDoorSysStep, Plain<ReadDoorSys>},
-    {kCallinfoBbs, kCallinfoStep, Plain<ReadCallinfo>},
-    {kDorinfoDef, kDorinfoStep, Plain<ReadDorinfo>},
-    {kSfdoorsDat, kSfdoorsStep, Plain<ReadSfdoors>},
-    {kUserinfoDat, kUserinfoStep, ReadUserinfoWithDoorSys},
-    {kGtuserBbs, kGtuserTribbsStep, ReadGtuserWithPortAndNode},
-    {kTribbsSys, kGtuserTribbsStep, Plain<ReadTribbs>},
-    {kDoor32Sys, kGtuserTribbsStep, Plain<ReadDoor32Sys>},
+    {kPcboardSys, kPcboardSysStep},
+    {kUsersSys, kUsersSysStep},
+    {kDoorSys, kDoorSysStep},
+    {kCallinfoBbs, kCallinfoStep},
+    {kDorinfoDef, kDorinfoStep},
+    {kSfdoorsDat, kSfdoorsStep},
+    {kUserinfoDat, kUserinfoStep},
+    {kGtuserBbs, kGtuserTribbsStep},
+    {kTribbsSys, kGtuserTribbsStep},
+    {kDoor32Sys, kGtuserTribbsStep},
 }};
 
 void RunDropFileReader(Session& s) {
@@ -194,7 +165,7 @@ void RunDropFileReader(Session& s) {
   s.Location = entry->location;
   SessionDropFileHost host(s);
   s.caller.StartSecurityLevel = 0;
-  entry->read(s, host);
+  ReadDropFile(kind, s.caller, host, [&s] { return ReadExtraLine(s); });
   if (s.caller.StartSecurityLevel == 0) {
     s.caller.StartSecurityLevel = s.caller.SecurityLevel;
   }

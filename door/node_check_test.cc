@@ -376,6 +376,18 @@ TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
          d.Write("pcb/PCBOARD.DAT", PcbDat());
        },
        "PCBOARD.SYS", "JOHN DOE"},
+      {"C:\\PCB\\USERS.SYS",
+       [](TempDir& d, MapEnvironment& env) {
+         env.Set("LINTEL_DRIVE_C", d.path());
+         d.Write("pcb/PCBOARD.SYS", Record(128, PcboardSysFields()));
+         d.Write("pcb/Users",
+                 UsersFile(3, 2, Record(400, UsersRecordFields())));
+         d.Write("pcb/PCBOARD.DAT", PcbDat());
+         d.Write("pcb/USERS.SYS",
+                 Record(285, {{0, Int16(1500)},
+                              {40, Pad("JOHN DOE", 26, '\0')}}));
+       },
+       "USERS.SYS", "JOHN DOE"},
   };
   for (const Case& c : cases) {
     SetUp();

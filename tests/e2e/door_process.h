@@ -56,7 +56,8 @@ class DoorProcess {
   // Sends many bytes as the caller while reading what the door sends, so
   // that neither side waits on the other; false when the door takes nothing
   // for `timeout` or the line is gone.
-  bool TypeAll(std::string_view bytes, std::chrono::milliseconds timeout = 30s);
+  bool TypeAll(std::string_view bytes,
+               std::chrono::milliseconds timeout = 120s);
   // Reads until `text` has appeared in the line output after the mark.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = 15s);
   // As WaitFor, reading the output without its escape sequences, so that

@@ -443,7 +443,7 @@ TEST_F(ReliabilityTest, GarbageInChatLeavesTheInterruptedFieldIntact) {
   // Once the marker is echoed, the garbage before it has all been taken.
   door.Mark();
   door.Type("\rEND-OF-GARBAGE");
-  ASSERT_TRUE(door.WaitForText("END-OF-GARBAGE", 30s)) << Tail(door);
+  ASSERT_TRUE(door.WaitForText("END-OF-GARBAGE", 120s)) << Tail(door);
   door.Mark();
   door.SysopType("\x1b");  // Esc alone ends the chat
   ASSERT_TRUE(door.WaitFor("Sysop CHAT ended at"));

@@ -69,7 +69,7 @@ void SysopChat(Session& s) {
   s.local.SetCursor(3, 1);
   CarrierCheckpoint(s);
 
-  InputSpec line;
+  InputArguments line;
   line.MaxLength = 0;
   line.TimeLimitSeconds = 0;
   line.EchoForeground = 10;

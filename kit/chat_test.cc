@@ -21,10 +21,10 @@ size_t Count(const std::string& text, std::string_view what) {
 class ChatTest : public ConnectedSession {
  protected:
   // A ten-digit field that waits as long as it takes.
-  static InputSpec Field() {
-    InputSpec spec = NumberField();
-    spec.TimeLimitSeconds = 0;
-    return spec;
+  static InputArguments Field() {
+    InputArguments args = NumberField();
+    args.TimeLimitSeconds = 0;
+    return args;
   }
 };
 

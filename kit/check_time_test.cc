@@ -61,9 +61,9 @@ TEST_F(CheckTimeTest, SilentCallerTimesOutWhileThePromptWaits) {
   s().caller.LocalMode = 1;  // no line resets in the way
   PressAt(20, "1");          // the sysop's keys count too
   const int32_t start = SecondsNow();
-  InputSpec spec = NumberField();
-  spec.TimeLimitSeconds = 0;
-  EXPECT_THROW(InputLine(s(), spec), ProgramEnd);
+  InputArguments args = NumberField();
+  args.TimeLimitSeconds = 0;
+  EXPECT_THROW(InputLine(s(), args), ProgramEnd);
   // The message came at 321 s, then Delay 3 (2.967 s).
   EXPECT_EQ(SecondsNow() - start, 323);
 }
@@ -124,10 +124,10 @@ TEST_F(CheckTimeTest, LineIsResetInBothSilenceWindowsOfARemoteCall) {
 }
 
 TEST_F(CheckTimeTest, SilentMinutesAtAPromptResetTheLineAndKeepTheCaller) {
-  InputSpec spec = NumberField();
-  spec.TimeLimitSeconds = 130;
+  InputArguments args = NumberField();
+  args.TimeLimitSeconds = 130;
   const int opens = line().opens;
-  InputLine(s(), spec);
+  InputLine(s(), args);
   EXPECT_EQ(s().InputResult, "-1");
   // Each reset takes about 2 seconds, so a window of 6 sees several.
   EXPECT_GE(line().opens - opens, 4);

@@ -48,7 +48,7 @@ class ConnectedSession : public ::testing::Test {
   }
 
   // The telephone-number field, the press-Enter field and a chat line.
-  static InputSpec NumberField() {
+  static InputArguments NumberField() {
     return {.MaxLength = 10,
             .TimeLimitSeconds = 299,
             .EchoForeground = 14,
@@ -61,7 +61,7 @@ class ConnectedSession : public ::testing::Test {
             .PromptColumn = 0,
             .Echo = 1};
   }
-  static InputSpec ChatLine() {
+  static InputArguments ChatLine() {
     return {.MaxLength = 0,
             .TimeLimitSeconds = 0,
             .EchoForeground = 10,

@@ -98,7 +98,7 @@ void ToggleLocalDisplay(Session& s) {
 // is s.InputResult, which chat and shell save and put back.
 class Field {
  public:
-  Field(Session& s, const InputSpec& spec) : s_(s), spec_(spec) {}
+  Field(Session& s, const InputArguments& args) : s_(s), args_(args) {}
 
   // Runs the call to one of its ends.
   void Run();
@@ -106,8 +106,8 @@ class Field {
  private:
   size_t Length() const { return wrapped_length_ + s_.InputResult.size(); }
   bool Full() const {
-    return spec_.MaxLength > 0 &&
-           Length() >= static_cast<size_t>(spec_.MaxLength);
+    return args_.MaxLength > 0 &&
+           Length() >= static_cast<size_t>(args_.MaxLength);
   }
   // Handles one pass; true when the call has ended. `took_input` tells
   // whether a byte or a key was taken.
@@ -122,7 +122,7 @@ class Field {
   bool SysopKey(const std::string& key);
 
   Session& s_;
-  const InputSpec& spec_;
+  const InputArguments& args_;
   std::vector<std::string> wrap_lines_;
   size_t wrapped_length_ = 0;
   int start_column_ = 1;
@@ -134,12 +134,12 @@ void Field::Run() {
   s_.local.SetCursorVisible(true);
   s_.InputResult.clear();
   s_.LastActivity = start_time_ = Now(s_);
-  std::string prompt = spec_.Prompt;
+  std::string prompt = args_.Prompt;
   DisplayText(s_.out, prompt,
-              {.foreground = spec_.PromptForeground,
-               .background = spec_.PromptBackground,
-               .row = spec_.PromptRow,
-               .column = spec_.PromptColumn,
+              {.foreground = args_.PromptForeground,
+               .background = args_.PromptBackground,
+               .row = args_.PromptRow,
+               .column = args_.PromptColumn,
                .codes = 1});
   start_column_ = s_.out.CursorColumn;
   for (;;) {
@@ -198,10 +198,10 @@ bool Field::Pass(bool& took_input) {
     CarrierCheckpoint(s_);
   }
 
-  if (spec_.TimeLimitSeconds != 0) {
+  if (args_.TimeLimitSeconds != 0) {
     int32_t elapsed = Now(s_) - start_time_;
     if (elapsed < 0) elapsed += kSecondsPerDay;
-    if (elapsed > std::abs(spec_.TimeLimitSeconds)) {
+    if (elapsed > std::abs(args_.TimeLimitSeconds)) {
       s_.InputResult = "-1";
       return true;
     }
@@ -219,7 +219,7 @@ bool Field::TypeCharacter(const std::string& line_key,
   Output& out = s_.out;
   s_.LastActivity = Now(s_);
   out.LiteralOnce = 1;
-  if (spec_.AutoEnter == 0 && Full()) {
+  if (args_.AutoEnter == 0 && Full()) {
     // Refused: the caller hears a bell; nothing is shown locally.
     DisplayText(out, "", {.foreground = 15, .beep = 1});
     return false;
@@ -227,16 +227,16 @@ bool Field::TypeCharacter(const std::string& line_key,
   // The sysop's key wins a pass that both sides typed in.
   const std::string typed =
       local_single && Printable(local_key) ? local_key : line_key;
-  if (spec_.Echo == 1) {
+  if (args_.Echo == 1) {
     DisplayText(out, typed,
-                {.foreground = spec_.EchoForeground,
-                 .background = spec_.EchoBackground});
+                {.foreground = args_.EchoForeground,
+                 .background = args_.EchoBackground});
   }
   out.LiteralOnce = 0;
   s_.InputResult += typed;
   // Nothing echoed, nothing moved: only an echoed line wraps.
-  if (spec_.Echo == 1 && out.CursorColumn >= 80) WordWrap();
-  if (spec_.AutoEnter == 1 && Full()) {
+  if (args_.Echo == 1 && out.CursorColumn >= 80) WordWrap();
+  if (args_.AutoEnter == 1 && Full()) {
     EndOfInput();
     return true;
   }
@@ -295,15 +295,15 @@ void Field::WordWrap() {
   out.CursorColumn -= static_cast<int>(tail.size());
   out.LiteralOnce = 1;
   DisplayText(out, std::string(tail.size(), ' '),
-              {.foreground = spec_.EchoForeground,
-               .background = spec_.EchoBackground,
+              {.foreground = args_.EchoForeground,
+               .background = args_.EchoBackground,
                .row = out.CursorRow,
                .column = out.CursorColumn,
                .new_line = 1});
   out.LiteralOnce = 1;
   DisplayText(out, tail,
-              {.foreground = spec_.EchoForeground,
-               .background = spec_.EchoBackground,
+              {.foreground = args_.EchoForeground,
+               .background = args_.EchoBackground,
                .row = out.CursorRow,
                .column = out.CursorColumn});
   text = tail;
@@ -390,8 +390,8 @@ bool Field::SysopKey(const std::string& key) {
 
 }  // namespace
 
-void InputLine(Session& s, const InputSpec& spec) {
-  Field field(s, spec);
+void InputLine(Session& s, const InputArguments& args) {
+  Field field(s, args);
   field.Run();
 }
 

@@ -12,7 +12,7 @@
 namespace qorvetta {
 
 // InputLine's eleven arguments, in the routine's order.
-struct InputSpec {
+struct InputArguments {
   int MaxLength = 0;             // > 0 limits the field
   int32_t TimeLimitSeconds = 0;  // per-call time-out; 0 none
   int EchoForeground = 15;
@@ -27,7 +27,7 @@ struct InputSpec {
 };
 
 // Reads one field; the result is left in s.InputResult ("-1" on time-out).
-void InputLine(Session& s, const InputSpec& spec);
+void InputLine(Session& s, const InputArguments& args);
 
 // LastKeyCode = first byte + 256 × second byte of `key` (missing bytes 0).
 uint16_t KeyCode(Session& s, std::string_view key);

@@ -52,12 +52,12 @@ TEST_F(InputLineTest, PerCallTimeOutCutsOffACallerWhoKeepsTyping) {
 TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
   struct Case {
     const char* name;
-    InputSpec spec;
+    InputArguments args;
     std::string typed;
     std::string result;
     std::string left_on_line;
   };
-  InputSpec press_enter = NumberField();
+  InputArguments press_enter = NumberField();
   press_enter.MaxLength = 80;
   press_enter.AutoEnter = 0;
   press_enter.TimeLimitSeconds = 0;
@@ -72,7 +72,7 @@ TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     TypeAt(1, c.typed);
-    InputLine(s(), c.spec);
+    InputLine(s(), c.args);
     EXPECT_EQ(s().InputResult, c.result);
     EXPECT_EQ(std::string(line().input.begin(), line().input.end()),
               c.left_on_line);
@@ -82,14 +82,14 @@ TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
 }
 
 TEST_F(InputLineTest, FullFieldRefusesWithABellToTheCallerOnly) {
-  InputSpec spec = NumberField();
-  spec.MaxLength = 80;
-  spec.AutoEnter = 0;
-  spec.TimeLimitSeconds = 0;
-  spec.Echo = 0;
+  InputArguments args = NumberField();
+  args.MaxLength = 80;
+  args.AutoEnter = 0;
+  args.TimeLimitSeconds = 0;
+  args.Echo = 0;
   TypeAt(1, std::string(81, 'a') + "\r");
   const uint64_t local_bells = s().local.bells();
-  InputLine(s(), spec);
+  InputLine(s(), args);
   EXPECT_EQ(s().InputResult, std::string(80, 'a'));
   const std::string sent = line().TakeSent();
   EXPECT_EQ(Count(sent, "\a"), 1u);
@@ -97,8 +97,8 @@ TEST_F(InputLineTest, FullFieldRefusesWithABellToTheCallerOnly) {
 }
 
 TEST_F(InputLineTest, EchoZeroShowsNothingAndKeepsTheColumn) {
-  InputSpec spec = NumberField();
-  spec.Echo = 0;
+  InputArguments args = NumberField();
+  args.Echo = 0;
   s().out.CursorRow = 5;
   s().out.CursorColumn = 78;
   const std::string row_before = s().local.RowText(5);
@@ -106,7 +106,7 @@ TEST_F(InputLineTest, EchoZeroShowsNothingAndKeepsTheColumn) {
   TypeAt(1, "12345");
   At(2, [this] { EXPECT_EQ(s().out.CursorColumn, 78); });
   TypeAt(3, "\r");
-  InputLine(s(), spec);
+  InputLine(s(), args);
   EXPECT_EQ(s().InputResult, "12345");
   EXPECT_EQ(s().local.RowText(5), row_before);
   EXPECT_EQ(line().TakeSent(), "\r\n");
@@ -218,13 +218,13 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     s().FossilMode = c.fossil_mode;
-    InputSpec spec = NumberField();
-    spec.MaxLength = 0;
+    InputArguments args = NumberField();
+    args.MaxLength = 0;
     At(1, [&] {
       if (!c.local_key.empty()) console().Press(c.local_key);
     });
     TypeAt(2, c.line_bytes);
-    InputLine(s(), spec);
+    InputLine(s(), args);
     EXPECT_EQ(s().InputResult, c.result);
   }
 }
@@ -328,11 +328,11 @@ TEST_F(InputLineTest, AWaitingPromptWakesAtMostOncePerSecond) {
   // line that local mode does not read must not wake it either.
   s().caller.LocalMode = 1;
   line().Type("noise");
-  InputSpec spec = NumberField();
-  spec.TimeLimitSeconds = 200;
+  InputArguments args = NumberField();
+  args.TimeLimitSeconds = 200;
   const int waits_before = clock().waits();
   const auto start = clock().Monotonic();
-  InputLine(s(), spec);
+  InputLine(s(), args);
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            clock().Monotonic() - start)
                            .count();

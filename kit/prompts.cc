@@ -10,17 +10,18 @@ namespace qorvetta {
 namespace {
 
 // The field the prompts wait in; nothing typed is echoed.
-InputSpec PromptField(int max_length, int echo_foreground, int auto_enter) {
-  InputSpec spec;
-  spec.MaxLength = max_length;
-  spec.TimeLimitSeconds = 0;
-  spec.EchoForeground = echo_foreground;
-  spec.EchoBackground = 0;
-  spec.AutoEnter = auto_enter;
-  spec.PromptForeground = 11;
-  spec.PromptBackground = 0;
-  spec.Echo = 0;
-  return spec;
+InputArguments PromptField(int max_length, int echo_foreground,
+                           int auto_enter) {
+  InputArguments args;
+  args.MaxLength = max_length;
+  args.TimeLimitSeconds = 0;
+  args.EchoForeground = echo_foreground;
+  args.EchoBackground = 0;
+  args.AutoEnter = auto_enter;
+  args.PromptForeground = 11;
+  args.PromptBackground = 0;
+  args.Echo = 0;
+  return args;
 }
 
 }  // namespace

@@ -112,13 +112,6 @@ void PutField(std::string& record, FieldSpan field, std::string_view text) {
   }
 }
 
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::string ZeroBytesToBlanks(std::string_view text) {
   std::string out(text);
   for (char& ch : out) {

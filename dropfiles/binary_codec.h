@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/blanks.h"
+
 namespace qorvetta {
 
 // One field of a record: where it starts and how many bytes it takes.
@@ -46,8 +48,6 @@ std::string GetField(std::string_view record, FieldSpan field);
 // Writes `text` into the field, blank-filled on the right, cut when longer.
 void PutField(std::string& record, FieldSpan field, std::string_view text);
 
-// Leading and trailing spaces removed (only the blank, byte 32).
-std::string TrimBlanks(std::string_view text);
 // Every zero byte turned into a blank.
 std::string ZeroBytesToBlanks(std::string_view text);
 // Leading and trailing blanks removed, then blank-filled to `width` and cut.

@@ -26,18 +26,6 @@ void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
   ReplaceTextFile(host.Resolve(c.DropFilePath), lines);
 }
 
-std::string TrimLeadingBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string()
-                                         : std::string(text.substr(first));
-}
-
-std::string TrimTrailingBlanks(std::string_view text) {
-  size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string()
-                                        : std::string(text.substr(0, last + 1));
-}
-
 Long LongValue(std::string_view line) { return NumericValue(line); }
 
 Int IntValue(std::string_view line) { return NumericValue32(line); }

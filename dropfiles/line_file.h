@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dropfiles/binary_codec.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
+#include "platform/blanks.h"
 
 namespace qorvetta {
 
@@ -30,11 +30,6 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
 // file is written whole to a temporary file and renamed over the old one.
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines);
-
-// The text without leading or trailing blanks (spaces only, as BASIC trims).
-// TrimBlanks, both sides, comes from binary_codec.h.
-std::string TrimLeadingBlanks(std::string_view text);
-std::string TrimTrailingBlanks(std::string_view text);
 
 // Number conversions of a line: its leading number, rounded, held wide.
 Long LongValue(std::string_view line);

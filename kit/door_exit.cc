@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
 #include "kit/carrier_watch.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/waits.h"
+#include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "screen/display_text.h"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
 #include "kit/door_start.h"
 #include "kit/waits.h"
+#include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/read_drop_file.h"
@@ -18,6 +17,7 @@
 #include "kit/session_drop_file_host.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
+#include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"

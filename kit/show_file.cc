@@ -8,6 +8,7 @@
 #include "kit/carrier_watch.h"
 #include "kit/prompts.h"
 #include "kit/waits.h"
+#include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/text_file.h"
 #include "screen/display_text.h"
@@ -15,16 +16,6 @@
 namespace qorvetta {
 
 namespace {
-
-void Trim(std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, first);
-}
 
 // Esc "[" and A, B, C, D or S, with no count between: the cursor moves (and,
 // upper-cased, the save-position sequence) that mark an animation.
@@ -113,7 +104,7 @@ void SendPaged(Session& s, const std::string& path) {
 
 void ShowFile(Session& s, std::string& file_name, int pause_at_end,
               int clear_first) {
-  Trim(file_name);
+  file_name = TrimBlanks(file_name);
   if (!DosFileExists(file_name, s.env())) {
     NewLines(s.out, 1);
     DisplayText(s.out, "File not found!",

@@ -52,10 +52,11 @@ inline std::string Patched(std::string record, const Patches& patches) {
 
 // `size` bytes of a pattern that no field of the tables uses, so that a byte
 // the door should leave alone shows if it is touched, with `patches` over it.
-inline std::string Record(size_t size, const Patches& patches) {
+// Another `seed` gives another pattern, so that records tell apart.
+inline std::string Record(size_t size, const Patches& patches, int seed = 0) {
   std::string r(size, '\0');
   for (size_t i = 0; i < size; ++i) {
-    r[i] = static_cast<char>(0x80 + (i * 7) % 0x7F);
+    r[i] = static_cast<char>(0x80 + (i * 7 + static_cast<size_t>(seed)) % 0x7F);
   }
   return Patched(r, patches);
 }

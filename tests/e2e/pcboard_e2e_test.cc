@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/pcboard_test_fixture.h"
 #include "platform/console_protocol.h"
 #include "platform/local_screen.h"
 #include "platform/socket_console.h"
@@ -24,41 +25,6 @@ namespace qorvetta {
 namespace {
 
 const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
-
-struct Patch {
-  size_t offset;
-  std::string bytes;
-};
-using Patches = std::vector<Patch>;
-
-std::string Int16(int value) {
-  return {static_cast<char>(value & 0xFF),
-          static_cast<char>((value >> 8) & 0xFF)};
-}
-std::string Int32(int32_t value) {
-  const auto u = static_cast<uint32_t>(value);
-  return Int16(static_cast<int>(u & 0xFFFF)) + Int16(static_cast<int>(u >> 16));
-}
-std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
-std::string Pad(const std::string& text, size_t width, char fill = ' ') {
-  std::string out = text;
-  out.resize(width, fill);
-  return out;
-}
-std::string Patched(std::string record, const Patches& patches) {
-  for (const Patch& p : patches)
-    record.replace(p.offset, p.bytes.size(), p.bytes);
-  return record;
-}
-// `size` bytes of a pattern no field uses, so that a byte the door should
-// leave alone shows when it is touched, with `patches` over it.
-std::string Record(size_t size, const Patches& patches, int seed = 0) {
-  std::string r(size, '\0');
-  for (size_t i = 0; i < size; ++i) {
-    r[i] = static_cast<char>(0x80 + (i * 7 + static_cast<size_t>(seed)) % 0x7F);
-  }
-  return Patched(r, patches);
-}
 
 int MinuteOfDayNow() {
   const std::time_t t = std::time(nullptr);
@@ -103,7 +69,7 @@ std::string PcboardSys(int logon_minute) {
 }
 
 // The caller's users-file record; USERS.SYS below carries the same account.
-std::string CallerRecord() {
+std::string CallerUsersRecord() {
   return Record(400, {{0, Pad("JOHN DOE", 25)},
                       {25, Pad("SPRINGFIELD", 24)},
                       {61, Pad("555-111-2222", 13)},
@@ -145,17 +111,6 @@ std::string UsersSys() {
                       {254, Int32(4)}});
 }
 
-std::string PcbDat() {
-  std::string bytes;
-  for (int i = 1; i <= 120; ++i) {
-    bytes += (i == 29   ? std::string("C:\\PCB\\USERS")
-              : i == 90 ? std::string("-1")
-                        : "value " + std::to_string(i)) +
-             "\r\n";
-  }
-  return bytes;
-}
-
 struct PcboardCase {
   const char* name;
   std::string drop_file;  // under C:\PCB
@@ -177,11 +132,11 @@ class PcboardDoorTest : public ::testing::TestWithParam<PcboardCase> {
                       "qorvetta door", "NONE", "NONE", "Y"});
     logon_minute_ = MinuteOfDayNow();
     pcboard_sys_ = PcboardSys(logon_minute_);
-    users_ = Record(400, {{0, Pad("OTHER ONE", 25)}}, 1) + CallerRecord() +
+    users_ = Record(400, {{0, Pad("OTHER ONE", 25)}}, 1) + CallerUsersRecord() +
              Record(400, {{0, Pad("OTHER THREE", 25)}}, 3);
     node_.dir.Write("pcb/PCBOARD.SYS", pcboard_sys_);
     node_.dir.Write("pcb/USERS", users_);
-    node_.dir.Write("pcb/PCBOARD.DAT", PcbDat());
+    node_.dir.Write("pcb/PCBOARD.DAT", PcbDat("value 78"));
     if (c.users_sys) node_.dir.Write("pcb/USERS.SYS", UsersSys());
   }
 

@@ -25,7 +25,7 @@
 
 #include "platform/console_protocol.h"
 #include "platform/socket_console.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 using namespace qorvetta;
 using Clock = std::chrono::steady_clock;

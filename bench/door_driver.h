@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta::bench {
 

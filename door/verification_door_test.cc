@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fakes/node_fixture.h"
 #include "tests/fakes/session_harness.h"
 #include "tests/fakes/temp_dir.h"
 
@@ -14,41 +15,9 @@ class InMemoryDoorTest : public ::testing::Test {
  protected:
   InMemoryDoorTest() : dir_(/*enter=*/true) {
     std::string door_sys;
-    const char* lines[] = {"COM1:",
-                           "38400",
-                           "8",
-                           "1",
-                           "38400",
-                           "Y",
-                           "N",
-                           "Y",
-                           "Y",
-                           "JOHN Q PUBLIC",
-                           "SPRINGFIELD",
-                           "555-123-4567",
-                           "",
-                           "PW",
-                           "50",
-                           "12",
-                           "12/01/95",
-                           "3600",
-                           "60",
-                           "GR",
-                           "24",
-                           "N",
-                           "",
-                           "",
-                           "",
-                           "7",
-                           "Z",
-                           "0",
-                           "0",
-                           "0",
-                           "0",
-                           "",
-                           "C:\\BBS",
-                           "C:\\BBS\\GEN"};
-    for (const char* l : lines) door_sys += std::string(l) + "\r\n";
+    for (const std::string& l : NodeFixture::DoorSysLines()) {
+      door_sys += l + "\r\n";
+    }
     dir_.Write("DOOR.SYS", door_sys);
     dir_.Write("door.cfg",
                "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"

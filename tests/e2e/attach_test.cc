@@ -16,7 +16,7 @@
 #include "platform/console_protocol.h"
 #include "platform/socket_console.h"
 #include "tests/e2e/door_process.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 #include "tests/e2e/write_watch.h"
 
 namespace qorvetta {

@@ -19,7 +19,7 @@
 #include "platform/local_screen.h"
 #include "platform/socket_console.h"
 #include "tests/e2e/door_process.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {

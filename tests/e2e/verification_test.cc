@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "tests/e2e/door_process.h"
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {

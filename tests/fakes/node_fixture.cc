@@ -1,4 +1,4 @@
-#include "tests/e2e/node_fixture.h"
+#include "tests/fakes/node_fixture.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 // A BBS node directory for end-to-end runs: door.cfg, a DOOR.SYS, the
 // caller-ID and verifier logs, the door's screens and an Upgrade.bat that
 // records the words it was given, one per line, in UPGRADE.OUT.
-#ifndef QORVETTA_TESTS_E2E_NODE_FIXTURE_H_
-#define QORVETTA_TESTS_E2E_NODE_FIXTURE_H_
+#ifndef QORVETTA_TESTS_FAKES_NODE_FIXTURE_H_
+#define QORVETTA_TESTS_FAKES_NODE_FIXTURE_H_
 
 #include <string>
 #include <vector>
@@ -35,4 +35,4 @@ struct NodeFixture {
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_TESTS_E2E_NODE_FIXTURE_H_
+#endif  // QORVETTA_TESTS_FAKES_NODE_FIXTURE_H_

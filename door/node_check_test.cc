@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "dropfiles/pcboard_test_fixture.h"
+#include "dropfiles/sample_drop_files.h"
+#include "dropfiles/sample_drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/environment.h"
 #include "tests/fakes/temp_dir.h"
@@ -227,65 +229,9 @@ TEST_F(NodeCheckTest, LineDeviceIsFoundWithoutOpeningIt) {
 }
 
 TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
-  const Lines dorinfo = {"THE BBS",
-                         "PAT",
-                         "SYSOP",
-                         "COM1",
-                         "2400 BAUD,N,8,1",
-                         "0",
-                         "JOHN",
-                         "PUBLIC",
-                         "SPRINGFIELD, IL",
-                         "1",
-                         " 50",
-                         " 45",
-                         "-1"};
-  const Lines callinfo = {"JOHN PUBLIC",
-                          "3",
-                          "SPRINGFIELD, IL",
-                          "110",
-                          "60",
-                          "COLOR",
-                          "SECRET",
-                          "17",
-                          "12",
-                          "0",
-                          "13:45",
-                          "1,2",
-                          "3",
-                          "5000",
-                          "100",
-                          "7",
-                          "217-555-0100",
-                          "03/15/96 21:30",
-                          "N",
-                          "Z",
-                          "03-01-96",
-                          "42",
-                          "24",
-                          "0",
-                          "5",
-                          "9",
-                          "0",
-                          "REMOTE",
-                          "COM2:",
-                          "01-02-70",
-                          "38400",
-                          "0",
-                          "V.42BIS/MNP",
-                          "0",
-                          "2",
-                          "0"};
-  const Lines sfdoors = {
-      "17",    "JOHN PUBLIC", "SECRET",       "JOHN",
-      "14400", "2",           "60",           "3",
-      "FALSE", "TRUE",        "110",          "5",
-      "9",     "90",          "49500",        "2",
-      "FALSE", "FALSE",       "TRUE",         "FALSE",
-      "TRUE",  "FALSE",       "FALSE",        "3",
-      "0",     "4",           "5000",         "100",
-      "250",   "1250",        "217-555-0100", "SPRINGFIELD, IL",
-      "x"};
+  const Lines& dorinfo = kDorinfo;
+  const Lines& callinfo = kCallinfo;
+  const Lines& sfdoors = kSfdoors;
   const Lines tribbs = {"17",
                         "JOHN PUBLIC",
                         "SECRET",
@@ -304,25 +250,7 @@ TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
                         "Y",
                         "The BBS",
                         "PAT SYSOP"};
-  const Lines userinfo = {"JOHN Q PUBLIC",
-                          "14400",
-                          "x3",
-                          "Y",
-                          "Y",
-                          "13:45:10",
-                          "x7",
-                          "60",
-                          "x9",
-                          "1",
-                          "2",
-                          "x12",
-                          "3",
-                          "x14",
-                          "JQP",
-                          "x16",
-                          "4",
-                          "5",
-                          "11-30-95"};
+  const Lines& userinfo = kUserinfo;
   struct Case {
     std::string drop_file;
     std::function<void(TempDir&, MapEnvironment&)> place;
@@ -383,9 +311,9 @@ TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
          d.Write("pcb/Users",
                  UsersFile(3, 2, Record(400, UsersRecordFields())));
          d.Write("pcb/PCBOARD.DAT", PcbDat());
-         d.Write("pcb/USERS.SYS",
-                 Record(285, {{0, Int16(1500)},
-                              {40, Pad("JOHN DOE", 26, '\0')}}));
+         d.Write(
+             "pcb/USERS.SYS",
+             Record(285, {{0, Int16(1500)}, {40, Pad("JOHN DOE", 26, '\0')}}));
        },
        "USERS.SYS", "JOHN DOE"},
   };

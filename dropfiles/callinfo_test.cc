@@ -1,50 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
+#include "dropfiles/sample_drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
 
 namespace qorvetta {
 namespace {
-
-const Lines kCallinfo = {
-    "JOHN PUBLIC",
-    "3",
-    "SPRINGFIELD, IL",
-    "110",
-    "60",
-    "COLOR",
-    "SECRET",
-    "17",
-    "12",
-    "0",
-    "13:45 extra",
-    "1,2",
-    "3",
-    "5000",
-    "100",
-    "7",
-    "217-555-0100",
-    "03/15/96 21:30",
-    "N",
-    "Z",
-    "03-01-96",
-    "42",
-    "24",
-    "0",
-    "5",
-    "9",
-    "0",
-    "REMOTE",
-    "COM2:",
-    "01-02-70",
-    "38400",
-    "0",
-    "V.42BIS/MNP",
-    "0",
-    "2",
-    "0",
-};
 
 class CallinfoTest : public TextDropFileTest {
  protected:

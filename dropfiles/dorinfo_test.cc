@@ -1,28 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
+#include "dropfiles/sample_drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
 
 namespace qorvetta {
 namespace {
-
-// Lines 11 and 12 carry BASIC's blank before a positive number.
-const Lines kDorinfo = {
-    "THE QORVETTA BBS",
-    "PAT",
-    "SYSOP",
-    "COM1",
-    "2400 BAUD,N,8,1",
-    "0",
-    "JOHN",
-    "PUBLIC",
-    "SPRINGFIELD, IL",
-    "1",
-    " 50",
-    " 45",
-    "-1",
-};
 
 class DorinfoTest : public TextDropFileTest {
  protected:

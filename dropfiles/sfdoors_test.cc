@@ -1,23 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
+#include "dropfiles/sample_drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
 
 namespace qorvetta {
 namespace {
-
-const Lines kSfdoors = {
-    "17",    "JOHN PUBLIC", "SECRET",       "JOHN",
-    "14400", "2",           "60",           "3",
-    "FALSE", "TRUE",        "110",          "5",
-    "9",     "90",          "49500",        "2",
-    "FALSE", "FALSE",       "TRUE",         "FALSE",
-    "TRUE",  "FALSE",       "FALSE",        "3",
-    "0",     "4",           "5000",         "100",
-    "250",   "1250",        "217-555-0100", "SPRINGFIELD, IL",
-    "x",
-};
 
 class SfdoorsTest : public TextDropFileTest {
  protected:

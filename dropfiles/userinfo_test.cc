@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
+#include "dropfiles/sample_drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
 
@@ -29,28 +30,6 @@ const Lines kDoorSys = {
     "3600",
     "90",
     "GR",
-};
-
-const Lines kUserinfo = {
-    "JOHN Q PUBLIC",
-    "14400",
-    "x3",
-    "Y",
-    "Y",
-    "13:45:10",
-    "x7",
-    "60",
-    "x9",
-    "1",
-    "2",
-    "x12",
-    "3",
-    "x14",
-    "JQP",
-    "x16",
-    "4",
-    "5",
-    "11-30-95",
 };
 
 class UserinfoTest : public TextDropFileTest {

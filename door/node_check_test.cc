@@ -12,7 +12,6 @@
 
 #include "dropfiles/pcboard_test_fixture.h"
 #include "dropfiles/sample_drop_files.h"
-#include "dropfiles/sample_drop_files.h"
 #include "dropfiles/text_file_fixture.h"
 #include "platform/environment.h"
 #include "tests/fakes/temp_dir.h"

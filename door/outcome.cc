@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kit/carrier_watch.h"
+#include "kit/door_line.h"
 #include "kit/show_file.h"
 #include "platform/dos_names.h"
 
@@ -36,10 +37,9 @@ bool SameFile(int a, int b) {
 int UpgradeOutputFd(const Session& s) {
   struct stat st {};
   if (fstat(STDERR_FILENO, &st) != 0) return -1;
-  if (s.FossilMode == 1 && (SameFile(STDERR_FILENO, STDOUT_FILENO) ||
-                            SameFile(STDERR_FILENO, STDIN_FILENO))) {
-    return -1;
-  }
+  const int line = s.com.WaitFd();
+  if (line >= 0 && SameFile(STDERR_FILENO, line)) return -1;
+  if (LineIsStandardIo(s) && SameFile(STDERR_FILENO, STDOUT_FILENO)) return -1;
   return STDERR_FILENO;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
 #include "screen/colour_codes.h"
 
 namespace qorvetta {
@@ -14,12 +15,8 @@ constexpr int kLastTextRow = 23;
 constexpr int kLastColumn = 80;
 
 void ChangeCase(std::string& text, int case_change) {
-  if (case_change != 1 && case_change != -1) return;
-  for (char& c : text) {
-    if (case_change == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (case_change == -1 && c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  }
+  if (case_change == 1) text = UpperCase(text);
+  if (case_change == -1) text = LowerCase(text);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dropfiles/drop_files.h"
+#include "dropfiles/read_drop_file.h"
 #include "kit/door_start.h"
 #include "kit/waits.h"
 #include "platform/blanks.h"
@@ -143,22 +144,14 @@ bool DropFileSaysStandardIo(const std::string& config_file,
   if (!line1) return false;
   CallerRecord c;
   c.DropFilePath = SubstituteEnvironment(UpperCase(TrimBlanks(*line1)), env);
-  PreScanHost host(env);
-  switch (DropFileKindForPath(c.DropFilePath)) {
-    case kDoorSys:
-      ReadDoorSys(c, host);
-      break;
-    case kUserinfoDat:
-      c.DropFilePath =
-          c.DropFilePath.substr(0, c.DropFilePath.size() - 12) + "DOOR.SYS";
-      ReadDoorSys(c, host);
-      break;
-    case kDoor32Sys:
-      ReadDoor32Sys(c, host);
-      break;
-    default:
-      return false;
+  // Only these kinds can name standard I/O as the line.
+  const Int kind = DropFileKindForPath(c.DropFilePath);
+  if (kind != kDoorSys && kind != kUserinfoDat && kind != kDoor32Sys) {
+    return false;
   }
+  PreScanHost host(env);
+  ReadDropFile(kind, c, host,
+               []() -> std::optional<std::string> { return std::nullopt; });
   return c.BaudRate != "LOCAL" && c.Line == LineKind::kStdio;
 }
 

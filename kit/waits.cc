@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kit/carrier_watch.h"
+
 namespace qorvetta {
 
 void PresentLocalScreen(Session& s) { s.console().Present(s.local); }
@@ -35,6 +37,11 @@ void WaitForInputOrNextSecond(Session& s) {
   const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;
   const std::array<int, 2> fds = {line_fd, s.console().WaitFd()};
   s.clock().Wait(fds, s.clock().UntilNextSecond());
+}
+
+void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {
+  s.clock().Wait({}, pause);
+  if (s.caller.LocalMode == 0 && s.com.ComNoCarrier()) CarrierLost(s);
 }
 
 }  // namespace qorvetta

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
 #include "door/verification_door.h"
@@ -23,7 +24,6 @@
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/socket_console.h"
 #include "platform/text_file.h"
 #include "serial/tty_port.h"
 

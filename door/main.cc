@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "door/attach_client.h"
+#include "console/attach_client.h"
+#include "console/console.h"
 #include "door/node_check.h"
 #include "door/verification_door.h"
 #include "kit/door_line.h"
@@ -20,7 +21,6 @@
 #include "kit/session.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
-#include "platform/console.h"
 #include "platform/environment.h"
 #include "serial/hangup_signals.h"
 #include "serial/port.h"

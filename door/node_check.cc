@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
 #include "door/verification_door.h"
@@ -15,7 +16,6 @@
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/file_probe.h"
-#include "platform/socket_console.h"
 #include "serial/line_probe.h"
 #include "serial/tty_port.h"
 

@@ -10,17 +10,17 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "dropfiles/caller_record.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
-#include "platform/console.h"
 #include "platform/environment.h"
-#include "platform/local_screen.h"
 #include "platform/text_file.h"
 #include "screen/output.h"
 #include "serial/com.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 

@@ -5,7 +5,7 @@
 // window's last row the wrap waits for the next glyph, so that a text ending
 // in column 80 of row 23 (a repainted screen, a box's corner) does not scroll
 // the sysop's screen away from the caller's.
-#include "platform/local_screen.h"
+#include "terminal/local_screen.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "door/attach_client.h"
+#include "console/attach_client.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,13 +21,13 @@
 #include <memory>
 #include <optional>
 
-#include "platform/console.h"
-#include "platform/console_protocol.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/local_screen.h"
-#include "platform/socket_console.h"
+#include "console/console.h"
+#include "console/socket_console.h"
 #include "platform/terminal_restore.h"
+#include "terminal/console_protocol.h"
+#include "terminal/cp437.h"
+#include "terminal/key_decoder.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 

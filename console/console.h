@@ -3,14 +3,14 @@
 // (LINTEL_CONSOLE: a device, "listen:PATH" for a socket that `--attach`
 // reaches, or "none"; else standard input and output when they are a terminal
 // and not the line) or runs headless; tests use a console with queued keys.
-#ifndef QORVETTA_PLATFORM_CONSOLE_H_
-#define QORVETTA_PLATFORM_CONSOLE_H_
+#ifndef QORVETTA_CONSOLE_CONSOLE_H_
+#define QORVETTA_CONSOLE_CONSOLE_H_
 
 #include <memory>
 #include <string>
 
 #include "platform/environment.h"
-#include "platform/local_screen.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 
@@ -63,4 +63,4 @@ std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_PLATFORM_CONSOLE_H_
+#endif  // QORVETTA_CONSOLE_CONSOLE_H_

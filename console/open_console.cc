@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/socket_console.h"
+#include "console/console.h"
+#include "console/socket_console.h"
 
 namespace qorvetta {
 namespace {

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/environment.h"
-#include "platform/local_screen.h"
 #include "platform/terminal_restore.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 namespace {

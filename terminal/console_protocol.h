@@ -7,8 +7,8 @@
 // the cells that change. While the sysop's shell runs the door relays the
 // shell's terminal: raw bytes each way. The client sends the sysop's keys as
 // PC key texts.
-#ifndef QORVETTA_PLATFORM_CONSOLE_PROTOCOL_H_
-#define QORVETTA_PLATFORM_CONSOLE_PROTOCOL_H_
+#ifndef QORVETTA_TERMINAL_CONSOLE_PROTOCOL_H_
+#define QORVETTA_TERMINAL_CONSOLE_PROTOCOL_H_
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/local_screen.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 
@@ -103,4 +103,4 @@ std::optional<Hello> DecodeHello(std::string_view payload);
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_PLATFORM_CONSOLE_PROTOCOL_H_
+#endif  // QORVETTA_TERMINAL_CONSOLE_PROTOCOL_H_

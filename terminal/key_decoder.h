@@ -11,8 +11,8 @@
 // older than kEscapeTimeout: then it is the Esc key. Sequences that are not
 // known are swallowed whole; they never come out as typed text. Characters
 // typed on a UTF-8 terminal become their CP437 codes, or nothing.
-#ifndef QORVETTA_PLATFORM_KEY_DECODER_H_
-#define QORVETTA_PLATFORM_KEY_DECODER_H_
+#ifndef QORVETTA_TERMINAL_KEY_DECODER_H_
+#define QORVETTA_TERMINAL_KEY_DECODER_H_
 
 #include <chrono>
 #include <cstdint>
@@ -71,4 +71,4 @@ class KeyDecoder {
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_PLATFORM_KEY_DECODER_H_
+#endif  // QORVETTA_TERMINAL_KEY_DECODER_H_

@@ -1,8 +1,8 @@
 // Code page 437, the PC's character set, as Unicode: how the sysop's terminal
 // shows a cell of the local screen, and how a character typed on a Unicode
 // terminal becomes a PC key.
-#ifndef QORVETTA_PLATFORM_CP437_H_
-#define QORVETTA_PLATFORM_CP437_H_
+#ifndef QORVETTA_TERMINAL_CP437_H_
+#define QORVETTA_TERMINAL_CP437_H_
 
 #include <cstdint>
 #include <optional>
@@ -26,4 +26,4 @@ void AppendUtf8(char32_t code_point, std::string& out);
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_PLATFORM_CP437_H_
+#endif  // QORVETTA_TERMINAL_CP437_H_

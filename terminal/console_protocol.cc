@@ -1,4 +1,4 @@
-#include "platform/console_protocol.h"
+#include "terminal/console_protocol.h"
 
 #include <algorithm>
 

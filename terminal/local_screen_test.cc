@@ -1,6 +1,6 @@
 // The local screen model: the console device's sequences, wrapping and
 // scrolling inside the text window, and the direct video services.
-#include "platform/local_screen.h"
+#include "terminal/local_screen.h"
 
 #include <gtest/gtest.h>
 

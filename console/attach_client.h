@@ -3,8 +3,8 @@
 // screen with the local console's renderer, sends the sysop's keys, relays
 // the sysop's shell, and detaches on Ctrl-] leaving the door running. PATH
 // may be a directory of node sockets: the sysop picks one from a list.
-#ifndef QORVETTA_DOOR_ATTACH_CLIENT_H_
-#define QORVETTA_DOOR_ATTACH_CLIENT_H_
+#ifndef QORVETTA_CONSOLE_ATTACH_CLIENT_H_
+#define QORVETTA_CONSOLE_ATTACH_CLIENT_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ int RunAttachClient(const std::vector<std::string>& args);
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_DOOR_ATTACH_CLIENT_H_
+#endif  // QORVETTA_CONSOLE_ATTACH_CLIENT_H_

@@ -1,4 +1,4 @@
-#include "platform/socket_console.h"
+#include "console/socket_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_protocol.h"
+#include "terminal/console_protocol.h"
 
 namespace qorvetta {
 

@@ -4,8 +4,8 @@
 // and the direct video services (cells, teletype, print, text window, cursor)
 // serve the status line, boxes' shadows, SaveScreen and ErrorBanner. No I/O:
 // the console renderer draws it on a terminal.
-#ifndef QORVETTA_PLATFORM_LOCAL_SCREEN_H_
-#define QORVETTA_PLATFORM_LOCAL_SCREEN_H_
+#ifndef QORVETTA_TERMINAL_LOCAL_SCREEN_H_
+#define QORVETTA_TERMINAL_LOCAL_SCREEN_H_
 
 #include <array>
 #include <cstdint>
@@ -160,4 +160,4 @@ class LocalScreen {
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_PLATFORM_LOCAL_SCREEN_H_
+#endif  // QORVETTA_TERMINAL_LOCAL_SCREEN_H_

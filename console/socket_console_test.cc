@@ -1,4 +1,4 @@
-#include "platform/socket_console.h"
+#include "console/socket_console.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/console_protocol.h"
+#include "terminal/console_protocol.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace qorvetta {

@@ -25,10 +25,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "console/console.h"
 #include "platform/terminal_restore.h"
+#include "terminal/cp437.h"
+#include "terminal/key_decoder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

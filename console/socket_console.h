@@ -18,14 +18,14 @@
 //   thread carries to and from the attached terminal. A sysop who detaches
 //   during the shell ends the shell (it gets a hang-up), and the door goes on
 //   with the caller.
-#ifndef QORVETTA_PLATFORM_SOCKET_CONSOLE_H_
-#define QORVETTA_PLATFORM_SOCKET_CONSOLE_H_
+#ifndef QORVETTA_CONSOLE_SOCKET_CONSOLE_H_
+#define QORVETTA_CONSOLE_SOCKET_CONSOLE_H_
 
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace qorvetta {
 
@@ -52,4 +52,4 @@ int ConnectConsoleSocket(const std::string& path);
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_PLATFORM_SOCKET_CONSOLE_H_
+#endif  // QORVETTA_CONSOLE_SOCKET_CONSOLE_H_

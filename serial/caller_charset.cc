@@ -1,6 +1,6 @@
 #include "serial/caller_charset.h"
 
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 namespace qorvetta {
 

@@ -161,6 +161,10 @@ TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
       EXPECT_EQ(s().local.RowText(1), std::string(80, ' '));
       clock().AdvanceSeconds(400);  // longer than the inactivity limit
       shell_fd = c.terminal_fd;
+      // What the caller typed meanwhile was typed ahead of "I'm back" and
+      // is discarded; these answer it and go on.
+      At(1, [this] { line().Type("\r"); });
+      At(2, [this] { line().Type("34567890"); });
     };
     TypeAt(1, "12");
     PressAt(2, keys::kF5);

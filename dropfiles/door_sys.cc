@@ -6,12 +6,12 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/dos_names.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kDoorSysLocation = 30;
 constexpr int kDoorSysLines = 52;
 
 // Line 17, MM/DD/YY, as MM-DD-YY: characters 1-2, 4-5 and the last two.

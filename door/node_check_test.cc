@@ -10,11 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "dropfiles/pcboard_test_fixture.h"
-#include "dropfiles/sample_drop_files.h"
-#include "dropfiles/text_file_fixture.h"
 #include "platform/environment.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
+#include "tests/fixtures/sample_drop_files.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/text_file_fixture.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "platform/fault.h"
-#include "platform/test_child.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/test_child.h"
 
 namespace qorvetta {
 namespace {

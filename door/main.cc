@@ -10,17 +10,19 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "door/attach_client.h"
+#include "console/attach_client.h"
+#include "console/console.h"
 #include "door/node_check.h"
 #include "door/usage.h"
 #include "door/verification_door.h"
 #include "kit/door_line.h"
+#include "kit/node_set_up.h"
 #include "kit/session.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
-#include "platform/console.h"
 #include "platform/environment.h"
 #include "serial/hangup_signals.h"
 #include "serial/port.h"
@@ -46,11 +48,15 @@ int main(int argc, char** argv) {
   // reports as a full disk, instead of killing the door before it can.
   std::signal(SIGXFSZ, SIG_IGN);
   const Environment& env = ProcessEnvironment();
-  const bool stdio_is_line = LineWillBeStandardIo(command_line, env);
+  // The node's set-up is read once: it decides whether the console may use
+  // standard input and output, and start-up applies it.
+  NodeSetUp setup = ReadNodeSetUp(command_line, env, RealClock().Now());
   std::unique_ptr<PortOpener> ports = RealPortOpener(env);
-  std::unique_ptr<Console> console = OpenConsole(env, stdio_is_line);
+  std::unique_ptr<Console> console =
+      OpenConsole(env, LineWillBeStandardIo(setup));
   Session session(
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);
+  session.SetUp = std::move(setup);
   return RunDoor(session);
 }

@@ -6,12 +6,12 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/dos_names.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kDoorSysLocation = 30;
 constexpr int kDoorSysLines = 52;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

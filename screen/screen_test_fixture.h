@@ -9,9 +9,9 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
-#include "platform/local_screen.h"
 #include "screen/output.h"
 #include "serial/com.h"
+#include "terminal/local_screen.h"
 #include "tests/fakes/memory_line.h"
 
 namespace qorvetta {

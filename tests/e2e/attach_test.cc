@@ -13,8 +13,8 @@
 
 #include <optional>
 
-#include "platform/console_protocol.h"
-#include "platform/socket_console.h"
+#include "console/socket_console.h"
+#include "terminal/console_protocol.h"
 #include "tests/e2e/door_process.h"
 #include "tests/fakes/node_fixture.h"
 

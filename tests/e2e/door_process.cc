@@ -98,6 +98,7 @@ DoorProcess::DoorProcess(Options options) {
   int console_slave = -1;
   if (options.console_on_pty) {
     OpenPty(console_master_, console_name, &console_slave);
+    console_slave_name_ = console_name;
   }
 
   std::vector<std::string> env_strings = {"PATH=/usr/local/bin:/usr/bin:/bin",

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "console/socket_console.h"
 #include "dropfiles/pcboard_test_fixture.h"
-#include "platform/console_protocol.h"
-#include "platform/local_screen.h"
-#include "platform/socket_console.h"
+#include "terminal/console_protocol.h"
+#include "terminal/local_screen.h"
 #include "tests/e2e/door_process.h"
 #include "tests/fakes/node_fixture.h"
 

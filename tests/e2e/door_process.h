@@ -101,6 +101,10 @@ class DoorProcess {
 
 // The path of the door binary under test.
 std::string DoorBinary();
+// A copy of it that any user can run: the build tree may lie where only its
+// owner can enter (a checkout in root's 0700 home), and a door run as another
+// user must still reach its binary.
+std::string DoorBinaryForAnyUser();
 
 // `bytes` without their escape and control sequences.
 std::string WithoutEscapes(std::string_view bytes);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct MemoryLine {
   int opens = 0;
   int closes = 0;
   int open_ports = 0;
+  // Told "open" and "close" as ports over the line come and go.
+  std::function<void(const char*)> on_open_or_close;
 
   void Type(std::string_view bytes) {
     input.insert(input.end(), bytes.begin(), bytes.end());

@@ -102,14 +102,25 @@ std::optional<std::string> ExaminePath(Report& r, const std::string& what,
   return resolved;
 }
 
-void CheckLine(Report& r, const CommandLineSwitches& switches,
-               const CallerRecord& c, const Environment& env) {
+void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
+  const CommandLineSwitches& switches = u.switches;
+  const CallerRecord& c = u.caller;
   r.Heading("Line to the caller");
   if (switches.Local || c.LocalMode == 1) {
     r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
                           : "none: local mode (the drop file's baud rate is "
                             "LOCAL)");
+    if (!switches.Local) {
+      r.Line(
+          "if the BBS starts the door for a caller, name the line: /FD or "
+          "LINTEL_SOCKET");
+    }
     return;
+  }
+  if (u.LineNamedOverLocal) {
+    r.Line(
+        "the drop file says the call is local; the line named here is "
+        "used instead:");
   }
   if (c.Line == LineKind::kStdio) {
     r.Line("standard input and output, as the drop file says");
@@ -121,9 +132,10 @@ void CheckLine(Report& r, const CommandLineSwitches& switches,
            (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
-  if (!env.GetOr("LINTEL_SOCKET").empty()) {
+  if (const std::optional<int> socket = SocketFromEnvironment(env)) {
     r.Line("the socket the BBS hands over as descriptor " +
-           env.GetOr("LINTEL_SOCKET") + " (LINTEL_SOCKET)");
+           std::to_string(*socket) + " (LINTEL_SOCKET)" +
+           (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
   if (switches.FossilMode == 1) {
@@ -453,7 +465,7 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   const CallerRecord& c = u.caller;
   if (caller_known) {
     DescribeCaller(r, c);
-    CheckLine(r, u.switches, c, env);
+    CheckLine(r, u, env);
   }
   if (door_lines) CheckDoorLines(r, *door_lines, c, env);
   CheckDoorFiles(r, env, caller_known ? c.NodeNumber : 1);

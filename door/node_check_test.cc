@@ -348,6 +348,29 @@ TEST_F(NodeCheckTest, MissingFileADropFileNeedsIsNamed) {
       << report_;
 }
 
+TEST_F(NodeCheckTest, ALocalDropFileSaysWhichLineTheDoorUses) {
+  // DOOR32.SYS comm type 0, as WWIV writes it for a telnet caller.
+  WriteConfig("DOOR32.SYS", "IM.LOG", "KALIX001.LOG", "N");
+  dir_.Write("DOOR32.SYS",
+             JoinLines({"0", "0", "38400", "WWIV 5.9", "7", "JOHN Q PUBLIC",
+                        "JQP", "50", "60", "1", "1"}));
+  Check("door.cfg");
+  EXPECT_TRUE(Says("none: local mode (the drop file's baud rate is LOCAL)"))
+      << report_;
+  EXPECT_TRUE(Says("name the line: /FD or LINTEL_SOCKET"));
+
+  EXPECT_TRUE(Check("door.cfg /FD")) << report_;
+  EXPECT_TRUE(
+      Says("the drop file says the call is local; the line named "
+           "here is used instead"));
+  EXPECT_TRUE(Says("standard input and output (/FD)"));
+
+  env_.Set("LINTEL_SOCKET", "5");
+  Check("door.cfg");
+  EXPECT_TRUE(Says("the drop file says the call is local")) << report_;
+  EXPECT_TRUE(Says("descriptor 5 (LINTEL_SOCKET)"));
+}
+
 TEST_F(NodeCheckTest, ConsoleSocketStateIsReported) {
   env_.Set("LINTEL_CONSOLE", "listen:" + (dir_ / "node1.sock"));
   EXPECT_TRUE(Check()) << report_;

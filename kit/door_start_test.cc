@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -260,12 +261,14 @@ TEST_F(DoorStartTest, AMissingOrShortConfigurationFileFaultsAtLocation10) {
       {"door.cfg LOCAL", nullptr, kFileNotFound},
       {"LOCAL", nullptr, kFileNotFound},
       {"door.cfg LOCAL", "DOOR.SYS\r\n", kInputPastEnd},
+      {"fifo.cfg", nullptr, kPathFileAccessError},  // never waits in open()
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command_line);
     TempDir scratch(true);
     Build(c.command_line);
     if (c.contents != nullptr) scratch.Write("door.cfg", c.contents);
+    mkfifo("fifo.cfg", 0644);
     try {
       DoorStart(s());
       ADD_FAILURE() << "DoorStart returned";

@@ -9,6 +9,7 @@
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault_locations.h"
+#include "platform/file_probe.h"
 #include "platform/text_file.h"
 
 namespace qorvetta {
@@ -165,6 +166,10 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
 
   location = kConfigurationStep;
   u.ConfigFilePath = ResolveDosName(u.ConfigFileName, env);
+  // A FIFO or a device would hold open() for ever.
+  if (PathKind(u.ConfigFilePath) == FileKind::kOther) {
+    throw Fault(kPathFileAccessError, u.ConfigFilePath);
+  }
   ConfigReader config(u.ConfigFilePath);
   while (u.KitLines.size() < 4) u.KitLines.push_back(config.NextOrFault());
   u.DropFilePath =

@@ -98,6 +98,7 @@ TEST_F(ReadDropFileLinesTest, MissingFileFaultsWithTheReadersLocation) {
 
 TEST_F(ReadDropFileLinesTest, WriterReplacesTheWholeFileWithCrLfLines) {
   Place("OUT.TXT", {"old 1", "old 2", "old 3", "old 4"});
+  ReadDropFileLines(c_, host_, kDoorSys, 30, 4);
   WriteDropFileLines(c_, host_, {"new", "", "-5"});
   EXPECT_EQ(dir_.Read("OUT.TXT"), "new\r\n\r\n-5\r\n");
 }

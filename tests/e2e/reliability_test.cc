@@ -231,13 +231,13 @@ const std::string kFullLog(4096, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
     ::testing::Values(
-        FaultCase{"ActivityLogOnAFullDevice",
+        FaultCase{"ActivityLogLinkedToADevice",
                   [](NodeFixture& n, DoorProcess::Options&) {
                     ASSERT_EQ(
                         symlink("/dev/full", (n.dir / "QORLOG.1").c_str()), 0);
                   },
                   false,
-                  61,
+                  75,
                   101,
                   {"DOOR.SYS"}},
         FaultCase{"ActivityLogAtTheFileSizeLimit",

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_protocol.h"
-#include "platform/socket_console.h"
+#include "console/socket_console.h"
+#include "terminal/console_protocol.h"
 #include "tests/fakes/node_fixture.h"
 
 using namespace qorvetta;

@@ -20,11 +20,11 @@
 #include "bench/bench_util.h"
 #include "dropfiles/caller_record.h"
 #include "platform/environment.h"
-#include "platform/local_screen.h"
 #include "screen/display_text.h"
 #include "screen/output.h"
 #include "serial/com.h"
 #include "serial/port.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta::bench {
 namespace {

@@ -4,7 +4,7 @@
 
 namespace qorvetta {
 
-DoorConfig ReadDoorConfig(TextReader& file) {
+DoorConfig ReadDoorConfig(ConfigLines& file) {
   DoorConfig config;
   file.ReadLineOrFault();
   config.CallerIdLogPath = UpperCase(file.ReadLineOrFault());

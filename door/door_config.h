@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/text_file.h"
+#include "kit/config_lines.h"
 
 namespace qorvetta {
 
@@ -20,7 +20,7 @@ struct DoorConfig {
 
 // Reads the four lines (the first is not used) from `file`, each whole and
 // untrimmed; lines 2 to 4 upper-cased. A file that ends first is Fault 62.
-DoorConfig ReadDoorConfig(TextReader& file);
+DoorConfig ReadDoorConfig(ConfigLines& file);
 
 }  // namespace qorvetta
 

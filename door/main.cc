@@ -3,22 +3,26 @@
 //   qorvetta CONFIG [LOCAL] [/FD] [/n | *n | /%IRQ%]
 //   qorvetta --attach SOCKET|DIRECTORY   the sysop's terminal on a door
 //   qorvetta --check CONFIG [LOCAL] ...  what the door would do on this node
+//   qorvetta --help | -h | --version      the usage, the version
 //
 // main builds the real platform (clock, line, console, programs) and runs
 // the door over it; everything else lives in the libraries.
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "door/attach_client.h"
+#include "console/attach_client.h"
+#include "console/console.h"
 #include "door/node_check.h"
+#include "door/usage.h"
 #include "door/verification_door.h"
 #include "kit/door_line.h"
+#include "kit/node_set_up.h"
 #include "kit/session.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
-#include "platform/console.h"
 #include "platform/environment.h"
 #include "serial/hangup_signals.h"
 #include "serial/port.h"
@@ -32,6 +36,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (tool == "--attach") return RunAttachClient(rest);
     if (tool == "--check") return RunNodeCheck(rest);
+    if (const int status = RunUsageTool(tool); status >= 0) return status;
   }
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
@@ -43,11 +48,15 @@ int main(int argc, char** argv) {
   // reports as a full disk, instead of killing the door before it can.
   std::signal(SIGXFSZ, SIG_IGN);
   const Environment& env = ProcessEnvironment();
-  const bool stdio_is_line = LineWillBeStandardIo(command_line, env);
+  // The node's set-up is read once: it decides whether the console may use
+  // standard input and output, and start-up applies it.
+  NodeSetUp setup = ReadNodeSetUp(command_line, env, RealClock().Now());
   std::unique_ptr<PortOpener> ports = RealPortOpener(env);
-  std::unique_ptr<Console> console = OpenConsole(env, stdio_is_line);
+  std::unique_ptr<Console> console =
+      OpenConsole(env, LineWillBeStandardIo(setup));
   Session session(
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);
+  session.SetUp = std::move(setup);
   return RunDoor(session);
 }

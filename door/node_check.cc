@@ -1,30 +1,22 @@
 #include "door/node_check.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <array>
-#include <climits>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
 #include "door/verification_door.h"
-#include "dropfiles/drop_files.h"
-#include "dropfiles/numbers.h"
-#include "dropfiles/read_drop_file.h"
-#include "kit/door_start.h"
+#include "dropfiles/drop_file_formats.h"
+#include "kit/config_lines.h"
+#include "kit/node_set_up.h"
 #include "kit/report_error.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/socket_console.h"
-#include "platform/text_file.h"
+#include "platform/file_probe.h"
+#include "serial/line_probe.h"
 #include "serial/tty_port.h"
 
 namespace qorvetta {
@@ -58,11 +50,6 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // Why a resolved path names nothing: the first component missing on disk.
 std::string WhereResolutionStops(const std::string& resolved) {
   std::string prefix = resolved.starts_with('/') ? "/" : "";
@@ -78,7 +65,7 @@ std::string WhereResolutionStops(const std::string& resolved) {
         prefix.empty()
             ? component
             : (prefix.ends_with('/') ? prefix : prefix + "/") + component;
-    if (!Exists(next)) {
+    if (!NameExists(next)) {
       return "nothing in " + dir + " matches " + Quoted(component);
     }
     prefix = next;
@@ -113,125 +100,6 @@ std::optional<std::string> ExaminePath(Report& r, const std::string& what,
   }
   if (!found) return std::nullopt;
   return resolved;
-}
-
-std::string_view KindName(Int kind) {
-  switch (kind) {
-    case kPcboardSys:
-      return "PCBOARD.SYS";
-    case kUsersSys:
-      return "USERS.SYS";
-    case kDoorSys:
-      return "DOOR.SYS";
-    case kCallinfoBbs:
-      return "CALLINFO.BBS";
-    case kDorinfoDef:
-      return "DORINFOx.DEF";
-    case kSfdoorsDat:
-      return "SFDOORS.DAT";
-    case kUserinfoDat:
-      return "USERINFO.DAT (with the DOOR.SYS beside it)";
-    case kGtuserBbs:
-      return "GTUSER.BBS";
-    case kTribbsSys:
-      return "TRIBBS.SYS";
-    case kDoor32Sys:
-      return "DOOR32.SYS";
-    default:
-      return "none";
-  }
-}
-
-// The readers' view of the door for a check: names resolve as the door
-// resolves them, and a missing file is noted instead of shown; nothing is
-// drawn and nothing waits.
-class QuietDropFileHost : public DropFileHost {
- public:
-  QuietDropFileHost(const Environment& env, const LocalTime& now)
-      : env_(env), now_(now) {}
-
-  void CheckSystemFile(const std::string& dos_path, int location) override {
-    if (DosFileExists(dos_path, env_)) return;
-    missing.push_back(dos_path);
-    throw Fault(kFileNotFound, dos_path, location);
-  }
-  std::string Resolve(const std::string& dos_path) override {
-    std::string path = ResolveDosName(dos_path, env_);
-    read.push_back({dos_path, path});
-    return path;
-  }
-  void ShowReadFailure(const std::string& message) override {
-    failure = message;
-  }
-  LocalTime Now() override { return now_; }
-  const Environment& env() override { return env_; }
-
-  std::vector<std::string> missing;
-  std::vector<std::pair<std::string, std::string>> read;  // DOS name, path
-  std::string failure;
-
- private:
-  const Environment& env_;
-  LocalTime now_;
-};
-
-// The configuration file's lines as the door reads them, in order.
-class ConfigLines {
- public:
-  explicit ConfigLines(const std::string& path) : reader_(path) {}
-  std::optional<std::string> Next() {
-    std::optional<std::string> line = reader_.ReadLine();
-    if (line) ++count_;
-    return line;
-  }
-  bool AtEnd() { return reader_.AtEnd(); }
-  int count() const { return count_; }
-
- private:
-  TextReader reader_;
-  int count_ = 0;
-};
-
-void SetUpLocalCaller(CallerRecord& c) {
-  c.UserName = "SysOp";
-  c.FirstName = "SysOp";
-  c.MinutesLeft = 999;
-  c.BbsName = "Local";
-  c.ComPortNumber = 1;
-  c.NodeNumber = 1;
-  c.BaudRate = "LOCAL";
-  c.LocalMode = 1;
-}
-
-// True for a terminal device, found without opening it (opening a serial
-// port raises its modem lines): a pseudo-terminal's slave, or a device the
-// kernel lists among its terminals.
-bool IsTerminalDevice(dev_t device, std::string& sysfs_dir) {
-  const unsigned int dev_major = major(device);
-  if (dev_major >= 136 && dev_major <= 143) return true;  // /dev/pts/N
-  const std::string link = "/sys/dev/char/" + std::to_string(dev_major) + ":" +
-                           std::to_string(minor(device));
-  char resolved[PATH_MAX];
-  if (realpath(link.c_str(), resolved) == nullptr) return false;
-  const std::string target = resolved;
-  if (target.find("/tty/") == std::string::npos) return false;
-  sysfs_dir = target;
-  return true;
-}
-
-// A serial port the kernel knows but that has no UART behind it.
-bool PortHasNoUart(const std::string& sysfs_dir) {
-  if (sysfs_dir.empty()) return false;
-  std::string type;
-  try {
-    type = TrimBlanks(ReadWholeFile(sysfs_dir + "/type"));
-  } catch (const Fault&) {
-    return false;
-  }
-  while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) {
-    type.pop_back();
-  }
-  return type == "0";
 }
 
 void CheckLine(Report& r, const CommandLineSwitches& switches,
@@ -273,22 +141,21 @@ void CheckLine(Report& r, const CommandLineSwitches& switches,
   r.Line("COM" + std::to_string(port) + ": " + device +
          (env.GetOr(var).empty() ? " (" + var + " is not set)"
                                  : " (from " + var + ")"));
-  struct stat st {};
-  if (stat(device.c_str(), &st) != 0) {
-    r.Problem(
-        "the line's device " + device + " does not exist" +
-        (env.GetOr(var).empty() ? "; name the caller's device in " + var : ""));
-    return;
-  }
-  std::string sysfs_dir;
-  if (!S_ISCHR(st.st_mode) || !IsTerminalDevice(st.st_rdev, sysfs_dir)) {
-    r.Problem("the line's device " + device + " is not a terminal");
-    return;
-  }
-  if (PortHasNoUart(sysfs_dir)) {
-    r.Problem("the line's device " + device +
-              " is a serial port with no UART behind it");
-    return;
+  switch (ProbeLineDevice(device)) {
+    case LineDeviceState::kMissing:
+      r.Problem("the line's device " + device + " does not exist" +
+                (env.GetOr(var).empty() ? "; name the caller's device in " + var
+                                        : ""));
+      return;
+    case LineDeviceState::kNotTerminal:
+      r.Problem("the line's device " + device + " is not a terminal");
+      return;
+    case LineDeviceState::kNoUart:
+      r.Problem("the line's device " + device +
+                " is a serial port with no UART behind it");
+      return;
+    case LineDeviceState::kTerminal:
+      break;
   }
   r.Line(device + " exists and is a terminal (not opened by this check)");
 }
@@ -334,8 +201,7 @@ void CheckConsole(Report& r, const Environment& env) {
     }
     return;
   }
-  struct stat st {};
-  if (stat(console->c_str(), &st) != 0) {
+  if (!PathLeadsSomewhere(*console)) {
     r.Problem("the console device " + *console +
               " does not exist: the door runs without a console");
   } else {
@@ -437,7 +303,7 @@ void CheckDoorFiles(Report& r, const Environment& env, int node) {
     }
   }
   r.Line("activity log: " + ResolveDosName(ActivityLogName(node), env));
-  if (access(".", W_OK) != 0) {
+  if (!DirectoryWritable(".")) {
     r.Problem(
         "this directory is not writable: the door cannot write its "
         "activity log, register or error log here");
@@ -461,154 +327,121 @@ void DescribeCaller(Report& r, const CallerRecord& c) {
   }
 }
 
-// Reads the drop file the way start-up does; false when the door would not
-// get past it.
-bool CheckDropFile(Report& r, CallerRecord& c, ConfigLines& config,
-                   const Environment& env, const LocalTime& now) {
-  const Int kind = DropFileKindForPath(c.DropFilePath);
+// The drop file as start-up read it; false when the door would not get past
+// it.
+bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
   r.Heading("Drop file");
-  r.Line("kind: " + std::string(KindName(kind)));
-  if (kind == kNoDropFile) {
-    r.Problem("the drop file " + Quoted(c.DropFilePath) +
-              " is of no kind the door reads (the end of its name must be "
-              "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, "
-              "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS)");
+  r.Line("kind: " + std::string(u.Format ? u.Format->name : "none"));
+  if (!u.Format) {
+    r.Problem("the drop file " + Quoted(u.DropFilePath) +
+              " is of no kind the door reads (the end of its name must be " +
+              DropFileFormatNames() + ")");
     return false;
   }
-  ExaminePath(r, "drop file", c.DropFilePath, env, true);
-  QuietDropFileHost host(env, now);
-  const std::string drop_file = c.DropFilePath;
-  bool read = false;
-  try {
-    ReadDropFile(kind, c, host, [&config]() -> std::optional<std::string> {
-      if (config.AtEnd()) return std::nullopt;
-      return config.Next();
-    });
-    read = true;
-  } catch (const Fault& fault) {
-    if (fault.error_number() == kFileNotFound && !host.missing.empty()) {
-      const std::string& missing = host.missing.back();
-      if (missing != drop_file) {
-        r.Problem("the drop file needs " + Quoted(missing) +
-                  ", which is missing (" +
-                  WhereResolutionStops(ResolveDosName(missing, env)) + ")");
-      }
-    } else {
-      r.Problem("reading the drop file the door would stop with error " +
-                std::to_string(fault.error_number()) + " (" +
-                std::string(ErrorText(fault.error_number())) + ")" +
-                (fault.context().empty() ? "" : ": " + fault.context()));
+  ExaminePath(r, "drop file", u.DropFilePath, env, true);
+  if (const std::optional<SetUpStop>& stop = u.Stop) {
+    switch (stop->reason) {
+      case SetUpStop::Reason::kMissingFile:
+        if (const std::string& missing = stop->fault->context();
+            missing != u.DropFilePath) {
+          r.Problem("the drop file needs " + Quoted(missing) +
+                    ", which is missing (" +
+                    WhereResolutionStops(ResolveDosName(missing, env)) + ")");
+        }
+        break;
+      case SetUpStop::Reason::kReadFailure:
+        r.Problem("reading the drop file the door would end at once: " +
+                  (stop->message.empty() ? std::string("a read failure")
+                                         : stop->message));
+        break;
+      default:
+        r.Problem("reading the drop file the door would stop with error " +
+                  std::to_string(stop->fault->error_number()) + " (" +
+                  std::string(ErrorText(stop->fault->error_number())) + ")" +
+                  (stop->fault->context().empty()
+                       ? ""
+                       : ": " + stop->fault->context()));
+        break;
     }
-  } catch (const ProgramEnd&) {
-    r.Problem(
-        "reading the drop file the door would end at once: " +
-        (host.failure.empty() ? std::string("a read failure") : host.failure));
   }
-  for (size_t i = 0; i < host.read.size(); ++i) {
-    const auto& [dos, path] = host.read[i];
+  for (size_t i = 0; i < u.FilesRead.size(); ++i) {
+    const auto& [dos, path] = u.FilesRead[i];
     bool repeated = false;
-    for (size_t j = 0; j < i; ++j) repeated |= host.read[j].second == path;
+    for (size_t j = 0; j < i; ++j) repeated |= u.FilesRead[j].path == path;
     if (!repeated) {
       r.Line("reads " + dos + (path != dos ? " -> " + path : "") +
-             (Exists(path) ? " (found)" : " (missing)"));
+             (NameExists(path) ? " (found)" : " (missing)"));
     }
   }
-  if (!read) return false;
-  if (c.FirstName.empty()) {
-    if (const size_t blank = c.UserName.find(' '); blank != std::string::npos) {
-      c.FirstName = c.UserName.substr(0, blank);
+  return !u.Stop;
+}
+
+// The kit's lines as start-up read them.
+void DescribeKitLines(Report& r, const NodeSetUp& u, const Environment& env) {
+  const std::string& line1 = u.KitLines[0];
+  r.Line("line 1, drop file: " + Quoted(line1) +
+         (u.DropFilePath != line1 ? " -> " + Quoted(u.DropFilePath) : ""));
+  for (const char* token : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
+    const std::string marker = std::string("%") + token + "%";
+    if (UpperCase(line1).find(marker) != std::string::npos && !env.Get(token)) {
+      r.Problem("line 1 uses " + marker + " but " + token + " is not set");
     }
   }
-  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
-  return true;
+  r.Line("line 2, BBS name: " + TrimBlanks(u.KitLines[1]));
+  r.Line("lines 3 and 4, sysop: " + TrimBlanks(u.KitLines[2]) + " " +
+         TrimBlanks(u.KitLines[3]));
+}
+
+// The door's own lines, read from the set-up as the door reads them.
+std::optional<DoorConfig> ReadDoorLines(Report& r, const NodeSetUp& u) {
+  ConfigLines lines(u.ConfigFilePath, u.DoorLines, u.DoorLinesFault);
+  try {
+    return ReadDoorConfig(lines);
+  } catch (const Fault& fault) {
+    if (fault.error_number() != kInputPastEnd) throw;
+    r.Problem("the configuration file is too short: it has " +
+              std::to_string(u.LinesBeforeDoorLines + u.DoorLines.size()) +
+              " lines, and the door reads its own 4 after line " +
+              std::to_string(u.LinesBeforeDoorLines) +
+              " (error 62, Input past end)");
+    return std::nullopt;
+  }
 }
 
 void Check(Report& r, const std::string& command_line, const Environment& env,
            const LocalTime& now) {
-  const CommandLineSwitches switches = ParseCommandLine(command_line, env);
+  const NodeSetUp u = ReadNodeSetUp(command_line, env, now);
   r.out() << "qorvetta node check\n";
   r.Line("command line: " + command_line);
-  r.Line("working directory: " + [] {
-    char cwd[PATH_MAX];
-    return std::string(getcwd(cwd, sizeof cwd) ? cwd : "?");
-  }());
+  r.Line("working directory: " + WorkingDirectory());
 
-  CallerRecord c;
   bool caller_known = false;
   std::optional<DoorConfig> door_lines;
-  const std::string config_name = TrimBlanks(switches.ConfigFileName);
-
   r.Heading("Configuration file");
-  if (config_name.empty()) {
+  if (u.ConfigFileName.empty()) {
     r.Problem("no configuration file on the command line");
-  } else if (std::optional<std::string> path =
-                 ExaminePath(r, "configuration file", config_name, env, true)) {
+  } else if (ExaminePath(r, "configuration file", u.ConfigFileName, env,
+                         true)) {
     try {
-      ConfigLines config(*path);
-      std::array<std::string, 4> kit;
-      int kit_lines = 0;
-      for (; kit_lines < 4; ++kit_lines) {
-        std::optional<std::string> line = config.Next();
-        if (!line) break;
-        kit[static_cast<size_t>(kit_lines)] = *line;
-      }
-      if (kit_lines < 4) {
-        r.Problem("the configuration file has " + std::to_string(kit_lines) +
+      if (u.KitLines.size() < 4) {
+        const Fault& fault = *u.Stop->fault;
+        if (fault.error_number() != kInputPastEnd) throw fault;
+        r.Problem("the configuration file has " +
+                  std::to_string(u.KitLines.size()) +
                   " lines; the door needs at least 8 (the kit's 4, then its "
                   "own 4)");
       } else {
-        const std::string substituted =
-            SubstituteEnvironment(UpperCase(TrimBlanks(kit[0])), env);
-        r.Line("line 1, drop file: " + Quoted(kit[0]) +
-               (substituted != kit[0] ? " -> " + Quoted(substituted) : ""));
-        for (const char* token :
-             {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
-          const std::string marker = std::string("%") + token + "%";
-          if (UpperCase(kit[0]).find(marker) != std::string::npos &&
-              !env.Get(token)) {
-            r.Problem("line 1 uses " + marker + " but " + token +
-                      " is not set");
-          }
-        }
-        r.Line("line 2, BBS name: " + TrimBlanks(kit[1]));
-        r.Line("lines 3 and 4, sysop: " + TrimBlanks(kit[2]) + " " +
-               TrimBlanks(kit[3]));
-        if (switches.Local) {
-          SetUpLocalCaller(c);
+        DescribeKitLines(r, u, env);
+        if (u.switches.Local) {
           caller_known = true;
-          if (DropFileKindForPath(substituted) == kGtuserBbs) {
-            config.Next();
-            config.Next();
-          }
           r.Heading("Drop file");
           r.Line(
               "none: local mode reads no drop file; the caller is SysOp "
               "with 999 minutes");
         } else {
-          c.DropFilePath = substituted;
-          c.BbsName = TrimBlanks(kit[1]);
-          caller_known = CheckDropFile(r, c, config, env, now);
+          caller_known = CheckDropFile(r, u, env);
         }
-        const int before = config.count();
-        std::array<std::string, 4> own;
-        int own_lines = 0;
-        for (; own_lines < 4; ++own_lines) {
-          std::optional<std::string> line = config.Next();
-          if (!line) break;
-          own[static_cast<size_t>(own_lines)] = *line;
-        }
-        if (own_lines < 4) {
-          r.Problem("the configuration file is too short: it has " +
-                    std::to_string(config.count()) +
-                    " lines, and the door reads its own 4 after line " +
-                    std::to_string(before) + " (error 62, Input past end)");
-        } else {
-          DoorConfig dc;
-          dc.CallerIdLogPath = UpperCase(own[1]);
-          dc.VerifierLogPath = UpperCase(own[2]);
-          dc.DropPhoneCheck = UpperCase(own[3]);
-          door_lines = dc;
-        }
+        door_lines = ReadDoorLines(r, u);
       }
     } catch (const Fault& fault) {
       r.Problem("the configuration file cannot be read: error " +
@@ -617,9 +450,10 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
     }
   }
 
+  const CallerRecord& c = u.caller;
   if (caller_known) {
     DescribeCaller(r, c);
-    CheckLine(r, switches, c, env);
+    CheckLine(r, u.switches, c, env);
   }
   if (door_lines) CheckDoorLines(r, *door_lines, c, env);
   CheckDoorFiles(r, env, caller_known ? c.NodeNumber : 1);

@@ -16,26 +16,13 @@
 #include "kit/show_file.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "screen/box.h"
 #include "screen/display_text.h"
 
 namespace qorvetta {
 
 namespace {
-
-// Locations of the main routine's steps, reported with a fault.
-enum DoorLocation {
-  kReadDoorLines = 100,
-  kOpenActivityLog = 101,
-  kBanner = 102,
-  kNumberEntry = 103,
-  kCallerIdStep = 110,
-  kDropPhoneStep = 111,
-  kVerifierStep = 112,
-  kRegisterStep = 113,
-  kOutcomeStep = 120,
-  kEndStep = 130,
-};
 
 // Paints an empty input field: the fill character (0 means 254) repeated,
 // then a blank in colour 7 at its start, where the cursor is left.
@@ -82,6 +69,9 @@ bool EnterNumber(Session& s, std::string& entered) {
       ShowFile(s, name, 1, 1);
     }
     CarrierCheckpoint(s);
+    // An Enter pressed again at the banner or the introduction must not end
+    // the door as an empty number.
+    DiscardTypeAhead(s);
     ClearScreen(s.out, 0);
     std::string no_title;
     DrawBox(s.out, {5, 10, 12, 60, 0, 4, 1, 0, 0, 0, -1, 0, 0}, no_title);

@@ -8,12 +8,12 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/dos_names.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kCallinfoLocation = 20;
 constexpr int kCallinfoLines = 36;
 
 struct SpeedCode {

@@ -12,12 +12,12 @@
 
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kDoor32SysLocation = 32;
 constexpr int kDoor32SysLines = 11;
 
 enum CommType : Int { kLocalComm = 0, kSerialComm = 1, kTelnetComm = 2 };

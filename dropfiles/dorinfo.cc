@@ -4,12 +4,12 @@
 
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kDorinfoLocation = 40;
 constexpr int kDorinfoLines = 13;
 
 // The node is the x of DORINFOx.DEF: the eighth of the path's last twelve

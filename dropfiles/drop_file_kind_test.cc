@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dropfiles/drop_file_formats.h"
 #include "dropfiles/drop_files.h"
 
 namespace qorvetta {
@@ -41,6 +42,19 @@ TEST(DropFileKindForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
     SCOPED_TRACE(k.path);
     EXPECT_EQ(DropFileKindForPath(k.path), k.kind);
   }
+}
+
+TEST(DropFileFormatsTest, EachRowNamesItsOwnFormatAndHasAReader) {
+  for (const DropFileFormat& f : DropFileFormats()) {
+    SCOPED_TRACE(f.name);
+    std::string name(f.name);
+    if (const size_t x = name.find('x'); x != std::string::npos) name[x] = '1';
+    EXPECT_EQ(DropFileKindForPath("C:\\BBS\\" + name), f.kind);
+    EXPECT_EQ(DropFileFormatOfKind(f.kind), &f);
+    EXPECT_NE(f.read, nullptr);
+    EXPECT_NE(DropFileFormatNames().find(f.name), std::string::npos);
+  }
+  EXPECT_EQ(DropFileFormatOfKind(kNoDropFile), nullptr);
 }
 
 }  // namespace

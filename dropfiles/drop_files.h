@@ -1,5 +1,6 @@
 // The drop-file readers and writers of every format, and the choice of format
-// by the end of the drop file's path. Each reader's first act is to set
+// by the end of the drop file's path (the formats' table is
+// drop_file_formats.h). Each reader's first act is to set
 // DropFileKind; it reads caller.DropFilePath. Each writer puts the caller's
 // current state back in its format. Failures throw Fault.
 #ifndef QORVETTA_DROPFILES_DROP_FILES_H_
@@ -12,10 +13,8 @@
 
 namespace qorvetta {
 
-// The DropFileKind for an upper-cased drop-file path, by the first match of
-// its end: PCBOARD.SYS, USERS.SYS, DOOR.SYS, CALLINFO.BBS, "DORINFO" within
-// the last 12, SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, and last
-// DOOR32.SYS; 0 for none.
+// The DropFileKind for an upper-cased drop-file path, by the first format
+// whose path rule matches its end (see drop_file_formats.h); 0 for none.
 Int DropFileKindForPath(std::string_view upper_path);
 
 // DOOR.SYS.
@@ -48,9 +47,9 @@ void WritePcboardSys(const CallerRecord& c, DropFileHost& host);
 void ReadUsersSys(CallerRecord& c, DropFileHost& host);
 void WriteUsersSys(const CallerRecord& c, DropFileHost& host);
 
-// The write-back by DropFileKind. Returns false for a kind outside the
-// writer table (nothing written); GTUSER.BBS and DOOR32.SYS return true and
-// write nothing.
+// The write-back by DropFileKind. Returns false for a kind that is no format
+// (nothing written); a format that is never written back returns true and
+// writes nothing.
 bool WriteBackDropFile(const CallerRecord& c, DropFileHost& host);
 
 }  // namespace qorvetta

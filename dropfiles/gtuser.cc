@@ -11,12 +11,11 @@
 #include "dropfiles/line_file.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
-
-constexpr int kGtuserLocation = 45;
 
 // The security level for the line's first character.
 Long SecurityForLetter(unsigned char c) {

@@ -21,6 +21,7 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
     if (!line) break;
     lines.push_back(*std::move(line));
   }
+  c.Held.line_end = reader.line_end().empty() ? "\r\n" : reader.line_end();
   if (trim == LineTrim::kTrimmed) {
     for (std::string& line : lines) line = TrimBlanks(line);
   }
@@ -31,7 +32,7 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines) {
   ReplaceTextFile(host.Resolve(c.DropFilePath), lines,
-                  FileReadAs(c, c.DropFilePath));
+                  FileReadAs(c, c.DropFilePath), c.Held.line_end);
 }
 
 const FileIdentity& FileReadAs(const CallerRecord& c,

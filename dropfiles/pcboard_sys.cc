@@ -8,6 +8,7 @@
 #include "dropfiles/pcboard.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "platform/record_file.h"
 
 namespace qorvetta {
@@ -42,8 +43,6 @@ constexpr FieldSpan kNodeNumber{111, 1};   // byte
 constexpr FieldSpan kPortDigit{125, 1};    // "0".."9"
 constexpr FieldSpan kLastField{126, 2};    // not read
 static_assert(kLastField.offset + kLastField.size == kPcboardSysSize);
-
-constexpr int kPcboardSysLocation = 50;
 
 }  // namespace
 

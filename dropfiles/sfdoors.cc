@@ -6,12 +6,12 @@
 #include "dropfiles/line_file.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kSfdoorsLocation = 120;
 constexpr int kSfdoorsLines = 33;
 
 std::string TrueFalse(bool yes) { return yes ? "TRUE" : "FALSE"; }

@@ -5,12 +5,12 @@
 
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kTribbsLocation = 73;
 constexpr int kTribbsLines = 18;
 
 // TriBBS writes "0" for a local call's rates.

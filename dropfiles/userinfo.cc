@@ -6,12 +6,12 @@
 
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
+#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
 namespace {
 
-constexpr int kUserinfoLocation = 75;
 constexpr int kUserinfoLines = 19;
 
 }  // namespace

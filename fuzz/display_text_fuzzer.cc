@@ -14,10 +14,10 @@
 
 #include "dropfiles/caller_record.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/local_screen.h"
 #include "screen/display_text.h"
 #include "screen/output.h"
 #include "serial/com.h"
+#include "terminal/local_screen.h"
 #include "tests/fakes/memory_line.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/local_screen.h"
+#include "terminal/local_screen.h"
 
 namespace {
 

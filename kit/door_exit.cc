@@ -12,18 +12,12 @@
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "screen/display_text.h"
 
 namespace qorvetta {
 
 namespace {
-
-// Locations of the exit's steps, reported with a fault that carries none.
-enum ExitLocation {
-  kGoodbyeStep = 90,
-  kWriteBackStep = 91,
-  kReleaseStep = 92,
-};
 
 // The blanks that centre `plain` on a row without ANSI: a text longer than
 // 78 counts as 78, and a half rounds to the even neighbour.

@@ -1,17 +1,11 @@
 #include "kit/door_line.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "dropfiles/drop_files.h"
-#include "dropfiles/read_drop_file.h"
-#include "kit/door_start.h"
 #include "kit/waits.h"
 #include "platform/blanks.h"
-#include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/text_file.h"
 #include "screen/display_text.h"
 #include "serial/socket_port.h"
 #include "serial/telnet_port.h"
@@ -115,46 +109,6 @@ void OpenLine(Session& s, bool first_open) {
   }
 }
 
-// The readers' view of the files before the session exists: a missing file
-// is a fault (start-up reports it properly later), nothing is shown.
-class PreScanHost : public DropFileHost {
- public:
-  explicit PreScanHost(const Environment& env) : env_(env) {}
-  void CheckSystemFile(const std::string& dos_path, int location) override {
-    if (!DosFileExists(dos_path, env_)) {
-      throw Fault(kFileNotFound, dos_path, location);
-    }
-  }
-  std::string Resolve(const std::string& dos_path) override {
-    return ResolveDosName(dos_path, env_);
-  }
-  LocalTime Now() override { return LocalTime{2000, 1, 1, 0, 0, 0}; }
-  const Environment& env() override { return env_; }
-
- private:
-  const Environment& env_;
-};
-
-// Whether the drop file that configuration line 1 names marks the line as
-// standard input and output.
-bool DropFileSaysStandardIo(const std::string& config_file,
-                            const Environment& env) {
-  TextReader config(ResolveDosName(config_file, env));
-  std::optional<std::string> line1 = config.ReadLine();
-  if (!line1) return false;
-  CallerRecord c;
-  c.DropFilePath = SubstituteEnvironment(UpperCase(TrimBlanks(*line1)), env);
-  // Only these kinds can name standard I/O as the line.
-  const Int kind = DropFileKindForPath(c.DropFilePath);
-  if (kind != kDoorSys && kind != kUserinfoDat && kind != kDoor32Sys) {
-    return false;
-  }
-  PreScanHost host(env);
-  ReadDropFile(kind, c, host,
-               []() -> std::optional<std::string> { return std::nullopt; });
-  return c.BaudRate != "LOCAL" && c.Line == LineKind::kStdio;
-}
-
 }  // namespace
 
 void OpenDoorLine(Session& s) { OpenLine(s, true); }
@@ -166,19 +120,11 @@ bool LineIsStandardIo(const Session& s) {
   return ChooseLine(s.caller, s.FossilMode, s.env()).way == Way::kFossil;
 }
 
-bool LineWillBeStandardIo(const std::string& command_line,
-                          const Environment& env) {
-  const CommandLineSwitches switches = ParseCommandLine(command_line, env);
+bool LineWillBeStandardIo(const NodeSetUp& setup) {
   // "/FD" keeps the console off standard I/O whatever else is chosen.
-  if (switches.FossilMode == 1) return true;
-  if (switches.Local) return false;
-  const std::string config_file = TrimBlanks(switches.ConfigFileName);
-  if (config_file.empty()) return false;
-  try {
-    return DropFileSaysStandardIo(config_file, env);
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (setup.switches.FossilMode == 1) return true;
+  if (setup.switches.Local || setup.Stop) return false;
+  return setup.caller.LocalMode == 0 && setup.caller.Line == LineKind::kStdio;
 }
 
 }  // namespace qorvetta

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "kit/node_set_up.h"
 #include "kit/session.h"
 
 namespace qorvetta {
@@ -38,12 +39,10 @@ void ReopenDoorLine(Session& s);
 bool LineIsStandardIo(const Session& s);
 
 // The same answer before any session exists, for main to decide whether the
-// console may use standard input and output: it reads the command line,
-// configuration line 1 and the drop file's line markers. Never throws: a
-// file that cannot be read gives the answer of the command line ("/FD"),
+// console may use standard input and output, from the node's set-up. A
+// set-up that stops start-up gives the answer of the command line ("/FD"),
 // and start-up then reports the fault itself.
-bool LineWillBeStandardIo(const std::string& command_line,
-                          const Environment& env);
+bool LineWillBeStandardIo(const NodeSetUp& setup);
 
 }  // namespace qorvetta
 

@@ -177,7 +177,9 @@ TEST(LineWillBeStandardIoTest, ReadsTheCommandLineAndTheDropFilesMarkers) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args);
-    EXPECT_EQ(LineWillBeStandardIo(k.args, env), k.stdio);
+    EXPECT_EQ(LineWillBeStandardIo(ReadNodeSetUp(
+                  k.args, env, LocalTime{2026, 12, 22, 10, 0, 0})),
+              k.stdio);
   }
 }
 

@@ -1,30 +1,20 @@
-// Start-up: DoorStart takes the command line apart, reads the kit's lines of
-// the configuration file (or sets up local mode), runs the drop-file reader,
+// Start-up: DoorStart takes the node's set-up (the command line, the kit's
+// lines of the configuration file or local mode, the drop file's reader),
 // paints the status line, opens the line and arms the carrier watch.
 #ifndef QORVETTA_KIT_DOOR_START_H_
 #define QORVETTA_KIT_DOOR_START_H_
 
 #include <string>
 
+#include "kit/node_set_up.h"
 #include "kit/session.h"
 
 namespace qorvetta {
 
-// The command line's switches, as DoorStart reads them.
-struct CommandLineSwitches {
-  std::string ConfigFileName;
-  bool Local = false;
-  int FossilMode = 0;
-  int IrqNumber = 0;
-};
-CommandLineSwitches ParseCommandLine(const std::string& command_line,
-                                     const Environment& env);
-
-// Configuration line 1's substitution of %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
-// %WCNODEID%, each once, in order.
-std::string SubstituteEnvironment(const std::string& line,
-                                  const Environment& env);
-
+// Applies the node's set-up (Session::SetUp, else read now): the switches,
+// the caller, the configuration's remaining lines as channel 1; then paints
+// the status line, opens the line and arms the carrier watch. What stops the
+// set-up is shown and reported here, as each step's own screen.
 void DoorStart(Session& s);
 
 }  // namespace qorvetta

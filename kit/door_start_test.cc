@@ -1,13 +1,14 @@
 #include "kit/door_start.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 
-#include "kit/door_run_fixture.h"
 #include "kit/report_error.h"
 #include "platform/fault.h"
+#include "tests/fixtures/door_run_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -389,6 +390,33 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
     EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
   }
+}
+
+TEST_F(DoorStartTest,
+       ASetUpReadBeforehandIsAppliedWithoutReadingTheFilesAgain) {
+  WriteDoorSysRun();
+  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
+  ASSERT_FALSE(s().SetUp->Stop);
+  unlink("door.cfg");
+  unlink("DOOR.SYS");
+  DoorStart(s());
+  EXPECT_FALSE(s().SetUp);
+  EXPECT_EQ(s().caller.UserName, "JOHN Q PUBLIC");
+  EXPECT_EQ(s().caller.BbsName, "Test BBS");
+  EXPECT_TRUE(s().com.is_open());
+  ASSERT_TRUE(s().ConfigFile);
+  EXPECT_EQ(s().ConfigFile->ReadLine(), "door 1");
+}
+
+TEST_F(DoorStartTest, AStopFoundBeforehandEndsStartUpAsItsOwnStepWould) {
+  WriteConfig("DOOR.SYS");  // and no DOOR.SYS
+  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
+  ASSERT_TRUE(s().SetUp->Stop);
+  EXPECT_EQ(s().SetUp->Stop->reason, SetUpStop::Reason::kMissingFile);
+  dir.Write("DOOR.SYS", CrLfLines(SampleDoorSys()));  // too late
+  EXPECT_THROW(DoorStart(s()), ProgramEnd);
+  EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 35),
+            "Lintel: ERROR #  53  in Line 30  ON");
 }
 
 }  // namespace

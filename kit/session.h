@@ -10,15 +10,17 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "dropfiles/caller_record.h"
+#include "kit/config_lines.h"
+#include "kit/node_set_up.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
-#include "platform/console.h"
 #include "platform/environment.h"
-#include "platform/local_screen.h"
 #include "platform/text_file.h"
 #include "screen/output.h"
 #include "serial/com.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 
@@ -61,7 +63,10 @@ class Session {
   int FossilMode = 0;
   int IrqNumber = 0;
   uint16_t FossilStatus = 0;
-  std::unique_ptr<TextReader> ConfigFile;  // channel 1 after DoorStart
+  std::unique_ptr<ConfigLines> ConfigFile;  // channel 1 after DoorStart
+  // The node's set-up when main has read it already (to choose the console);
+  // DoorStart takes it, or reads its own.
+  std::optional<NodeSetUp> SetUp;
 
   // Session variables of the input routine, status line and time checks.
   int32_t LastActivity = 0;

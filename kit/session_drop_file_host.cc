@@ -7,16 +7,26 @@
 
 namespace qorvetta {
 
+void ReportMissingSystemFile(Session& s, int location) {
+  ClearLocalScreen(s);
+  s.local.Bell();
+  s.local.SetColour(12, 0);
+  s.local.SetCursor(19, 20);
+  s.local.TeletypeText("Error reading System File!!");
+  DelayOrLocalKey(s, 3);
+  ReportError(s, kFileNotFound, location);
+}
+
+void ShowReadFailure(Session& s, const std::string& message) {
+  s.local.Bell();
+  s.local.TeletypeText(message);
+  DelayOrLocalKey(s, 4);
+}
+
 void SessionDropFileHost::CheckSystemFile(const std::string& dos_path,
                                           int location) {
   if (DosFileExists(dos_path, s_.env())) return;
-  ClearLocalScreen(s_);
-  s_.local.Bell();
-  s_.local.SetColour(12, 0);
-  s_.local.SetCursor(19, 20);
-  s_.local.TeletypeText("Error reading System File!!");
-  DelayOrLocalKey(s_, 3);
-  ReportError(s_, kFileNotFound, location);
+  ReportMissingSystemFile(s_, location);
 }
 
 std::string SessionDropFileHost::Resolve(const std::string& dos_path) {
@@ -24,9 +34,7 @@ std::string SessionDropFileHost::Resolve(const std::string& dos_path) {
 }
 
 void SessionDropFileHost::ShowReadFailure(const std::string& message) {
-  s_.local.Bell();
-  s_.local.TeletypeText(message);
-  DelayOrLocalKey(s_, 4);
+  qorvetta::ShowReadFailure(s_, message);
 }
 
 }  // namespace qorvetta

@@ -1,6 +1,7 @@
 // Text files as the door reads and writes them. A line ends at CR, CR LF or
 // LF (drop files written on Linux use LF); a Ctrl-Z ends the file as it does
-// under DOS. Lines are written with CR LF. Opens are ordinary (deny-none)
+// under DOS. Lines are written with the line end the file was read with, CR
+// LF for a new file. Opens are ordinary (deny-none)
 // opens; every failure is a Fault with the door's error number.
 #ifndef QORVETTA_PLATFORM_TEXT_FILE_H_
 #define QORVETTA_PLATFORM_TEXT_FILE_H_
@@ -38,6 +39,9 @@ class TextReader {
   std::string ReadLineOrFault();
   // True when no further line can be read.
   bool AtEnd();
+  // How the first line that has ended was ended ("\r\n", "\n" or "\r");
+  // empty while none has.
+  const std::string& line_end() const { return line_end_; }
   const std::string& path() const { return path_; }
   // The file that was opened.
   FileIdentity identity() const { return IdentityOf(fd_, path_); }
@@ -51,13 +55,17 @@ class TextReader {
   std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
   bool eof_ = false;  // the file (or a Ctrl-Z) has ended
+  std::string line_end_;
 };
 
 // Reads up to `max_lines` lines of a text file (all lines when negative).
+// With `line_end`, sets it to how the file's first line ended; it is left
+// alone when no line has ended.
 std::vector<std::string> ReadTextLines(const std::string& path,
-                                       int max_lines = -1);
+                                       int max_lines = -1,
+                                       std::string* line_end = nullptr);
 
-// Writes `lines` each followed by CR LF to a temporary file in the same
+// Writes `lines` each followed by `line_end` to a temporary file in the same
 // directory and renames it over `path`, keeping the old file's permission
 // bits (and, where allowed, its owner); a failure part-way leaves the old
 // file whole. Where the directory takes no new file the file is rewritten in
@@ -67,7 +75,8 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 // Fault is 70 (75 for what is not a regular file, 53 when it is gone).
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines,
-                     const FileIdentity& read_from);
+                     const FileIdentity& read_from,
+                     std::string_view line_end = "\r\n");
 
 // A text file opened for appending whole lines (the activity log, LINTEL.ERR).
 // The file is created when missing; it must be a regular file reached without

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
-#include "platform/local_screen.h"
 #include "serial/com.h"
+#include "terminal/local_screen.h"
 
 namespace qorvetta {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/pcboard_test_fixture.h"
-#include "platform/console_protocol.h"
-#include "platform/local_screen.h"
-#include "platform/socket_console.h"
+#include "console/socket_console.h"
+#include "terminal/console_protocol.h"
+#include "terminal/local_screen.h"
 #include "tests/e2e/door_process.h"
 #include "tests/fakes/node_fixture.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {

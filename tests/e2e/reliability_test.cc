@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/pcboard_test_fixture.h"
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
 #include "tests/e2e/write_watch.h"
 #include "tests/fakes/node_fixture.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {

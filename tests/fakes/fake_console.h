@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace qorvetta {
 

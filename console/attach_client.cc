@@ -1,0 +1,569 @@
+#include "console/attach_client.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "console/console.h"
+#include "console/socket_console.h"
+#include "platform/terminal_restore.h"
+#include "terminal/console_protocol.h"
+#include "terminal/cp437.h"
+#include "terminal/key_decoder.h"
+#include "terminal/local_screen.h"
+
+namespace qorvetta {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kHelloWaitMs = 5000;
+constexpr int kListingWaitMs = 1000;
+// New bells rung at once at most, as on the local console.
+constexpr uint64_t kMaxBellsAtOnce = 3;
+
+std::atomic<bool> window_changed{false};
+std::atomic<bool> hung_up{false};
+int signal_pipe[2] = {-1, -1};
+
+void NoteSignal(int sig) {
+  if (sig == SIGWINCH) window_changed.store(true);
+  if (sig == SIGHUP) hung_up.store(true);
+  const int saved = errno;
+  const char c = 1;
+  (void)!write(signal_pipe[1], &c, 1);
+  errno = saved;
+}
+
+void InstallClientSignals() {
+  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signal_pipe[0] = signal_pipe[1] = -1;
+  }
+  struct sigaction sa {};
+  sa.sa_handler = NoteSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGWINCH, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool SendAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+// The next message from `fd`, waiting up to `timeout_ms`; nothing on the
+// door's end, a broken stream or the time-out.
+std::optional<Message> ReadMessage(int fd, MessageReader& reader,
+                                   int timeout_ms) {
+  const auto end = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (std::optional<Message> m = reader.Next()) return m;
+    if (reader.failed()) return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - SteadyClock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char buffer[16384];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    reader.Append(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+}
+
+std::pair<uint16_t, uint16_t> TerminalSize(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+    return {LocalScreen::kRows, LocalScreen::kColumns};
+  }
+  return {ws.ws_row, ws.ws_col};
+}
+
+// A status row as the sysop reads it in a list: UTF-8, runs of blanks
+// shortened, no blanks at the ends.
+std::string DescribeStatusRow(std::string_view cp437) {
+  std::string out;
+  int blanks = 0;
+  for (char ch : cp437) {
+    const auto code = static_cast<uint8_t>(ch);
+    if (code == ' ' || code == 0 || code == 0xFF) {
+      ++blanks;
+      continue;
+    }
+    if (!out.empty()) out.append(static_cast<size_t>(std::min(blanks, 2)), ' ');
+    blanks = 0;
+    out += Cp437ToUtf8(code);
+  }
+  return out;
+}
+
+std::string ConnectError(const std::string& path, int err) {
+  switch (err) {
+    case ENOENT:
+      return path + ": no door is serving a console there";
+    case ECONNREFUSED:
+      return path + ": the door that served this console has ended";
+    case EACCES:
+    case EPERM:
+      return path + ": permission denied (the door runs as another user)";
+    case ENAMETOOLONG:
+      return path + ": the path is too long for a socket";
+    default:
+      return path + ": " + std::strerror(err);
+  }
+}
+
+// The sysop's pick from the doors in `directory`; nothing to attach to (or
+// the sysop cancelled) gives nothing, with the reason shown.
+std::optional<std::string> ChooseNode(const std::string& directory,
+                                      int& status) {
+  std::vector<NodeSocket> nodes = ListNodeSockets(directory);
+  std::vector<const NodeSocket*> usable;
+  for (const NodeSocket& n : nodes) {
+    if (!n.other_user) usable.push_back(&n);
+  }
+  if (usable.empty()) {
+    std::cerr << "qorvetta: no door is serving a console in " << directory
+              << "\n";
+    status = 1;
+    return std::nullopt;
+  }
+  if (usable.size() == 1) return usable.front()->path;
+  std::cout << "Doors serving a console in " << directory << ":\n";
+  for (size_t i = 0; i < usable.size(); ++i) {
+    const NodeSocket& n = *usable[i];
+    std::cout << "  " << (i + 1) << "  " << n.name;
+    if (!n.description.empty()) std::cout << "  " << n.description;
+    if (n.attached) std::cout << "  (attached elsewhere)";
+    std::cout << "\n";
+  }
+  for (;;) {
+    std::cout << "Attach to which node (1-" << usable.size()
+              << ", Enter to cancel)? " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer) || answer.empty()) {
+      status = 0;
+      return std::nullopt;
+    }
+    char* end = nullptr;
+    const long pick = std::strtol(answer.c_str(), &end, 10);
+    if (end != answer.c_str() && *end == '\0' && pick >= 1 &&
+        pick <= static_cast<long>(usable.size())) {
+      return usable[static_cast<size_t>(pick - 1)]->path;
+    }
+  }
+}
+
+// The terminal in raw mode while the sysop's shell is relayed: the door's
+// pseudo-terminal does the echo and the line editing.
+struct RawMode {
+  termios saved{};
+  int fd = -1;
+  int slot = -1;
+
+  static void Restore(void* arg) {
+    auto* self = static_cast<RawMode*>(arg);
+    if (self->fd >= 0) tcsetattr(self->fd, TCSANOW, &self->saved);
+  }
+  bool Enter(int terminal) {
+    if (tcgetattr(terminal, &saved) != 0) return false;
+    termios raw = saved;
+    cfmakeraw(&raw);
+    fd = terminal;
+    slot = RegisterTerminalRestore(&RawMode::Restore, this);
+    tcsetattr(terminal, TCSANOW, &raw);
+    return true;
+  }
+  void Leave() {
+    if (fd < 0) return;
+    UnregisterTerminalRestore(slot);
+    Restore(this);
+    fd = -1;
+    slot = -1;
+  }
+  ~RawMode() { Leave(); }
+};
+
+class AttachSession {
+ public:
+  AttachSession(int socket_fd, std::string path, MessageReader reader)
+      : fd_(socket_fd), path_(std::move(path)), reader_(std::move(reader)) {}
+
+  // Runs until a detach or the door's end. The message for the sysop is
+  // left in farewell().
+  int Run(Console& console) {
+    console_ = &console;
+    HandleMessages();
+    for (;;) {
+      if (done_) return status_;
+      pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                       {fd_, POLLIN, 0},
+                       {signal_pipe[0], POLLIN, 0}};
+      int timeout = -1;
+      if (std::optional<KeyDecoder::TimePoint> deadline = decoder_.deadline()) {
+        timeout = static_cast<int>(std::max<long>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                            SteadyClock::now())
+                   .count()));
+      }
+      const int ready = poll(fds, 3, timeout);
+      if (ready < 0 && errno != EINTR) return Finish(1, "poll failed");
+      if (hung_up.load()) return Finish(0, "");
+      if (ready > 0 && (fds[2].revents & POLLIN) != 0) DrainSignalPipe();
+      if (window_changed.exchange(false)) {
+        const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+        SendAll(fd_, EncodeMessage(MessageType::kWindowSize,
+                                   EncodeSize(rows, columns)));
+      }
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        ReadDoor();
+        if (done_) return status_;
+      }
+      if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        ReadTerminal();
+        if (done_) return status_;
+      }
+      if (!shell_) {
+        if (std::optional<std::string> key =
+                decoder_.Flush(SteadyClock::now())) {
+          SendKey(*key);
+        }
+      }
+    }
+  }
+
+  const std::string& farewell() const { return farewell_; }
+  void LeaveShellMode() { raw_.Leave(); }
+
+ private:
+  int Finish(int status, std::string farewell) {
+    done_ = true;
+    status_ = status;
+    farewell_ = std::move(farewell);
+    return status;
+  }
+
+  void DrainSignalPipe() {
+    char buffer[64];
+    while (read(signal_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  void SendKey(const std::string& key) {
+    if (!SendAll(fd_, EncodeMessage(MessageType::kKey, key))) {
+      Finish(0, "The door has ended.");
+    }
+  }
+
+  void ReadTerminal() {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      Finish(0, "");  // the sysop's terminal is gone
+      return;
+    }
+    const auto now = SteadyClock::now();
+    std::string shell_input;
+    for (ssize_t i = 0; i < n; ++i) {
+      const auto byte = static_cast<uint8_t>(buffer[i]);
+      if (byte == kDetachKey) {
+        if (!shell_input.empty()) {
+          SendAll(fd_, EncodeMessage(MessageType::kShellInput, shell_input));
+        }
+        Finish(0, shell_ ? "Detached from " + path_ +
+                               "; the shell was ended, the door goes on."
+                         : "Detached from " + path_ + "; the door goes on.");
+        return;
+      }
+      if (shell_) {
+        shell_input.push_back(static_cast<char>(byte));
+      } else if (std::optional<std::string> key = decoder_.Feed(byte, now)) {
+        SendKey(*key);
+        if (done_) return;
+      }
+    }
+    if (!shell_input.empty() &&
+        !SendAll(fd_, EncodeMessage(MessageType::kShellInput, shell_input))) {
+      Finish(0, "The door has ended.");
+    }
+  }
+
+  void ReadDoor() {
+    char buffer[65536];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      Finish(0, goodbye_.empty() ? "The door has ended." : goodbye_);
+      return;
+    }
+    reader_.Append(std::string_view(buffer, static_cast<size_t>(n)));
+    HandleMessages();
+  }
+
+  void HandleMessages() {
+    bool screen_changed = false;
+    while (std::optional<Message> m = reader_.Next()) {
+      switch (m->type) {
+        case MessageType::kScreen:
+        case MessageType::kChanges:
+          if (ApplyScreenMessage(*m, image_)) screen_changed = true;
+          break;
+        case MessageType::kShellStart:
+          if (screen_changed) Draw();
+          screen_changed = false;
+          StartShell();
+          break;
+        case MessageType::kShellOutput:
+          if (shell_) WriteAll(STDOUT_FILENO, m->payload);
+          break;
+        case MessageType::kShellEnd:
+          EndShell();
+          break;
+        case MessageType::kGoodbye:
+          goodbye_ = m->payload;
+          break;
+        default:
+          break;
+      }
+    }
+    if (reader_.failed()) {
+      Finish(1, path_ + ": the door sent something this client cannot read");
+      return;
+    }
+    if (screen_changed && !shell_) Draw();
+  }
+
+  void Draw() {
+    for (int r = 1; r <= LocalScreen::kRows; ++r) {
+      for (int c = 1; c <= LocalScreen::kColumns; ++c) {
+        screen_.PutCell(r, c,
+                        image_.cells[(r - 1) * LocalScreen::kColumns + c - 1]);
+      }
+    }
+    screen_.SetCursor(image_.cursor_row, image_.cursor_column);
+    screen_.SetCursorVisible(image_.cursor_visible);
+    if (bells_seen_ && image_.bells > *bells_seen_) {
+      const uint64_t ring =
+          std::min(image_.bells - *bells_seen_, kMaxBellsAtOnce);
+      for (uint64_t i = 0; i < ring; ++i) screen_.Bell();
+    }
+    bells_seen_ = image_.bells;
+    console_->Present(screen_);
+  }
+
+  void StartShell() {
+    if (shell_) return;
+    console_->Suspend();
+    raw_.Enter(STDIN_FILENO);
+    shell_ = true;
+    decoder_.Reset();
+    WriteAll(STDOUT_FILENO,
+             "\r\n[The sysop's shell on the door. Exit the shell to go back "
+             "to the caller; Ctrl-] detaches and ends the shell.]\r\n");
+    const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+    SendAll(fd_,
+            EncodeMessage(MessageType::kWindowSize, EncodeSize(rows, columns)));
+  }
+
+  void EndShell() {
+    if (!shell_) return;
+    raw_.Leave();
+    shell_ = false;
+    console_->Resume();
+  }
+
+  const int fd_;
+  const std::string path_;
+  Console* console_ = nullptr;
+  MessageReader reader_;
+  ScreenImage image_;
+  LocalScreen screen_;
+  std::optional<uint64_t> bells_seen_;
+  KeyDecoder decoder_;
+  RawMode raw_;
+  bool shell_ = false;
+  bool done_ = false;
+  int status_ = 0;
+  std::string farewell_;
+  std::string goodbye_;
+};
+
+int Attach(const std::string& path) {
+  const int fd = ConnectConsoleSocket(path);
+  if (fd < 0) {
+    std::cerr << "qorvetta: " << ConnectError(path, errno) << "\n";
+    return 1;
+  }
+  MessageReader reader;
+  std::optional<Message> first = ReadMessage(fd, reader, kHelloWaitMs);
+  if (!first || first->type != MessageType::kHello) {
+    if (first && first->type == MessageType::kGoodbye) {
+      std::cerr << "qorvetta: " << path << ": " << first->payload << "\n";
+    } else {
+      std::cerr << "qorvetta: " << path
+                << ": no answer from a door's console\n";
+    }
+    close(fd);
+    return 1;
+  }
+  std::optional<Hello> hello = DecodeHello(first->payload);
+  if (!hello || hello->version != kConsoleProtocolVersion) {
+    std::cerr << "qorvetta: " << path
+              << ": the door speaks another version of the console protocol\n";
+    close(fd);
+    return 1;
+  }
+  const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+  if (!SendAll(
+          fd, EncodeMessage(MessageType::kAttach, EncodeSize(rows, columns)))) {
+    std::cerr << "qorvetta: " << path << ": the door closed the connection\n";
+    close(fd);
+    return 1;
+  }
+
+  const char* term_env = std::getenv("TERM");
+  const std::string term =
+      term_env != nullptr && *term_env != '\0' ? term_env : "xterm";
+  // Whatever came after the hello is read on by the session.
+  AttachSession session(fd, path, std::move(reader));
+  int status;
+  {
+    std::unique_ptr<Console> console =
+        TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false, term);
+    if (!console) {
+      std::cerr << "qorvetta: cannot use this terminal (TERM=" << term << ")\n";
+      close(fd);
+      return 1;
+    }
+    status = session.Run(*console);
+    session.LeaveShellMode();
+  }  // the terminal is put back here
+  close(fd);
+  if (!session.farewell().empty()) {
+    std::cout << "qorvetta: " << session.farewell() << std::endl;
+  }
+  return status;
+}
+
+}  // namespace
+
+std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
+  std::vector<NodeSocket> nodes;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return nodes;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path =
+        directory + (directory.ends_with('/') ? "" : "/") + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    NodeSocket node{path, name, "", false, false};
+    const int fd = ConnectConsoleSocket(path);
+    if (fd < 0) {
+      if (errno == EACCES || errno == EPERM) {
+        node.other_user = true;
+        nodes.push_back(node);
+      }
+      continue;  // a dead door's socket
+    }
+    MessageReader reader;
+    std::optional<Message> m = ReadMessage(fd, reader, kListingWaitMs);
+    close(fd);
+    if (!m) continue;
+    if (m->type == MessageType::kGoodbye) {
+      node.other_user = true;
+    } else if (m->type == MessageType::kHello) {
+      if (std::optional<Hello> hello = DecodeHello(m->payload)) {
+        node.attached = hello->attached;
+        node.description =
+            DescribeStatusRow(std::string_view(hello->status_rows)
+                                  .substr(0, LocalScreen::kColumns));
+      }
+    } else {
+      continue;
+    }
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+int RunAttachClient(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty()) {
+    std::cerr << "usage: qorvetta --attach SOCKET|DIRECTORY\n";
+    return 2;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::cerr << "qorvetta: --attach needs a terminal\n";
+    return 1;
+  }
+  InstallClientSignals();
+  std::string path = args[0];
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    int status = 0;
+    std::optional<std::string> chosen = ChooseNode(path, status);
+    if (!chosen) return status;
+    path = *chosen;
+  }
+  return Attach(path);
+}
+
+}  // namespace qorvetta

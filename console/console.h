@@ -1,0 +1,66 @@
+// The sysop's console: where the local screen is shown and the local keyboard
+// is read. The real console draws with ncursesw on the sysop's terminal
+// (LINTEL_CONSOLE: a device, "listen:PATH" for a socket that `--attach`
+// reaches, or "none"; else standard input and output when they are a terminal
+// and not the line) or runs headless; tests use a console with queued keys.
+#ifndef QORVETTA_CONSOLE_CONSOLE_H_
+#define QORVETTA_CONSOLE_CONSOLE_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/environment.h"
+#include "terminal/local_screen.h"
+
+namespace qorvetta {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Brings the sysop's terminal up to date with `screen` (cells, cursor,
+  // new bells). Cheap when nothing changed.
+  virtual void Present(const LocalScreen& screen) = 0;
+
+  // The next key of the local keyboard as a PC key text, or "" when none is
+  // waiting: one byte for an ordinary key (Esc 27, Backspace 8, Enter 13), a
+  // zero byte and the scan code for an extended key (Up "\0H", F10 "\0D",
+  // Alt-X "\0-"). Never blocks, but for a few hundredths of a second just
+  // after an Esc, to tell the Esc key from the start of a key sequence.
+  virtual std::string ReadKey() = 0;
+
+  // Discards every key waiting (the BIOS keyboard buffer emptied).
+  virtual void DiscardKeys() = 0;
+
+  // A descriptor that becomes readable when a key may be waiting, for poll();
+  // -1 when the console has no keyboard.
+  virtual int WaitFd() const = 0;
+
+  // Leaves the terminal to a program run on it (the sysop's shell): returns
+  // the terminal's descriptor, or -1 when there is no terminal. Resume()
+  // takes the terminal back and redraws the whole screen.
+  virtual int Suspend() = 0;
+  virtual void Resume() = 0;
+};
+
+// A console that shows nothing and has no keys.
+std::unique_ptr<Console> HeadlessConsole();
+
+// The console for this run: `LINTEL_CONSOLE` names a device, "none" means
+// headless; unset, standard input and output are used when they are a
+// terminal and `stdio_is_line` is false. Falls back to headless.
+std::unique_ptr<Console> OpenConsole(const Environment& env,
+                                     bool stdio_is_line);
+
+// A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
+// `out_fd` (the screen), usually one descriptor, of terminfo type `term`.
+// The console closes the descriptors at the end when `owns_fds`. The
+// terminal's settings are put back when the console is destroyed and on
+// SIGTERM, SIGINT and SIGQUIT. Returns nullptr when the terminal cannot be
+// set up (unknown type, not a terminal); the descriptors are then left open.
+std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
+                                         const std::string& term);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_CONSOLE_CONSOLE_H_

@@ -1,0 +1,452 @@
+// The sysop's console on a real terminal, drawn with ncursesw. The only file
+// that includes curses: the rest of the door sees the Console interface.
+//
+// Drawing is a function of the local screen model: each Present() compares
+// the model with the frame drawn last and hands curses only the cells that
+// changed. CP437 codes are shown as their Unicode glyphs. Keys are read as
+// raw bytes from the terminal and decoded by KeyDecoder (curses' own key
+// reading is not used), with the terminal's terminfo key strings added to
+// the decoder's table.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "platform/terminal_restore.h"
+#include "terminal/cp437.h"
+#include "terminal/key_decoder.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Last, and without its function-like macros (move, clear, erase, ...), which
+// would otherwise rewrite names of the standard library.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <ncursesw/curses.h>
+
+namespace qorvetta {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kRows = LocalScreen::kRows;
+constexpr int kColumns = LocalScreen::kColumns;
+// New bells rung at once at most; a burst of BELs is one noise anyway.
+constexpr uint64_t kMaxBellsAtOnce = 3;
+
+// What the signal handler needs to put the terminal back: plain data,
+// filled before the handler can see it.
+struct RestoreState {
+  int fd = -1;
+  termios saved{};
+  char reset[256] = {};
+  size_t reset_length = 0;
+  std::atomic<bool> armed{false};
+};
+
+void RestoreTerminal(void* arg) {
+  auto* state = static_cast<RestoreState*>(arg);
+  if (!state->armed.exchange(false)) return;
+  size_t done = 0;
+  while (done < state->reset_length) {
+    ssize_t n =
+        write(state->fd, state->reset + done, state->reset_length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  tcsetattr(state->fd, TCSANOW, &state->saved);
+}
+
+// The terminfo string `cap` without padding ("$<5>"), or "".
+std::string TerminfoString(const char* cap) {
+  const char* s = tigetstr(cap);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+// Terminfo key capabilities and the PC scan codes they stand for.
+struct TerminfoKey {
+  const char* cap;
+  uint8_t scan;
+};
+constexpr TerminfoKey kTerminfoKeys[] = {
+    {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcub1", 0x4B}, {"kcuf1", 0x4D},
+    {"khome", 0x47}, {"kend", 0x4F},  {"kich1", 0x52}, {"kdch1", 0x53},
+    {"kpp", 0x49},   {"knp", 0x51},   {"kcbt", 0x0F},  {"kf1", 0x3B},
+    {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
+    {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},
+    {"kf10", 0x44},  {"kf11", 0x85},  {"kf12", 0x86}};
+
+// PC colour numbers 0-7 (blue is 1, red 4) as curses colours.
+constexpr std::array<short, 8> kCursesColour = {
+    COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// A character for `code` on a terminal that cannot show Unicode.
+wchar_t AsciiFallback(uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) return code;
+  if (code == 0 || code == 0xFF) return L' ';
+  if (code == 0xB3 || code == 0xBA) return L'|';
+  if (code == 0xC4 || code == 0xCD) return L'-';
+  if ((code >= 0xB0 && code <= 0xB2) || (code >= 0xDB && code <= 0xDF)) {
+    return L'#';
+  }
+  if (code >= 0xB4 && code <= 0xDA) return L'+';
+  return L'?';
+}
+
+// Makes sure the character type locale can encode Unicode, so that curses
+// writes the glyphs as UTF-8. Only LC_CTYPE changes: number formats and the
+// like stay as the door had them.
+bool EnsureUtf8Locale() {
+  static const bool utf8 = [] {
+    auto is_utf8 = [] {
+      const char* codeset = nl_langinfo(CODESET);
+      return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
+                                    std::strcmp(codeset, "utf8") == 0);
+    };
+    if (std::setlocale(LC_CTYPE, "") != nullptr && is_utf8()) return true;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && is_utf8()) {
+      return true;
+    }
+    return false;
+  }();
+  return utf8;
+}
+
+class CursesConsole : public Console {
+ public:
+  CursesConsole(int in_fd, int out_fd, bool owns_fds)
+      : in_fd_(in_fd), out_fd_(out_fd), owns_fds_(owns_fds) {}
+
+  ~CursesConsole() override {
+    if (screen_ != nullptr) {
+      set_term(screen_);
+      if (!suspended_) endwin();
+      delscreen(screen_);
+    }
+    if (out_file_ != nullptr) std::fclose(out_file_);
+    if (in_file_ != nullptr) std::fclose(in_file_);
+    if (restore_slot_ >= 0) UnregisterTerminalRestore(restore_slot_);
+    if (saved_) tcsetattr(out_fd_, TCSANOW, &restore_.saved);
+    if (owns_fds_) {
+      close(in_fd_);
+      if (out_fd_ != in_fd_) close(out_fd_);
+    }
+  }
+
+  // Takes the terminal; false when it cannot be used (nothing is kept).
+  bool Start(const std::string& term) {
+    if (!isatty(in_fd_) || !isatty(out_fd_)) return false;
+    if (tcgetattr(out_fd_, &restore_.saved) != 0) return false;
+    saved_ = true;
+    utf8_ = EnsureUtf8Locale();
+    // Before curses, so that curses leaves these signals to us.
+    InstallTerminalRestoreHandlers();
+    int out_dup = fcntl(out_fd_, F_DUPFD_CLOEXEC, 3);
+    int in_dup = fcntl(in_fd_, F_DUPFD_CLOEXEC, 3);
+    if (out_dup >= 0) out_file_ = fdopen(out_dup, "w");
+    if (in_dup >= 0) in_file_ = fdopen(in_dup, "r");
+    if (out_file_ == nullptr || in_file_ == nullptr) {
+      if (out_file_ == nullptr && out_dup >= 0) close(out_dup);
+      if (in_file_ == nullptr && in_dup >= 0) close(in_dup);
+      return false;
+    }
+    {
+#if defined(__SANITIZE_ADDRESS__)
+      // newterm() keeps a block it never frees when the terminal type is
+      // unknown; that is the library's, not a leak of ours.
+      __lsan::ScopedDisabler library_allocations;
+#endif
+      screen_ =
+          newterm(term.empty() ? nullptr : term.c_str(), out_file_, in_file_);
+    }
+    if (screen_ == nullptr) return false;
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // Never cut an update short because a key is waiting.
+    typeahead(-1);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    SetUpColours();
+    for (const TerminfoKey& key : kTerminfoKeys) {
+      std::string sequence = TerminfoString(key.cap);
+      if (!sequence.empty()) {
+        decoder_.AddSequence(
+            sequence, std::string(1, '\0') + static_cast<char>(key.scan));
+      }
+    }
+    std::string reset = TerminfoString("sgr0") + TerminfoString("cnorm") +
+                        TerminfoString("rmcup");
+    reset.resize(std::min(reset.size(), sizeof(restore_.reset)));
+    std::memcpy(restore_.reset, reset.data(), reset.size());
+    restore_.reset_length = reset.size();
+    restore_.fd = out_fd_;
+    restore_.armed.store(true);
+    restore_slot_ = RegisterTerminalRestore(RestoreTerminal, &restore_);
+    return true;
+  }
+
+  void DisownFds() { owns_fds_ = false; }
+
+  void Present(const LocalScreen& screen) override {
+    if (suspended_ || dead_) return;
+    set_term(screen_);
+    const int rows = std::min(LINES, kRows);
+    const int columns = std::min(COLS, kColumns);
+    const bool full =
+        !drawn_ || rows != drawn_rows_ || columns != drawn_columns_;
+    if (full) werase(stdscr);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const Cell cell = screen.GetCell(r + 1, c + 1);
+        Cell& shown = shown_[r * kColumns + c];
+        if (!full && cell == shown) continue;
+        DrawCell(r, c, cell);
+        shown = cell;
+      }
+    }
+    drawn_ = true;
+    drawn_rows_ = rows;
+    drawn_columns_ = columns;
+
+    const int row = std::clamp(screen.cursor_row(), 1, kRows) - 1;
+    const int column = std::clamp(screen.cursor_column(), 1, kColumns) - 1;
+    const bool visible =
+        screen.cursor_visible() && row < rows && column < columns;
+    wmove(stdscr, visible ? row : 0, visible ? column : 0);
+    if (cursor_state_ != (visible ? 1 : 0)) {
+      curs_set(visible ? 1 : 0);
+      cursor_state_ = visible ? 1 : 0;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+
+    const uint64_t bells = screen.bells();
+    if (bells_seen_ && bells > *bells_seen_) {
+      for (uint64_t i = 0; i < std::min(bells - *bells_seen_, kMaxBellsAtOnce);
+           ++i) {
+        beep();
+      }
+    }
+    bells_seen_ = bells;
+  }
+
+  std::string ReadKey() override {
+    if (keys_.empty() && !suspended_ && !dead_) {
+      ReadAvailable();
+      std::optional<KeyDecoder::TimePoint> deadline = decoder_.deadline();
+      if (keys_.empty() && deadline) {
+        // An Esc, or a sequence cut short: wait for the rest of it a little.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            *deadline - SteadyClock::now());
+        if (left.count() > 0 && WaitReadable(static_cast<int>(left.count()))) {
+          ReadAvailable();
+        } else if (auto key = decoder_.Flush(*deadline)) {
+          keys_.push_back(*key);
+        }
+      }
+    }
+    if (keys_.empty()) return "";
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+
+  void DiscardKeys() override {
+    if (!suspended_ && !dead_) {
+      tcflush(in_fd_, TCIFLUSH);
+      for (int i = 0; i < 64 && WaitReadable(0) && !dead_; ++i) ReadAvailable();
+    }
+    keys_.clear();
+    decoder_.Reset();
+  }
+
+  int WaitFd() const override { return dead_ || suspended_ ? -1 : in_fd_; }
+
+  int Suspend() override {
+    if (!suspended_) {
+      set_term(screen_);
+      endwin();
+      restore_.armed.store(false);
+      tcsetattr(out_fd_, TCSANOW, &restore_.saved);
+      suspended_ = true;
+    }
+    return in_fd_;
+  }
+
+  void Resume() override {
+    if (!suspended_) return;
+    suspended_ = false;
+    keys_.clear();
+    decoder_.Reset();
+    set_term(screen_);
+    // The first update after endwin() takes the terminal back; clearok makes
+    // it repaint every cell, since the shell has drawn over them.
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    restore_.armed.store(true);
+    cursor_state_ = -1;
+    drawn_ = false;
+  }
+
+ private:
+  enum class Colours { kNone, kEight, kSixteen };
+
+  void SetUpColours() {
+    if (!has_colors() || start_color() == ERR) return;
+    if (COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8) {
+      colours_ = Colours::kSixteen;
+      for (int fg = 0; fg < 16; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+          init_pair(static_cast<short>(1 + fg * 8 + bg),
+                    static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+                    kCursesColour[bg]);
+        }
+      }
+    } else if (COLOR_PAIRS >= 64) {
+      // Pair 0 cannot be set: light grey on black, the usual text colour,
+      // takes it; the other 63 pairs are ours.
+      colours_ = Colours::kEight;
+      for (int fg = 0; fg < 8; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+          const int pair = ((fg ^ 7) << 3) | bg;
+          if (pair != 0) {
+            init_pair(static_cast<short>(pair), kCursesColour[fg],
+                      kCursesColour[bg]);
+          }
+        }
+      }
+    }
+  }
+
+  void DrawCell(int row, int column, Cell cell) {
+    const int fg = cell.attr & 0x0F;
+    const int bg = (cell.attr >> 4) & 0x07;
+    attr_t attrs = (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    switch (colours_) {
+      case Colours::kSixteen:
+        pair = static_cast<short>(1 + fg * 8 + bg);
+        break;
+      case Colours::kEight:
+        pair = static_cast<short>((((fg & 7) ^ 7) << 3) | bg);
+        if ((fg & 8) != 0) attrs |= A_BOLD;
+        break;
+      case Colours::kNone:
+        if (bg != 0) attrs |= A_REVERSE;
+        if ((fg & 8) != 0) attrs |= A_BOLD;
+        break;
+    }
+    wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
+                             : AsciiFallback(cell.ch),
+                       L'\0'};
+    cchar_t glyph;
+    setcchar(&glyph, text, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, row, column, &glyph);
+  }
+
+  bool WaitReadable(int timeout_ms) {
+    pollfd p{in_fd_, POLLIN, 0};
+    int n;
+    do {
+      n = poll(&p, 1, timeout_ms);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    if ((p.revents & POLLIN) == 0) {
+      // Hung up or broken: the keyboard is gone for good.
+      if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) dead_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  // Reads what the terminal has sent, without waiting, into keys_.
+  void ReadAvailable() {
+    if (!WaitReadable(0)) return;
+    unsigned char buffer[256];
+    ssize_t n;
+    do {
+      n = read(in_fd_, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) dead_ = true;
+      return;
+    }
+    const auto now = SteadyClock::now();
+    for (ssize_t i = 0; i < n; ++i) {
+      if (auto key = decoder_.Feed(buffer[i], now)) keys_.push_back(*key);
+    }
+  }
+
+  const int in_fd_;
+  const int out_fd_;
+  bool owns_fds_;
+  bool saved_ = false;  // restore_.saved holds the terminal's settings
+  FILE* out_file_ = nullptr;
+  FILE* in_file_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  bool utf8_ = true;
+  Colours colours_ = Colours::kNone;
+  RestoreState restore_;
+  int restore_slot_ = -1;
+  bool suspended_ = false;
+  bool dead_ = false;  // the terminal hung up
+
+  // The frame on the terminal: valid for drawn_rows_ × drawn_columns_.
+  std::array<Cell, kRows * kColumns> shown_{};
+  bool drawn_ = false;
+  int drawn_rows_ = 0;
+  int drawn_columns_ = 0;
+  int cursor_state_ = -1;  // curs_set value last sent; -1 unknown
+  std::optional<uint64_t> bells_seen_;
+
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
+                                         const std::string& term) {
+  auto console = std::make_unique<CursesConsole>(in_fd, out_fd, owns_fds);
+  if (!console->Start(term)) {
+    console->DisownFds();  // they stay the caller's
+    return nullptr;
+  }
+  return console;
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,55 @@
+// The sysop's console served on a Unix-domain socket, for doors that run
+// without a terminal of their own (LINTEL_CONSOLE=listen:PATH). With nobody
+// attached the door runs headless; `qorvetta --attach PATH` shows the screen
+// and sends the sysop's keys, so every sysop key works as on a local console.
+//
+// - The socket is created with mode 0600 and only connections from the
+//   door's own user are served (checked with SO_PEERCRED); others get a
+//   goodbye saying why.
+// - One terminal is attached at a time: a new attach replaces the one before
+//   (its client is told so), so a terminal that was lost or left stopped
+//   never locks the sysop out.
+// - A socket file left by a door that died is replaced; one that a running
+//   door still serves is left alone, and the new door runs headless.
+// - The door never waits for a client: sends are non-blocking, and while a
+//   client is behind, screen updates are merged into the next one instead of
+//   piling up. A client that takes nothing for kStallLimit is dropped.
+// - F5: Suspend() gives the shell a pseudo-terminal whose bytes a relay
+//   thread carries to and from the attached terminal. A sysop who detaches
+//   during the shell ends the shell (it gets a hang-up), and the door goes on
+//   with the caller.
+#ifndef QORVETTA_CONSOLE_SOCKET_CONSOLE_H_
+#define QORVETTA_CONSOLE_SOCKET_CONSOLE_H_
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+
+namespace qorvetta {
+
+inline constexpr std::chrono::seconds kStallLimit{30};
+
+// A console listening at `path`. Returns nullptr when it cannot listen there
+// (a running door serves the path, a file that is not a socket is in the
+// way, the directory is missing, or the path is too long for a socket).
+std::unique_ptr<Console> SocketConsole(const std::string& path);
+
+// What is at a console socket path now, without changing anything.
+enum class ConsoleSocketState {
+  kFree,       // nothing there: a door can listen
+  kStale,      // a socket nobody serves: a door replaces it
+  kLive,       // a running door serves it
+  kNotSocket,  // another kind of file
+  kBadPath,    // the directory is missing or the path is too long
+};
+ConsoleSocketState ProbeConsoleSocket(const std::string& path);
+
+// Connects to the console socket at `path`; the descriptor (blocking,
+// close-on-exec), or -1 with errno set.
+int ConnectConsoleSocket(const std::string& path);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_CONSOLE_SOCKET_CONSOLE_H_

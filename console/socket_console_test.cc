@@ -1,0 +1,337 @@
+#include "console/socket_console.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "terminal/console_protocol.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace qorvetta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A sysop's client for the tests. While it waits it lets the door's side run
+// (the console serves its connections whenever the door reads a key).
+class TestClient {
+ public:
+  explicit TestClient(const std::string& path)
+      : fd_(ConnectConsoleSocket(path)) {}
+  ~TestClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool connected() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  void Send(MessageType type, std::string_view payload) {
+    const std::string bytes = EncodeMessage(type, payload);
+    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  void Attach() { Send(MessageType::kAttach, EncodeSize(25, 80)); }
+
+  // The next message, serving `door` meanwhile; nothing at the end of the
+  // stream or after a generous wait.
+  std::optional<Message> Next(Console* door) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (auto m = reader_.Next()) return m;
+      if (door != nullptr) door->ReadKey();
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 5) <= 0) continue;
+      char buffer[65536];
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return std::nullopt;
+      reader_.Append(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    return std::nullopt;
+  }
+
+  // The next message of `type`, applying screen messages to image().
+  std::optional<Message> NextOf(MessageType type, Console* door) {
+    while (std::optional<Message> m = Next(door)) {
+      if (m->type == MessageType::kScreen || m->type == MessageType::kChanges) {
+        EXPECT_TRUE(ApplyScreenMessage(*m, image_));
+      }
+      if (m->type == type) return m;
+    }
+    return std::nullopt;
+  }
+
+  const ScreenImage& image() const { return image_; }
+  std::string Row(int row) const {
+    std::string text;
+    for (int c = 0; c < 80; ++c)
+      text.push_back(image_.cells[(row - 1) * 80 + c].ch);
+    return text;
+  }
+
+ private:
+  int fd_;
+  MessageReader reader_;
+  ScreenImage image_;
+};
+
+class SocketConsoleTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  std::string path_ = dir_ / "node1.sock";
+
+  LocalScreen StatusScreen() {
+    LocalScreen screen;
+    screen.Write("\x1b[1;1HEnter Your Telephone Number");
+    screen.SetWindow(1, 25);
+    screen.SetCursor(24, 1);
+    screen.Print("1 (38400) JOHN Q PUBLIC");
+    screen.SetWindow(1, 23);
+    screen.SetCursor(10, 30);
+    return screen;
+  }
+};
+
+TEST_F(SocketConsoleTest, AttachSeesTheWholeScreenThenItsChanges) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  LocalScreen screen = StatusScreen();
+  door->Present(screen);
+
+  TestClient client(path_);
+  ASSERT_TRUE(client.connected());
+  std::optional<Message> hello = client.NextOf(MessageType::kHello, door.get());
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(DecodeHello(hello->payload)->status_rows.substr(0, 23),
+            "1 (38400) JOHN Q PUBLIC");
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  EXPECT_EQ(client.image(), ImageOf(screen));
+  EXPECT_EQ(client.image().cursor_row, 10);
+
+  screen.Write("\x1b[10;30H555");
+  screen.Bell();
+  door->Present(screen);
+  ASSERT_TRUE(client.NextOf(MessageType::kChanges, door.get()));
+  EXPECT_EQ(client.image(), ImageOf(screen));
+  EXPECT_EQ(client.Row(10).substr(29, 3), "555");
+}
+
+TEST_F(SocketConsoleTest, KeysArriveInOrderAsPcKeyTexts) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  client.Send(MessageType::kKey, std::string("\0H", 2));
+  client.Send(MessageType::kKey, "5");
+  client.Send(MessageType::kKey, std::string("\0D", 2));
+  std::vector<std::string> keys;
+  for (int i = 0; i < 2000 && keys.size() < 3; ++i) {
+    std::string key = door->ReadKey();
+    if (!key.empty()) keys.push_back(key);
+    if (key.empty()) usleep(1000);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{std::string("\0H", 2), "5",
+                                            std::string("\0D", 2)}));
+}
+
+TEST_F(SocketConsoleTest, KeysFromAConnectionThatHasNotAttachedAreIgnored) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient lister(path_);
+  ASSERT_TRUE(lister.NextOf(MessageType::kHello, door.get()));
+  lister.Send(MessageType::kKey, std::string("\0B", 2));  // F8 would drop
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(door->ReadKey(), "");
+    usleep(1000);
+  }
+}
+
+TEST_F(SocketConsoleTest, SocketIsOnlyForTheDoorsUser) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  struct stat st {};
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_uid, geteuid());
+}
+
+TEST_F(SocketConsoleTest, ConnectionFromAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  // Open the way past the file's mode so that the door's own check is what
+  // stands between the other user and the console.
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    TestClient other(path_);
+    if (!other.connected()) _exit(4);
+    other.Send(MessageType::kAttach, EncodeSize(25, 80));
+    other.Send(MessageType::kKey, std::string("\0B", 2));
+    std::optional<Message> m = other.Next(nullptr);
+    if (!m || m->type != MessageType::kGoodbye ||
+        m->payload.find("another user") == std::string::npos) {
+      _exit(1);
+    }
+    _exit(other.Next(nullptr) ? 2 : 0);  // then the door hangs up
+  }
+  int status = 0;
+  for (;;) {
+    EXPECT_EQ(door->ReadKey(), "");
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    usleep(1000);
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(SocketConsoleTest, StaleSocketOfADeadDoorIsReplaced) {
+  {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path_.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);  // the door died: its socket file stays
+  }
+  EXPECT_EQ(ProbeConsoleSocket(path_), ConsoleSocketState::kStale);
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach();
+  EXPECT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+}
+
+TEST_F(SocketConsoleTest, LiveSocketOrOtherFileIsNotTaken) {
+  std::unique_ptr<Console> first = SocketConsole(path_);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(ProbeConsoleSocket(path_), ConsoleSocketState::kLive);
+  EXPECT_FALSE(SocketConsole(path_));
+  TestClient client(path_);
+  client.Attach();
+  EXPECT_TRUE(client.NextOf(MessageType::kScreen, first.get()));
+
+  dir_.Write("notes.txt", "keep me");
+  EXPECT_EQ(ProbeConsoleSocket(dir_ / "notes.txt"),
+            ConsoleSocketState::kNotSocket);
+  EXPECT_FALSE(SocketConsole(dir_ / "notes.txt"));
+  EXPECT_EQ(dir_.Read("notes.txt"), "keep me");
+  EXPECT_FALSE(SocketConsole(dir_ / "no-such-dir/node.sock"));
+}
+
+TEST_F(SocketConsoleTest, NewAttachReplacesTheTerminalAttachedBefore) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  LocalScreen screen = StatusScreen();
+  door->Present(screen);
+  TestClient first(path_);
+  first.Attach();
+  ASSERT_TRUE(first.NextOf(MessageType::kScreen, door.get()));
+
+  TestClient second(path_);
+  std::optional<Message> hello = second.NextOf(MessageType::kHello, door.get());
+  ASSERT_TRUE(hello);
+  EXPECT_TRUE(DecodeHello(hello->payload)->attached);
+  second.Attach();
+  ASSERT_TRUE(second.NextOf(MessageType::kScreen, door.get()));
+  EXPECT_EQ(second.image(), ImageOf(screen));
+  std::optional<Message> bye = first.NextOf(MessageType::kGoodbye, door.get());
+  ASSERT_TRUE(bye);
+  EXPECT_NE(bye->payload.find("Another terminal"), std::string::npos);
+
+  second.Send(MessageType::kKey, "7");
+  std::string key;
+  for (int i = 0; i < 2000 && key.empty(); ++i) {
+    key = door->ReadKey();
+    usleep(500);
+  }
+  EXPECT_EQ(key, "7");
+}
+
+TEST_F(SocketConsoleTest, ClientThatReadsNothingNeverHoldsTheDoor) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  // Far more than the socket holds: each frame changes every cell.
+  LocalScreen screen;
+  for (int i = 0; i < 3000; ++i) {
+    screen.SetColour(i % 16, (i / 16) % 8);
+    screen.ClearAll();
+    screen.Write("frame " + std::to_string(i));
+    door->Present(screen);
+  }
+  // Once the client reads again it catches up with the latest screen.
+  const ScreenImage last = ImageOf(screen);
+  for (int i = 0; i < 100000 && client.image() != last; ++i) {
+    if (!client.NextOf(MessageType::kChanges, door.get())) break;
+  }
+  EXPECT_EQ(client.image(), last);
+}
+
+TEST_F(SocketConsoleTest, ShellRunsOnAPseudoTerminalRelayedToTheClient) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  EXPECT_EQ(door->Suspend(), -1);  // nobody to run a shell for
+  door->Resume();
+
+  TestClient client(path_);
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  const int tty = door->Suspend();
+  ASSERT_GE(tty, 0);
+  EXPECT_TRUE(isatty(tty));
+  EXPECT_EQ(door->WaitFd(), -1);
+  ASSERT_TRUE(client.NextOf(MessageType::kShellStart, nullptr));
+
+  ASSERT_EQ(write(tty, "$ ", 2), 2);
+  std::optional<Message> out =
+      client.NextOf(MessageType::kShellOutput, nullptr);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->payload, "$ ");
+
+  client.Send(MessageType::kShellInput, "ls\r");
+  std::string typed;
+  pollfd p{tty, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  char buffer[64];
+  const ssize_t n = read(tty, buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  typed.assign(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(typed, "ls\n");  // the terminal's line discipline at work
+
+  door->Resume();
+  EXPECT_TRUE(client.NextOf(MessageType::kShellEnd, door.get()));
+  EXPECT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  EXPECT_GE(door->WaitFd(), 0);
+}
+
+TEST_F(SocketConsoleTest, DoorsEndTellsTheClientAndRemovesTheSocket) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  door.reset();
+  std::optional<Message> bye = client.NextOf(MessageType::kGoodbye, nullptr);
+  ASSERT_TRUE(bye);
+  EXPECT_EQ(bye->payload, "The door has ended.");
+  EXPECT_FALSE(client.Next(nullptr));
+  EXPECT_FALSE(dir_.Exists("node1.sock"));
+}
+
+}  // namespace
+}  // namespace qorvetta

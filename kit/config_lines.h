@@ -1,0 +1,38 @@
+// The configuration file's lines that follow the kit's, as start-up read
+// them: the door takes its own lines from here, in order.
+#ifndef QORVETTA_KIT_CONFIG_LINES_H_
+#define QORVETTA_KIT_CONFIG_LINES_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace qorvetta {
+
+class ConfigLines {
+ public:
+  // `lines` as read from the file at `path`; `end_fault`, when set, is what
+  // reading stopped on, thrown where the file would have thrown it.
+  ConfigLines(std::string path, std::vector<std::string> lines,
+              std::optional<Fault> end_fault = std::nullopt);
+
+  // The next line, or nothing at the end of the file.
+  std::optional<std::string> ReadLine();
+  // The next line; at the end of the file a Fault 62 ("Input Past End").
+  std::string ReadLineOrFault();
+  // True when no further line can be read.
+  bool AtEnd() const { return next_ >= lines_.size() && !end_fault_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> lines_;
+  std::optional<Fault> end_fault_;
+  size_t next_ = 0;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_CONFIG_LINES_H_

@@ -1,0 +1,267 @@
+#include "kit/node_set_up.h"
+
+#include <array>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "dropfiles/numbers.h"
+#include "platform/blanks.h"
+#include "platform/dos_names.h"
+#include "platform/fault_locations.h"
+#include "platform/text_file.h"
+
+namespace qorvetta {
+
+namespace {
+
+// The lines kept after the kit's: more than any door reads, few enough that a
+// configuration path naming some huge file costs nothing.
+constexpr size_t kDoorLinesKept = 16;
+
+// The command line's words. Any white space separates them, as it does for
+// Session::CommandLineLocal, so start-up and exit agree on "LOCAL".
+std::vector<std::string_view> BlankSeparatedWords(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t start = line.find_first_not_of(kBlanks, pos);
+    if (start == std::string_view::npos) break;
+    size_t end = line.find_first_of(kBlanks, start);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    pos = end;
+  }
+  return words;
+}
+
+void SetUpLocalCaller(CallerRecord& c, const LocalTime& now) {
+  c.UserName = "SysOp";
+  c.FirstName = "SysOp";
+  c.MinutesLeft = 999;
+  c.TimesOn = 1;
+  c.BbsName = "Local";
+  c.ComPortNumber = 1;
+  c.LocalMode = 1;
+  c.NodeNumber = 1;
+  c.LocalScreen = -1;
+  c.LogonTime = ClockHhMm(now);
+  c.LogonMinute = MinuteOfDay(now);
+  c.LastCallDate = DateMmDdYyDigits(now);
+  c.BaudRate = "LOCAL";
+  c.PortRate = "LOCAL";
+  c.Ansi = -1;
+  c.Color = -1;
+}
+
+// The readers' view of the node while the set-up is read: names resolve as
+// the door resolves them; a missing file, a read failure and every file
+// opened are noted, and nothing is shown.
+class SetUpHost : public DropFileHost {
+ public:
+  SetUpHost(const Environment& env, const LocalTime& now, NodeSetUp& setup)
+      : env_(env), now_(now), setup_(setup) {}
+
+  void CheckSystemFile(const std::string& dos_path, int location) override {
+    if (DosFileExists(dos_path, env_)) return;
+    missing = true;
+    throw Fault(kFileNotFound, dos_path, location);
+  }
+  std::string Resolve(const std::string& dos_path) override {
+    std::string path = ResolveDosName(dos_path, env_);
+    setup_.FilesRead.push_back({dos_path, path});
+    return path;
+  }
+  void ShowReadFailure(const std::string& message) override {
+    failure = message;
+  }
+  LocalTime Now() override { return now_; }
+  const Environment& env() override { return env_; }
+
+  bool missing = false;
+  std::string failure;
+
+ private:
+  const Environment& env_;
+  LocalTime now_;
+  NodeSetUp& setup_;
+};
+
+// The configuration file, counting the lines taken from it.
+class ConfigReader {
+ public:
+  explicit ConfigReader(const std::string& path) : file_(path) {}
+  std::string NextOrFault() {
+    std::string line = file_.ReadLineOrFault();
+    ++count_;
+    return line;
+  }
+  // GTUSER.BBS's two extra lines: each read only when the file has more.
+  std::optional<std::string> NextIfAny() {
+    if (file_.AtEnd()) return std::nullopt;
+    std::optional<std::string> line = file_.ReadLine();
+    if (line) ++count_;
+    return line;
+  }
+  std::optional<std::string> Next() { return file_.ReadLine(); }
+  int count() const { return count_; }
+
+ private:
+  TextReader file_;
+  int count_ = 0;
+};
+
+void ReadDoorLines(ConfigReader& config, NodeSetUp& u) {
+  u.LinesBeforeDoorLines = config.count();
+  try {
+    while (u.DoorLines.size() < kDoorLinesKept) {
+      std::optional<std::string> line = config.Next();
+      if (!line) break;
+      u.DoorLines.push_back(*std::move(line));
+    }
+  } catch (const Fault& fault) {
+    u.DoorLinesFault = fault;
+  }
+}
+
+void ReadDropFileInto(NodeSetUp& u, ConfigReader& config,
+                      const Environment& env, const LocalTime& now) {
+  CallerRecord& c = u.caller;
+  SetUpHost host(env, now, u);
+  c.StartSecurityLevel = 0;
+  try {
+    u.Format->read(c, host, [&config] { return config.NextIfAny(); });
+  } catch (const Fault& fault) {
+    u.Stop = SetUpStop{host.missing ? SetUpStop::Reason::kMissingFile
+                                    : SetUpStop::Reason::kFault,
+                       u.Format->start_location,
+                       fault,
+                       {}};
+    return;
+  } catch (const ProgramEnd&) {
+    u.Stop = SetUpStop{SetUpStop::Reason::kReadFailure,
+                       u.Format->start_location, std::nullopt, host.failure};
+    return;
+  }
+  if (c.StartSecurityLevel == 0) c.StartSecurityLevel = c.SecurityLevel;
+}
+
+void Read(NodeSetUp& u, int& location, const std::string& command_line,
+          const Environment& env, const LocalTime& now) {
+  location = kSwitchesStep;
+  u.switches = ParseCommandLine(command_line, env);
+  location = kCommandLineStep;
+  u.ConfigFileName = TrimBlanks(u.switches.ConfigFileName);
+  CallerRecord& c = u.caller;
+  if (u.switches.Local) {
+    location = kSetUpStep;
+    SetUpLocalCaller(c, now);
+  } else if (u.ConfigFileName.empty()) {
+    u.Stop = SetUpStop{
+        SetUpStop::Reason::kNoConfigurationFile, location, std::nullopt, {}};
+    return;
+  }
+
+  location = kConfigurationStep;
+  u.ConfigFilePath = ResolveDosName(u.ConfigFileName, env);
+  ConfigReader config(u.ConfigFilePath);
+  while (u.KitLines.size() < 4) u.KitLines.push_back(config.NextOrFault());
+  u.DropFilePath =
+      SubstituteEnvironment(UpperCase(TrimBlanks(u.KitLines[0])), env);
+  u.Format = DropFileFormatForPath(u.DropFilePath);
+
+  if (u.switches.Local) {
+    // No drop file is read, but the door's own lines follow the kit's in the
+    // same file: GTUSER.BBS's two are passed over.
+    if (u.Format && u.Format->kind == kGtuserBbs) {
+      config.NextIfAny();
+      config.NextIfAny();
+    }
+  } else {
+    c.DropFilePath = u.DropFilePath;
+    c.BbsName = TrimBlanks(u.KitLines[1]);
+    c.SysopFirstName = TrimBlanks(u.KitLines[2]);
+    c.SysopLastName = TrimBlanks(u.KitLines[3]);
+    c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
+    if (!u.Format) {
+      u.Stop = SetUpStop{SetUpStop::Reason::kUnknownDropFileKind,
+                         kSetUpStep,
+                         std::nullopt,
+                         {}};
+    } else {
+      location = u.Format->start_location;
+      ReadDropFileInto(u, config, env, now);
+    }
+  }
+  ReadDoorLines(config, u);
+  if (u.Stop) return;
+
+  location = kSetUpStep;
+  if (c.FirstName.empty()) {
+    if (const size_t blank = c.UserName.find(' '); blank != std::string::npos) {
+      c.FirstName = c.UserName.substr(0, blank);
+    }
+  }
+  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+}
+
+}  // namespace
+
+CommandLineSwitches ParseCommandLine(const std::string& command_line,
+                                     const Environment& env) {
+  const std::string line = UpperCase(command_line);
+  const std::vector<std::string_view> words = BlankSeparatedWords(line);
+  CommandLineSwitches switches;
+  if (words.empty()) return switches;
+  switches.ConfigFileName = std::string(words[0]);
+  // Switches are whole words: a path such as /usr/local/door.cfg holds
+  // "LOCAL" and "/" without meaning either.
+  bool irq_seen = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "LOCAL") switches.Local = true;
+    if (word == "/FD") switches.FossilMode = 1;
+    if (i == 0 || irq_seen) continue;
+    if (word.front() == '/' || word.front() == '*') {
+      irq_seen = true;
+      switches.IrqNumber = word.find("%IRQ%") != std::string_view::npos
+                               ? NumericValue32(env.GetOr("IRQ"))
+                               : NumericValue32(word.substr(1, 2));
+    }
+  }
+  return switches;
+}
+
+std::string SubstituteEnvironment(const std::string& line,
+                                  const Environment& env) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4>
+      kTokens{{{"%PCBDRIVE%", "PCBDRIVE"},
+               {"%PCBDIR%", "PCBDIR"},
+               {"%PCBNODE%", "PCBNODE"},
+               {"%WCNODEID%", "WCNODEID"}}};
+  std::string result = line;
+  for (const auto& [token, variable] : kTokens) {
+    const size_t at = result.find(token);
+    if (at == std::string::npos) continue;
+    result.replace(at, token.size(), env.GetOr(variable));
+  }
+  return result;
+}
+
+NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,
+                        const LocalTime& now) {
+  NodeSetUp u;
+  int location = kSwitchesStep;
+  try {
+    Read(u, location, command_line, env, now);
+  } catch (const Fault& fault) {
+    u.Stop = SetUpStop{SetUpStop::Reason::kFault, location, fault, {}};
+  } catch (const std::bad_alloc&) {
+    u.Stop =
+        SetUpStop{SetUpStop::Reason::kFault, location, Fault(7, "memory"), {}};
+  }
+  return u;
+}
+
+}  // namespace qorvetta

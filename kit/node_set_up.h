@@ -1,0 +1,84 @@
+// The node's set-up: everything start-up takes from the command line, the
+// environment and the files before it touches a screen or a line. One
+// reading, without side effects, serves start-up (which applies it), main
+// (which chooses the console from it) and the node check (which reports on
+// it).
+#ifndef QORVETTA_KIT_NODE_SET_UP_H_
+#define QORVETTA_KIT_NODE_SET_UP_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_formats.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/fault.h"
+
+namespace qorvetta {
+
+// The command line's switches.
+struct CommandLineSwitches {
+  std::string ConfigFileName;
+  bool Local = false;
+  int FossilMode = 0;
+  int IrqNumber = 0;
+};
+CommandLineSwitches ParseCommandLine(const std::string& command_line,
+                                     const Environment& env);
+
+// Configuration line 1's substitution of %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
+// %WCNODEID%, each once, in order.
+std::string SubstituteEnvironment(const std::string& line,
+                                  const Environment& env);
+
+// Where start-up goes no further, and why.
+struct SetUpStop {
+  enum class Reason {
+    kNoConfigurationFile,  // none on the command line
+    kFault,                // `fault`, at `location` unless it names its own
+    kUnknownDropFileKind,  // line 1 names no format the door reads
+    kMissingFile,          // a file the reader needs: `fault` (error 53)
+    kReadFailure,          // the reader's own failure `message`, then the end
+  };
+  Reason reason;
+  int location;  // the step in progress
+  std::optional<Fault> fault;
+  std::string message;
+};
+
+// A file a reader opened: its DOS name and the path that name resolves to.
+struct FileLookup {
+  std::string dos_name;
+  std::string path;
+};
+
+struct NodeSetUp {
+  CommandLineSwitches switches;
+  std::string ConfigFileName;  // as on the command line, trimmed
+  std::string ConfigFilePath;  // resolved
+  // The kit's four lines as read (fewer when the file ends first), and line
+  // 1 trimmed, upper-cased and substituted.
+  std::vector<std::string> KitLines;
+  std::string DropFilePath;
+  const DropFileFormat* Format = nullptr;  // the format line 1 names
+  // The local caller, or the caller as the reader left the record.
+  CallerRecord caller;
+  std::vector<FileLookup> FilesRead;  // by the reader, in order
+  // The lines after the kit's (and GTUSER.BBS's two), for the door's own:
+  // they start after line LinesBeforeDoorLines of the file.
+  int LinesBeforeDoorLines = 0;
+  std::vector<std::string> DoorLines;
+  std::optional<Fault> DoorLinesFault;  // what reading them stopped on
+  std::optional<SetUpStop> Stop;
+};
+
+// Reads the node's set-up as start-up would, at time `now`. Never throws:
+// what would stop start-up is in Stop.
+NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,
+                        const LocalTime& now);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_KIT_NODE_SET_UP_H_

@@ -12,37 +12,18 @@
 #include <map>
 #include <sstream>
 
-#include "dropfiles/pcboard_test_fixture.h"
-#include "dropfiles/sample_drop_files.h"
-#include "dropfiles/text_file_fixture.h"
 #include "platform/environment.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
+#include "tests/fixtures/sample_drop_files.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
 
-// A 20-line DOOR.SYS: COM2, JOHN Q PUBLIC, home phone 217-555-0100, 90
+// The sample DOOR.SYS: COM2, JOHN Q PUBLIC, home phone 217-555-0100, 90
 // minutes left.
-const Lines kDoorSys = {"COM2:",
-                        "2400",
-                        "8",
-                        "3",
-                        "2400",
-                        "Y",
-                        "N",
-                        "N",
-                        "N",
-                        "JOHN Q PUBLIC",
-                        "SPRINGFIELD, IL",
-                        "217-555-0100",
-                        "",
-                        "SECRET",
-                        "110",
-                        "42",
-                        "12-01-95",
-                        "5400",
-                        "90",
-                        "GR"};
+const Lines kDoorSys = WithLine(kDoorSys52, 19, "90");
 
 class NodeCheckTest : public ::testing::Test {
  public:

@@ -69,6 +69,9 @@ bool EnterNumber(Session& s, std::string& entered) {
       ShowFile(s, name, 1, 1);
     }
     CarrierCheckpoint(s);
+    // An Enter pressed again at the banner or the introduction must not end
+    // the door as an empty number.
+    DiscardTypeAhead(s);
     ClearScreen(s.out, 0);
     std::string no_title;
     DrawBox(s.out, {5, 10, 12, 60, 0, 4, 1, 0, 0, 0, -1, 0, 0}, no_title);

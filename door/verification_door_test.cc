@@ -35,7 +35,7 @@ class InMemoryDoorTest : public ::testing::Test {
 
 TEST_F(InMemoryDoorTest, TheNumberPromptTimesOutAfter299Seconds) {
   // Enter for the banner; then a digit every 30 seconds, never ten of them.
-  h_.line().Type("\r");
+  h_.clock.After(std::chrono::seconds(1), [this] { h_.line().Type("\r"); });
   for (int i = 1; i <= 9; ++i) {
     h_.clock.After(std::chrono::seconds(30 * i),
                    [this] { h_.line().Type("5"); });
@@ -58,7 +58,7 @@ TEST_F(InMemoryDoorTest, TheNumberPromptTimesOutAfter299Seconds) {
 
 TEST_F(InMemoryDoorTest, AVerifiedCallerRunsUpgradeWithTheNameAsWords) {
   dir_.Write("upgrade.BAT", "exit 0\n");
-  h_.line().Type("\r");
+  h_.clock.After(std::chrono::seconds(1), [this] { h_.line().Type("\r"); });
   h_.clock.After(std::chrono::seconds(5),
                  [this] { h_.line().Type("5551234567"); });
   h_.clock.After(std::chrono::seconds(10), [this] { h_.line().Type("\r"); });
@@ -79,7 +79,7 @@ TEST_F(InMemoryDoorTest, AVerifiedCallerRunsUpgradeWithTheNameAsWords) {
 }
 
 TEST_F(InMemoryDoorTest, TheCallerHangingUpAtThePromptEndsTheDoorOnce) {
-  h_.line().Type("\r");
+  h_.clock.After(std::chrono::seconds(1), [this] { h_.line().Type("\r"); });
   h_.clock.After(std::chrono::seconds(20),
                  [this] { h_.line().carrier = false; });
   Run();

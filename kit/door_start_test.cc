@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "kit/door_run_fixture.h"
 #include "kit/report_error.h"
 #include "platform/fault.h"
+#include "tests/fixtures/door_run_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -53,6 +53,12 @@ bool IsKey(const std::string& key, char c) {
   return key.size() == 1 && key[0] == c;
 }
 
+// Backspace, or DEL, which xterm-class terminals, PuTTY and telnet send for
+// it.
+bool IsBackspace(const std::string& key) {
+  return IsKey(key, '\b') || IsKey(key, '\x7f');
+}
+
 int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
 
 void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
@@ -167,7 +173,9 @@ bool Field::Pass(bool& took_input) {
   CarrierCheckpoint(s_);
 
   const bool local_mode = s_.caller.LocalMode != 0;
-  if (!local_mode && s_.com.ComNoCarrier()) CarrierLost(s_);
+  if ((!local_mode && s_.com.ComNoCarrier()) || s_.com.StopRequested()) {
+    CarrierLost(s_);
+  }
 
   std::string line_key;
   if (!local_mode) {
@@ -181,7 +189,7 @@ bool Field::Pass(bool& took_input) {
   const std::string local_key = s_.console().ReadKey();
   if (!local_key.empty()) took_input = true;
 
-  if (IsKey(line_key, '\b') || IsKey(local_key, '\b')) {
+  if (IsBackspace(line_key) || IsBackspace(local_key)) {
     Backspace();
   } else if (IsKey(line_key, '\r') || IsKey(local_key, '\r')) {
     EndOfInput();

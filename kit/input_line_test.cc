@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/connected_session_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -200,7 +200,16 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
     std::string result;
   };
   const Case cases[] = {
-      {"127 is printable", 0, "\x7f\r", "", "\x7f"},
+      {"DEL erases as Backspace does", 0,
+       "12\x7f"
+       "3\r",
+       "", "13"},
+      {"the caller's cursor and function keys add nothing", 0,
+       "1\x1b[A2\x1bOP3\x1b[15~4\x1b[[A5\x1b[1;5D6\r", "", "123456"},
+      {"a lone Esc leaves the next key standing", 0,
+       "1\x1b"
+       "2\r",
+       "", "12"},
       {"128 and above from the line", 0,
        "a\x80\xff"
        "b\r",

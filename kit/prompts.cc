@@ -1,7 +1,12 @@
 #include "kit/prompts.h"
 
+#include <array>
+#include <chrono>
+#include <string>
+
 #include "kit/carrier_watch.h"
 #include "kit/input_line.h"
+#include "kit/waits.h"
 #include "screen/box.h"
 #include "screen/display_text.h"
 
@@ -9,86 +14,118 @@ namespace qorvetta {
 
 namespace {
 
-// The field the prompts wait in; nothing typed is echoed.
-InputArguments PromptField(int max_length, int echo_foreground,
-                           int auto_enter) {
-  InputArguments args;
-  args.MaxLength = max_length;
-  args.TimeLimitSeconds = 0;
-  args.EchoForeground = echo_foreground;
-  args.EchoBackground = 0;
-  args.AutoEnter = auto_enter;
-  args.PromptForeground = 11;
-  args.PromptBackground = 0;
-  args.Echo = 0;
-  return args;
+// Keys that reach the line this soon after a prompt is due were typed
+// before the caller could have seen it: the Enter after the tenth digit, or
+// a key pressed three times at the banner.
+constexpr std::chrono::milliseconds kTypeAheadWindow{500};
+// Bytes taken off the line at a time before the clock is looked at again.
+constexpr int kMaxBytesPerRead = 4096;
+
+// One of the two press-Enter prompts.
+struct EnterPrompt {
+  const char* ansi_text;   // centred on row 23, colour codes on
+  int plain_indent;        // blanks before the text without ANSI
+  const char* plain_text;  // for a terminal without ANSI
+  int plain_new_line;      // a line break after the text without ANSI
+  // Row 23 is cleared before the output position is remembered (which then
+  // comes back on row 23 with a remote caller), not after it.
+  bool clear_before_remembering;
+  // The field it waits in; nothing typed is echoed.
+  int max_length;
+  int echo_foreground;
+  int auto_enter;
+};
+
+constexpr EnterPrompt kContinue = {" Press (%}ENTER}) to Continue ",
+                                   27,
+                                   " Press (ENTER) to Continue ",
+                                   0,
+                                   false,
+                                   80,
+                                   0,
+                                   0};
+constexpr EnterPrompt kContinueOrExit = {
+    " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+    20,
+    "Press (ENTER) to Continue or (E) to Exit",
+    1,
+    true,
+    1,
+    10,
+    1};
+
+void WaitAtPrompt(Session& s, const EnterPrompt& p) {
+  DiscardTypeAhead(s);
+  Output& out = s.out;
+  if (out.CursorRow == 23) {
+    NewLines(out, 1);
+  } else if (p.clear_before_remembering) {
+    ClearToEol(out, 23, 1, 0);
+  }
+  CarrierCheckpoint(s);
+  const bool ansi = s.caller.Ansi == -1;
+  const int saved_row = out.CursorRow;
+  const int saved_column = out.CursorColumn;
+  if (ansi) {
+    if (!p.clear_before_remembering) ClearToEol(out, 23, 1, 0);
+    DisplayText(
+        out, p.ansi_text,
+        {.foreground = 12, .row = 23, .column = 1, .centre = 1, .codes = 1});
+  } else {
+    if (out.CursorRow < 23) NewLines(out, 1);
+    DisplayText(
+        out,
+        std::string(static_cast<size_t>(p.plain_indent), ' ') + p.plain_text,
+        {.foreground = 15, .new_line = p.plain_new_line});
+  }
+  CarrierCheckpoint(s);
+  s.SuppressNewLine = 1;
+  InputArguments field;
+  field.MaxLength = p.max_length;
+  field.TimeLimitSeconds = 0;
+  field.EchoForeground = p.echo_foreground;
+  field.EchoBackground = 0;
+  field.AutoEnter = p.auto_enter;
+  field.PromptForeground = 11;
+  field.PromptBackground = 0;
+  field.Echo = 0;
+  InputLine(s, field);
+  CarrierCheckpoint(s);
+  if (ansi) {
+    ClearToEol(out, 23, 1, 0);
+    out.CursorRow = saved_row;
+    out.CursorColumn = saved_column;
+  }
 }
 
 }  // namespace
 
-void PressEnter(Session& s) {
-  Output& out = s.out;
-  if (out.CursorRow == 23) NewLines(out, 1);
-  CarrierCheckpoint(s);
-  const bool ansi = s.caller.Ansi == -1;
-  const int saved_row = out.CursorRow;
-  const int saved_column = out.CursorColumn;
-  if (ansi) {
-    ClearToEol(out, 23, 1, 0);
-    DisplayText(
-        out, " Press (%}ENTER}) to Continue ",
-        {.foreground = 12, .row = 23, .column = 1, .centre = 1, .codes = 1});
-  } else {
-    if (out.CursorRow < 23) NewLines(out, 1);
-    DisplayText(out, std::string(27, ' ') + " Press (ENTER) to Continue ",
-                {.foreground = 15});
-  }
-  CarrierCheckpoint(s);
-  s.SuppressNewLine = 1;
-  InputLine(s, PromptField(80, 0, 0));
-  CarrierCheckpoint(s);
-  if (ansi) {
-    ClearToEol(out, 23, 1, 0);
-    out.CursorRow = saved_row;
-    out.CursorColumn = saved_column;
-  }
-}
+void PressEnter(Session& s) { WaitAtPrompt(s, kContinue); }
 
-void PressEnterOrExit(Session& s) {
-  Output& out = s.out;
-  if (out.CursorRow == 23) {
-    NewLines(out, 1);
-  } else {
-    ClearToEol(out, 23, 1, 0);
-  }
-  CarrierCheckpoint(s);
-  const bool ansi = s.caller.Ansi == -1;
-  const int saved_row = out.CursorRow;
-  const int saved_column = out.CursorColumn;
-  if (ansi) {
-    DisplayText(
-        out, " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-        {.foreground = 12, .row = 23, .column = 1, .centre = 1, .codes = 1});
-  } else {
-    if (out.CursorRow < 23) NewLines(out, 1);
-    DisplayText(
-        out, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
-        {.foreground = 15, .new_line = 1});
-  }
-  CarrierCheckpoint(s);
-  s.SuppressNewLine = 1;
-  InputLine(s, PromptField(1, 10, 1));
-  CarrierCheckpoint(s);
-  if (ansi) {
-    ClearToEol(out, 23, 1, 0);
-    out.CursorRow = saved_row;
-    out.CursorColumn = saved_column;
-  }
-}
+void PressEnterOrExit(Session& s) { WaitAtPrompt(s, kContinueOrExit); }
 
 void ClearInput(Session& s, int which) {
   if (which != 2) s.com.ComPurgeInput();
   if (which != 1) s.console().DiscardKeys();
+}
+
+void DiscardTypeAhead(Session& s) {
+  if (s.caller.LocalMode != 0 || !s.com.is_open()) return;
+  PresentLocalScreen(s);
+  ClearInput(s, 1);
+  const std::array<int, 1> fds = {s.com.WaitFd()};
+  const auto end = s.clock().Monotonic() + kTypeAheadWindow;
+  for (auto now = s.clock().Monotonic(); now < end;
+       now = s.clock().Monotonic()) {
+    for (int i = 0; i < kMaxBytesPerRead; ++i) {
+      s.com.ComReceiveByte();
+      if (!s.com.took_byte()) break;
+    }
+    // A caller gone makes the line readable at once; the prompt's field
+    // notices the lost carrier.
+    if (s.com.ComNoCarrier() != 0) return;
+    s.clock().Wait(fds, end - now);
+  }
 }
 
 }  // namespace qorvetta

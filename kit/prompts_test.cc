@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/carrier_watch.h"
-#include "kit/connected_session_fixture.h"
 #include "platform/fault.h"
 #include "screen/display_text.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -65,6 +65,40 @@ TEST_F(PromptsTest, PressEnterOrExitLeavesTheKeyTyped) {
     PressEnterOrExit(s());
     EXPECT_EQ(s().InputResult, c.result);
     EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+  }
+}
+
+TEST_F(PromptsTest, KeysTypedBeforeThePromptAppearsDoNotAnswerIt) {
+  struct Case {
+    const char* name;
+    void (*prompt)(Session&);
+    std::string typed_ahead;  // waiting when the prompt is due
+    double in_flight_at;      // arrives just after, still unseen
+    std::string answer;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"Enter after the tenth digit", PressEnter, "\r", 0.3, "\r", ""},
+      {"E typed ahead, then Enter", PressEnterOrExit, "e", 0.2, "\r", ""},
+      {"Enter typed ahead, then E", PressEnterOrExit, "\r", 0.4, "E", "E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart({2026, 12, 22, 10, 0, 0});
+    s().out.CursorRow = 10;
+    line().Type(c.typed_ahead);
+    TypeAt(c.in_flight_at, c.typed_ahead);
+    bool shown_at_answer = false;
+    At(1, [&] {
+      shown_at_answer =
+          s().local.RowText(23).find("to Continue") != std::string::npos;
+      line().Type(c.answer);
+    });
+    const auto start = clock().Monotonic();
+    c.prompt(s());
+    EXPECT_GE(clock().Monotonic() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(shown_at_answer);
+    EXPECT_EQ(s().InputResult, c.result);
   }
 }
 

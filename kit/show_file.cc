@@ -40,6 +40,18 @@ bool FileMovesCursor(const std::string& path) {
   return false;
 }
 
+// A screen's own clear, ESC "[2J", homes the cursor on an ANSI-BBS terminal
+// but not on an xterm-class one: the caller gets ESC "[H" after it, so that
+// both show what follows from the top left.
+void HomeAfterClears(std::string& bytes) {
+  static constexpr std::string_view kClear = "\x1b[2J";
+  static constexpr std::string_view kHome = "\x1b[H";
+  for (size_t i = bytes.find(kClear); i != std::string::npos;
+       i = bytes.find(kClear, i + kClear.size() + kHome.size())) {
+    bytes.insert(i + kClear.size(), kHome);
+  }
+}
+
 size_t FileSize(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
@@ -64,6 +76,7 @@ void SendWhole(Session& s, const std::string& path) {
   }
   CarrierCheckpoint(s);
   if (s.caller.LocalMode == 0) {
+    HomeAfterClears(joined);
     joined.push_back('\0');
     s.com.ComSendString(joined);
   }
@@ -83,6 +96,7 @@ void SendPaged(Session& s, const std::string& path) {
     }
     if (s.caller.LocalMode == 0) {
       sent.assign(*line);
+      HomeAfterClears(sent);
       sent.push_back('\0');
       sent += "\r\n";
       s.com.ComSendString(sent);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/connected_session_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -105,7 +105,9 @@ TEST_F(ShowFileTest, EachPagedLineEndsWithAZeroByteAndCrLf) {
   std::string name = "two.txt";
   ShowFile(s(), name, 0, 1);
   const std::string sent = line().TakeSent();
-  EXPECT_NE(sent.find(std::string("\x1b[1;31mred\0\r\n\x1b[2Jplain\0\r\n", 25)),
+  // The file's clear homes the caller's cursor on every kind of terminal.
+  EXPECT_NE(sent.find(std::string(
+                "\x1b[1;31mred\0\r\n\x1b[2J\x1b[Hplain\0\r\n", 28)),
             std::string::npos);
   EXPECT_EQ(s().out.CursorRow, 3);
   // The local console interprets the file's sequences: 2J cleared it.

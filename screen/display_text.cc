@@ -90,8 +90,10 @@ void ClearScreen(Output& out, int& background) {
   } else if (background > 31) {
     background = 0;
   }
+  // ESC "[2J" homes the cursor on an ANSI-BBS terminal but not on an
+  // xterm-class one; ESC "[H" homes it on both.
   const std::string clear_text =
-      AnsiColourSequence(out, 15, background) + "\x1b[2J";
+      AnsiColourSequence(out, 15, background) + "\x1b[2J\x1b[H";
 
   if (out.caller.LocalMode == 0) {
     out.com.ComSendString(out.caller.Ansi == -1 ? clear_text : "\f");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "screen/screen_test_fixture.h"
+#include "tests/fixtures/screen_test_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -365,7 +365,7 @@ TEST_F(DisplayTextTest, ClearScreenReducesTheBackgroundAndClearsBothSides) {
   int background = 12;
   ClearScreen(out_, background);
   EXPECT_EQ(background, 4);
-  EXPECT_EQ(Sent(), Esc("1;37;41m") + Esc("2J"));
+  EXPECT_EQ(Sent(), Esc("1;37;41m") + Esc("2J") + Esc("H"));
   EXPECT_EQ(out_.CursorRow, 1);
   EXPECT_EQ(out_.CursorColumn, 1);
   EXPECT_EQ(status_lines, 1);

@@ -1,5 +1,9 @@
 #include "serial/com.h"
 
+#include <string>
+
+#include "serial/hangup_signals.h"
+
 namespace qorvetta {
 
 namespace {
@@ -25,17 +29,23 @@ void Com::ComClose() { port_.reset(); }
 
 void Com::ComPurgeInput() {
   if (port_) port_->PurgeInput();
+  input_.Reset();
 }
 
 int Com::ComReceiveByte() {
   took_byte_ = false;
   if (!port_) return 0;
-  int b = port_->ReceiveByte();
-  took_byte_ = b >= 0;
-  return b < 0 ? 0 : b;
+  const int b = port_->ReceiveByte();
+  if (b < 0) return 0;
+  took_byte_ = true;
+  return input_.Feed(static_cast<uint8_t>(b)).value_or(0);
 }
 
 int Com::ComNoCarrier() { return port_ && !port_->CarrierDetect() ? 1 : 0; }
+
+bool Com::StopRequested() const { return StopSignalSeen(); }
+
+int Com::StopFd() const { return StopSignalFd(); }
 
 void Com::ComSetDtr(int raised) {
   if (port_) port_->SetDtr(raised != 0);
@@ -43,8 +53,14 @@ void Com::ComSetDtr(int raised) {
 
 void Com::ComSendString(std::string_view text) {
   if (!port_ || text.empty()) return;
-  size_t sent = port_->Send(text);
-  if (sent < text.size() || !port_->CarrierDetect()) event.Pending = true;
+  std::string encoded;
+  std::string_view bytes = text;
+  if (charset() != CallerCharset::kCp437) {
+    encoded = EncodeForCaller(text, charset());
+    bytes = encoded;
+  }
+  const size_t sent = port_->Send(bytes);
+  if (sent < bytes.size() || !port_->CarrierDetect()) event.Pending = true;
 }
 
 }  // namespace qorvetta

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "serial/caller_charset.h"
+#include "serial/caller_input.h"
 #include "serial/port.h"
 
 namespace qorvetta {
@@ -34,17 +37,33 @@ class Com {
   // Closes the port, putting back the settings it found. Harmless when closed.
   void ComClose();
   void ComPurgeInput();
-  // The next received byte, or 0 at once when none is waiting (or closed).
+  // The next key received, or 0 at once when none is waiting (or closed).
+  // The caller's terminal's escape sequences read as 0, byte by byte, and a
+  // UTF-8 character (with that character set) as its CP437 code.
   int ComReceiveByte();
   // Whether the last ComReceiveByte took a byte off the line: a NUL byte
   // reads as 0, as no byte does, and more may be waiting behind it.
   bool took_byte() const { return took_byte_; }
   // Non-zero when the port is open and the carrier is gone.
   int ComNoCarrier();
+  // True once the door has been told to stop (SIGTERM, SIGINT, SIGQUIT): the
+  // call ends as at a lost carrier, in local mode too.
+  bool StopRequested() const;
+  // For poll(): readable once the door has been told to stop.
+  int StopFd() const;
   void ComSetDtr(int raised);
-  // Sends the bytes in order. At the first byte that cannot be sent, or when
-  // the carrier is gone afterwards, stops and sets event.Pending.
+  // Sends the bytes in order, in the caller's character set. At the first
+  // byte that cannot be sent, or when the carrier is gone afterwards, stops
+  // and sets event.Pending.
   void ComSendString(std::string_view text);
+
+  // The caller's character set, for both directions; it outlives a close.
+  void set_charset(CallerCharset charset) { input_.set_charset(charset); }
+  CallerCharset charset() const { return input_.charset(); }
+  // The cursor position the caller's terminal reported last, taken once.
+  std::optional<CursorReport> TakeCursorReport() {
+    return input_.TakeCursorReport();
+  }
 
   bool is_open() const { return port_ != nullptr; }
   int WaitFd() const { return port_ ? port_->WaitFd() : -1; }
@@ -57,6 +76,7 @@ class Com {
   PortOpener& opener_;
   std::unique_ptr<Port> port_;
   bool took_byte_ = false;
+  CallerInput input_;
 };
 
 }  // namespace qorvetta

@@ -269,9 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Mystic, menu command DD: DOOR.SYS in the node's temp directory.
         BbsPackage{"Mystic", "mystic/temp1/DOOR.SYS", DoorSysOn("COM1:"),
                    "\r\n", "Y"},
-        // ENiGMA, abracadabra with io stdio: an LF-only DOOR.SYS.
+        // ENiGMA 0.5, abracadabra with io stdio: a CR LF DOOR.SYS whose home
+        // phone is a placeholder, so the drop-file phone check is off.
         BbsPackage{"Enigma", "enigma/drop/node1/DOOR.SYS", DoorSysOn("COM1:"),
-                   "\n", "Y"},
+                   "\r\n", "N"},
         // WWIV, exec mode STDIO: lower-case drop files in the node's temp.
         BbsPackage{"Wwiv", "wwiv/e/1/temp/door32.sys", Door32("0", "WWIV 5.9"),
                    "\n", "N"},

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "serial/test_fds.h"
-#include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/test_fds.h"
 
 namespace qorvetta {
 namespace {
@@ -103,12 +103,11 @@ TEST(DrainOutputTest, EndsAtOnceWhenTheOtherSideIsGoneOrNothingCanWait) {
     pair.reader = -1;
     DrainOutput(pair.writer, kNoLimit);
   }
-  TempDir dir;
-  const int file = open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(file, 0);
-  WriteToFd(file, "a file");
-  DrainOutput(file, kNoLimit);
-  close(file);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  WriteToFd(fileno(file), "a file");
+  DrainOutput(fileno(file), kNoLimit);
+  std::fclose(file);
   const int null_device = open("/dev/null", O_WRONLY);
   DrainOutput(null_device, kNoLimit);
   close(null_device);

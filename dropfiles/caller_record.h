@@ -42,7 +42,10 @@ enum class LineKind : Int { kPort = 0, kStdio = 1, kSocket = 2 };
 struct PassThrough {
   std::vector<std::string> lines;        // text formats: every line as read
   std::vector<std::string> extra_lines;  // USERINFO.DAT beside its DOOR.SYS
-  std::string pcboard_sys;               // PCBOARD.SYS record image (128 bytes)
+  // How the lines of the text file read last (the one written back) ended:
+  // a BBS that writes LF only reads its file back as LF only.
+  std::string line_end = "\r\n";
+  std::string pcboard_sys;   // PCBOARD.SYS record image (128 bytes)
   std::string users_record;  // the caller's PCBoard users-file record (400)
   std::string users_sys;     // USERS.SYS image (258 or 285 bytes)
 };

@@ -61,7 +61,7 @@ TEST_F(DoorSysLineMarkerTest, LineOneIsWrittenBackAsRead) {
     Place("DOOR.SYS", DoorSys(line1), "\n");
     ReadDoorSys(c_, host_);
     WriteDoorSys(c_, host_);
-    const Lines written = Written("DOOR.SYS");
+    const Lines written = Written("DOOR.SYS", "\n");
     ASSERT_EQ(written.size(), 52u);
     EXPECT_EQ(written[0], line1);
     EXPECT_EQ(written[1], "38400");

@@ -178,11 +178,12 @@ TEST_F(DoorSysTest, MissingLogonTimeIsTheCurrentTime) {
   EXPECT_EQ(c_.LogonMinute, 14 * 60 + 5);
 }
 
-TEST_F(DoorSysTest, LineFeedEndsReadTheSameAsCrLf) {
+TEST_F(DoorSysTest, LineFeedEndsReadTheSameAsCrLfAndGoBackAsLineFeeds) {
   Read(kDoorSys52, "\n");
   c_.MinutesLeftNow = 60;
   EXPECT_EQ(c_.UserName, "JOHN Q PUBLIC");
-  EXPECT_EQ(WriteBack(), kDoorSys52);
+  WriteDoorSys(c_, host_);
+  EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSys52, "\n"));
 }
 
 TEST_F(DoorSysTest, PortLineDecidesLocalMode) {
@@ -240,6 +241,8 @@ TEST_F(DoorSysTest, GraphicsModeIsUpperCasedAndGivesColour) {
   }
 }
 
+// Only a date is converted; any other text, such as the "Never." of a first
+// call, goes back as it was read.
 TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
   struct Case {
     std::string line17;
@@ -247,7 +250,14 @@ TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
   } cases[] = {{"12/01/95", "12-01-95"},
                {"12-01-95", "12-01-95"},
                {"12/01/1995", "12-01-95"},
-               {"", ""}};
+               {"12.01.95", "12-01-95"},
+               {"", ""},
+               {"Never.", "Never."},
+               {"Never", "Never"},
+               {"1/5/95", "1/5/95"},
+               {"12/01/995", "12/01/995"},
+               {"12/0a/95", "12/0a/95"},
+               {" 12/01/95 ", "12-01-95"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line17);
     Read(WithLine(kDoorSys52, 17, k.line17));

@@ -12,8 +12,9 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
   host.CheckSystemFile(c.DropFilePath, location);
+  c.Held.line_end = "\r\n";
   std::vector<std::string> lines =
-      ReadTextLines(host.Resolve(c.DropFilePath), line_count);
+      ReadTextLines(host.Resolve(c.DropFilePath), line_count, &c.Held.line_end);
   if (trim == LineTrim::kTrimmed) {
     for (std::string& line : lines) line = TrimBlanks(line);
   }
@@ -23,7 +24,7 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
 
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines) {
-  ReplaceTextFile(host.Resolve(c.DropFilePath), lines);
+  ReplaceTextFile(host.Resolve(c.DropFilePath), lines, c.Held.line_end);
 }
 
 Long LongValue(std::string_view line) { return NumericValue(line); }

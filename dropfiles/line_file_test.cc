@@ -102,5 +102,34 @@ TEST_F(ReadDropFileLinesTest, WriterReplacesTheWholeFileWithCrLfLines) {
   EXPECT_EQ(dir_.Read("OUT.TXT"), "new\r\n\r\n-5\r\n");
 }
 
+// The lines go back ended as the file read last ended them; a file whose
+// lines had no end, or none read, gets CR LF.
+TEST_F(ReadDropFileLinesTest, WriterEndsLinesAsTheFileReadEndedThem) {
+  struct Case {
+    std::string bytes;
+    std::string written;
+  } cases[] = {
+      {"a\nb\n", "new\n-5\n"},
+      {"a\rb\r", "new\r-5\r"},
+      {"a\r\nb\r\n", "new\r\n-5\r\n"},
+      {"one line", "new\r\n-5\r\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    dir_.Write("LF.TXT", "a\nb\n");  // read before: its line end is not kept
+    c_.DropFilePath = dir_ / "LF.TXT";
+    ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+    dir_.Write("OUT.TXT", k.bytes);
+    c_.DropFilePath = dir_ / "OUT.TXT";
+    ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+    WriteDropFileLines(c_, host_, {"new", "-5"});
+    EXPECT_EQ(dir_.Read("OUT.TXT"), k.written);
+  }
+  c_ = CallerRecord();
+  c_.DropFilePath = dir_ / "OUT.TXT";
+  WriteDropFileLines(c_, host_, {"made"});
+  EXPECT_EQ(dir_.Read("OUT.TXT"), "made\r\n");
+}
+
 }  // namespace
 }  // namespace qorvetta

@@ -45,22 +45,22 @@ class TextDropFileTest : public ::testing::Test {
     c_.DropFilePath = dir_ / name;
   }
 
-  // The lines of `name` as a writer left it; every line must end in CR LF.
-  Lines Written(const std::string& name) const {
+  // The lines of `name` as a writer left it; every line must end in `eol`.
+  Lines Written(const std::string& name, std::string_view eol = "\r\n") const {
     std::string bytes = dir_.Read(name);
     Lines lines;
     size_t start = 0;
     while (start < bytes.size()) {
-      size_t end = bytes.find("\r\n", start);
+      size_t end = bytes.find(eol, start);
       if (end == std::string::npos) {
-        ADD_FAILURE() << name << " does not end in CR LF";
+        ADD_FAILURE() << name << " does not end in the expected line end";
         break;
       }
       std::string line = bytes.substr(start, end - start);
       EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos)
           << name << ": stray line end in \"" << line << "\"";
       lines.push_back(line);
-      start = end + 2;
+      start = end + eol.size();
     }
     return lines;
   }

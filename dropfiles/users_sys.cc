@@ -3,7 +3,9 @@
 // PCBOARD.SYS, PCBOARD.DAT and the users-file record first, then the account
 // from USERS.SYS; at exit it writes the users record, PCBOARD.SYS and USERS.SYS
 // back, the last marked as updated. The record is 258 bytes below version
-// 1500 and 285 bytes (with the alias) from 1500 on.
+// 1500 and 285 bytes (with the alias) from 1500 on, but a file of exactly 258
+// bytes holds the short record whatever its version says: Linux BBS packages
+// write it so with a version from 1500 on.
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,10 +59,6 @@ std::string TextField(std::string_view r, FieldSpan field) {
   return TrimBlanks(ZeroBytesToBlanks(GetField(r, field)));
 }
 
-size_t RecordSize(int32_t version) {
-  return version >= kLongVersion ? kLongSize : kShortSize;
-}
-
 // PCBOARD.SYS in the directory of USERS.SYS.
 std::string PcboardSysBeside(const std::string& users_sys) {
   const size_t keep = users_sys.size() > 9 ? users_sys.size() - 9 : 0;
@@ -78,7 +76,7 @@ std::string ReadUsersSysImage(const std::string& path, size_t size) {
 
 std::string EncodeUsersSys(const CallerRecord& c, const LocalTime& now) {
   const std::string& read = c.Held.users_sys;
-  if (read.size() != RecordSize(c.UsersSysVersion)) {
+  if (read.size() != kShortSize && read.size() != kLongSize) {
     throw Fault(kIllegalFunctionCall, "USERS.SYS was not read");
   }
   std::string r = read;
@@ -116,7 +114,9 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
   const std::string path = host.Resolve(c.DropFilePath);
   std::string r = ReadUsersSysImage(path, kShortSize);
   c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
-  if (c.UsersSysVersion >= kLongVersion) {
+  // Nothing after the short record: it is the whole file.
+  const bool short_file = !ReadRecord(path, kShortSize + 1, 1);
+  if (c.UsersSysVersion >= kLongVersion && !short_file) {
     r = ReadUsersSysImage(path, kLongSize);
     c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
   }

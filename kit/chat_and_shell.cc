@@ -5,6 +5,7 @@
 #include "kit/prompts.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
+#include "screen/box.h"
 #include "screen/display_text.h"
 
 namespace qorvetta {
@@ -13,16 +14,23 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 
-// What chat and shell put back when they end.
+// What chat and shell put back when they end. A press-Enter prompt's
+// line suppression belongs to the interrupted field: it is kept for it and
+// is off meanwhile, so that the first chat line ends with a line break.
 struct SavedState {
   explicit SavedState(Session& s)
-      : row(s.out.CursorRow), column(s.out.CursorColumn), text(s.InputResult) {
+      : row(s.out.CursorRow),
+        column(s.out.CursorColumn),
+        text(s.InputResult),
+        suppress_new_line(s.SuppressNewLine) {
     SaveScreen(s.out, copy);
+    s.SuppressNewLine = 0;
   }
   ScreenCopy copy{};
   int row;
   int column;
   std::string text;
+  int suppress_new_line;
 };
 
 // Repaints the saved screen, puts the output position back on both sides
@@ -35,6 +43,7 @@ void Restore(Session& s, const SavedState& saved) {
   DisplayText(s.out, "",
               {.foreground = 15, .row = saved.row, .column = saved.column});
   s.InputResult = saved.text;
+  s.SuppressNewLine = saved.suppress_new_line;
 }
 
 // Takes the terminal back from the shell on every way out.
@@ -109,10 +118,18 @@ void SysopChat(Session& s) {
 
 void SysopShell(Session& s) {
   const SavedState saved(s);
-  NewLines(s.out, 1);
-  DisplayText(s.out, "Sysop has exited to DOS ...",
-              {.foreground = 12, .new_line = 1});
-  NewLines(s.out, 1);
+  const std::string message = "Sysop has exited to DOS ...";
+  if (s.out.CursorRow >= 23) {
+    // At the bottom row (a press-Enter prompt): the message takes that row
+    // in place of the prompt. Line breaks from there would scroll the
+    // caller's screen and bring the output back up onto the prompt's text.
+    ClearToEol(s.out, 23, 1, 0);
+    DisplayText(s.out, message, {.foreground = 12, .row = 23, .column = 1});
+  } else {
+    NewLines(s.out, 1);
+    DisplayText(s.out, message, {.foreground = 12, .new_line = 1});
+    NewLines(s.out, 1);
+  }
   CarrierCheckpoint(s);
 
   s.local.SetWindow(1, 25);

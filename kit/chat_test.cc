@@ -4,6 +4,7 @@
 
 #include "kit/chat_and_shell.h"
 #include "kit/connected_session_fixture.h"
+#include "kit/prompts.h"
 #include "screen/display_text.h"
 
 namespace qorvetta {
@@ -178,6 +179,67 @@ TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
     EXPECT_NE(sent.find("Sysop has exited to DOS ..."), std::string::npos);
     EXPECT_NE(sent.find("I'm back. Thanks for waiting!"), std::string::npos);
   }
+}
+
+// The caller's 80 x 25 ANSI screen, from everything the door has sent.
+LocalScreen CallerScreen(const std::string& sent) {
+  LocalScreen screen;
+  screen.SetWindow(1, 25);
+  screen.Write(sent);
+  return screen;
+}
+
+// The row of `screen` that holds `text`, or 0.
+int RowHolding(const LocalScreen& screen, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (screen.RowText(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+TEST_F(ChatTest, ChatAtAPressEnterPromptKeepsEachLineOnItsOwnRow) {
+  PressAt(1, keys::kF10);
+  At(2, [this] {
+    for (char c : std::string("hello caller")) console().Press(std::string(1, c));
+    console().Press("\r");
+  });
+  TypeAt(3, "hi sysop\r");
+  At(4, [this] {
+    const LocalScreen caller = CallerScreen(line().sent);
+    const int sysop_row = RowHolding(caller, "hello caller");
+    ASSERT_NE(sysop_row, 0);
+    EXPECT_EQ(RowHolding(caller, "hi sysop"), sysop_row + 1)
+        << caller.RowText(sysop_row);
+    console().Press(keys::kEsc);
+  });
+  TypeAt(5, "\r");  // the chat's press-Enter
+  TypeAt(6, "\r");  // the interrupted prompt
+  PressEnter(s());
+  // The prompt's own Enter is still taken without a line break, and the
+  // output position goes back to where the prompt found it.
+  EXPECT_EQ(s().SuppressNewLine, 0);
+  EXPECT_EQ(s().out.CursorRow, 1);
+}
+
+TEST_F(ChatTest, ShellAfterARepaintShowsItsMessageOnARowOfItsOwn) {
+  DisplayText(s().out, "some text", {.foreground = 7, .row = 20, .column = 1});
+  PressAt(1, keys::kF10);
+  PressAt(2, keys::kEsc);
+  TypeAt(3, "\r");  // the chat's press-Enter: the screen is repainted
+  PressAt(4, keys::kF5);
+  console().terminal_fd = 7;
+  h->runner.on_shell = [this] {
+    const LocalScreen caller = CallerScreen(line().sent);
+    const int row = RowHolding(caller, "Sysop has exited to DOS ...");
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(caller.RowText(row).find("ENTER"), std::string::npos)
+        << caller.RowText(row);
+    // Nothing scrolled the repainted screen away.
+    EXPECT_EQ(RowHolding(caller, "some text"), 20);
+  };
+  TypeAt(6, "\r");  // "I'm back"
+  TypeAt(7, "\r");  // the interrupted prompt
+  PressEnter(s());
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ bool Field::Pass(bool& took_input) {
   CarrierCheckpoint(s_);
 
   const bool local_mode = s_.caller.LocalMode != 0;
-  if (!local_mode && s_.com.ComNoCarrier()) CarrierLost(s_);
+  if ((!local_mode && s_.com.ComNoCarrier()) || s_.com.StopRequested()) {
+    CarrierLost(s_);
+  }
 
   std::string line_key;
   if (!local_mode) {

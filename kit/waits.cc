@@ -9,19 +9,21 @@ void PresentLocalScreen(Session& s) { s.console().Present(s.local); }
 void Delay(Session& s, int seconds) {
   if (seconds <= 0) return;
   PresentLocalScreen(s);
+  const std::array<int, 1> fds = {s.com.StopFd()};
   const auto end = s.clock().Monotonic() + DelayDuration(seconds);
-  for (auto now = s.clock().Monotonic(); now < end;
+  // A door told to stop ends now, not after the pause.
+  for (auto now = s.clock().Monotonic(); now < end && !s.com.StopRequested();
        now = s.clock().Monotonic()) {
-    s.clock().Wait({}, end - now);
+    s.clock().Wait(fds, end - now);
   }
 }
 
 void DelayOrLocalKey(Session& s, int seconds) {
   if (seconds <= 0) return;
   PresentLocalScreen(s);
-  const std::array<int, 1> fds = {s.console().WaitFd()};
+  const std::array<int, 2> fds = {s.console().WaitFd(), s.com.StopFd()};
   const auto end = s.clock().Monotonic() + DelayDuration(seconds);
-  for (auto now = s.clock().Monotonic(); now < end;
+  for (auto now = s.clock().Monotonic(); now < end && !s.com.StopRequested();
        now = s.clock().Monotonic()) {
     if (!s.console().ReadKey().empty()) return;
     s.clock().Wait(fds, end - now);
@@ -33,7 +35,8 @@ void WaitForInputOrNextSecond(Session& s) {
   // In local mode the line is not read, so bytes on it must not wake the
   // loop (it would spin on them).
   const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;
-  const std::array<int, 2> fds = {line_fd, s.console().WaitFd()};
+  const std::array<int, 3> fds = {line_fd, s.console().WaitFd(),
+                                  s.com.StopFd()};
   s.clock().Wait(fds, s.clock().UntilNextSecond());
 }
 

@@ -45,14 +45,15 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Joined(const std::vector<std::string>& lines,
+                   std::string_view line_end) {
   size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
+  for (const std::string& line : lines) size += line.size() + line_end.size();
   std::string bytes;
   bytes.reserve(size);
   for (const std::string& line : lines) {
     bytes += line;
-    bytes += "\r\n";
+    bytes += line_end;
   }
   return bytes;
 }
@@ -139,10 +140,15 @@ std::optional<std::string> TextReader::ReadLine() {
         return line;
       }
       pos_ = end + 1;
+      std::string_view ended_by = c == '\r' ? "\r" : "\n";
       if (c == '\r') {
         if (pos_ == buffer_.size()) Fill();
-        if (pos_ < buffer_.size() && buffer_[pos_] == '\n') ++pos_;
+        if (pos_ < buffer_.size() && buffer_[pos_] == '\n') {
+          ++pos_;
+          ended_by = "\r\n";
+        }
       }
+      if (line_end_.empty()) line_end_ = ended_by;
       return line;
     }
     scanned = buffer_.size() - pos_;
@@ -174,7 +180,8 @@ bool TextReader::AtEnd() {
   return false;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path, int max_lines) {
+std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
+                                       std::string* line_end) {
   TextReader reader(path);
   std::vector<std::string> lines;
   while (max_lines < 0 || static_cast<int>(lines.size()) < max_lines) {
@@ -182,12 +189,14 @@ std::vector<std::string> ReadTextLines(const std::string& path, int max_lines) {
     if (!line) break;
     lines.push_back(*std::move(line));
   }
+  if (line_end && !reader.line_end().empty()) *line_end = reader.line_end();
   return lines;
 }
 
 void ReplaceTextFile(const std::string& path,
-                     const std::vector<std::string>& lines) {
-  const std::string bytes = Joined(lines);
+                     const std::vector<std::string>& lines,
+                     std::string_view line_end) {
+  const std::string bytes = Joined(lines, line_end);
 
   // Follow a symbolic link so that the link itself stays in place.
   std::string target = path;

@@ -77,6 +77,26 @@ TEST(TextReaderTest, LineEndsSplitAcrossReadsAreOneLineEnd) {
   EXPECT_EQ(ReadTextLines(dir / "f.txt"), (Lines{first, "next"}));
 }
 
+TEST(TextReaderTest, ReportsHowTheFirstLineEnded) {
+  const std::string split(64 * 1024 - 1, 'x');  // CR ends the first read
+  struct Case {
+    std::string bytes;
+    std::string line_end;  // "kept" when no line ended
+  } cases[] = {
+      {"a\r\nb\n", "\r\n"}, {"a\nb\r\n", "\n"},       {"a\rb\r\n", "\r"},
+      {"\n", "\n"},         {"no end", "kept"},       {"a\x1a\r\n", "kept"},
+      {"", "kept"},         {split + "\r\n", "\r\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 12));
+    dir.Write("f.txt", c.bytes);
+    std::string line_end = "kept";
+    ReadTextLines(dir / "f.txt", -1, &line_end);
+    EXPECT_EQ(line_end, c.line_end);
+  }
+}
+
 TEST(TextReaderTest, ReadsAMegabyteLineWhole) {
   TempDir dir;
   std::string big(1 << 20, 'n');
@@ -155,6 +175,12 @@ TEST(ReplaceTextFileTest, WritesCrLfLinesAndKeepsTheModeBits) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST(ReplaceTextFileTest, WritesTheLineEndItIsGiven) {
+  TempDir dir;
+  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"}, "\n");
+  EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\n\nSYSOP\n");
 }
 
 TEST(ReplaceTextFileTest, CreatesAMissingFile) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "serial/hangup_signals.h"
+
 namespace qorvetta {
 
 namespace {
@@ -40,6 +42,10 @@ int Com::ComReceiveByte() {
 }
 
 int Com::ComNoCarrier() { return port_ && !port_->CarrierDetect() ? 1 : 0; }
+
+bool Com::StopRequested() const { return StopSignalSeen(); }
+
+int Com::StopFd() const { return StopSignalFd(); }
 
 void Com::ComSetDtr(int raised) {
   if (port_) port_->SetDtr(raised != 0);

@@ -46,6 +46,11 @@ class Com {
   bool took_byte() const { return took_byte_; }
   // Non-zero when the port is open and the carrier is gone.
   int ComNoCarrier();
+  // True once the door has been told to stop (SIGTERM, SIGINT, SIGQUIT): the
+  // call ends as at a lost carrier, in local mode too.
+  bool StopRequested() const;
+  // For poll(): readable once the door has been told to stop.
+  int StopFd() const;
   void ComSetDtr(int raised);
   // Sends the bytes in order, in the caller's character set. At the first
   // byte that cannot be sent, or when the carrier is gone afterwards, stops

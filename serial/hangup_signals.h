@@ -1,20 +1,33 @@
-// SIGHUP and SIGPIPE as the carrier-loss event. A hang-up of the caller's
-// terminal or a write to a closed pipe or socket must end the call in order,
-// never kill the door: the handlers only set a flag, and every back-end of
-// the line reports the carrier gone (and sends nothing) once it is set.
+// The signals that end the call. SIGHUP and SIGPIPE (a hang-up of the
+// caller's terminal, a write to a closed pipe or socket) are carrier loss;
+// SIGTERM, SIGINT and SIGQUIT (what a BBS sends to stop a door, before it
+// kills it) end the call the same way. None of them may kill the door: the
+// handlers only set a flag, every back-end of the line reports the carrier
+// gone (and sends nothing) once it is set, and the door ends in order,
+// writing the drop file back and putting the terminals back.
 #ifndef QORVETTA_SERIAL_HANGUP_SIGNALS_H_
 #define QORVETTA_SERIAL_HANGUP_SIGNALS_H_
 
 namespace qorvetta {
 
-// Installs the handlers for SIGHUP and SIGPIPE. Called once by main; calling
+// Installs the handlers for all five signals. Called once by main; calling
 // it again is harmless.
 void InstallHangupSignals();
 
-// True once SIGHUP or SIGPIPE has arrived.
+// True once any of the five has arrived.
 bool HangupSeen();
 
-// Forgets a hang-up seen (tests).
+// True once SIGTERM, SIGINT or SIGQUIT has arrived: the door was told to
+// stop, which also ends what a lost carrier leaves running (a local run, the
+// sysop's shell).
+bool StopSignalSeen();
+
+// A descriptor that becomes readable, and stays so, once a stop signal has
+// arrived, for poll(): a wait that began just after the flag was looked at
+// still ends at once. -1 before InstallHangupSignals.
+int StopSignalFd();
+
+// Forgets the signals seen (tests).
 void ClearHangupSeen();
 
 }  // namespace qorvetta

@@ -1,6 +1,7 @@
 #include "serial/hangup_signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,11 +18,16 @@ TEST(HangupSignalsTest, HangUpSignalsAreCarrierLossNotDeath) {
   {
     StdioPort port(in[0], out[1]);
     ASSERT_TRUE(port.CarrierDetect());
-    for (int sig : {SIGHUP, SIGPIPE}) {
+    for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGINT, SIGQUIT}) {
       SCOPED_TRACE(sig);
       ClearHangupSeen();
       raise(sig);
       EXPECT_TRUE(HangupSeen());
+      // Only the signals that stop the door also end a local run or a shell.
+      const bool stop = sig != SIGHUP && sig != SIGPIPE;
+      EXPECT_EQ(StopSignalSeen(), stop);
+      pollfd wake{StopSignalFd(), POLLIN, 0};
+      EXPECT_EQ(poll(&wake, 1, 0), stop ? 1 : 0);
       EXPECT_FALSE(port.CarrierDetect());
       EXPECT_EQ(port.Send("x"), 0u);
     }

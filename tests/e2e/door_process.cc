@@ -13,11 +13,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+
+#include "tests/fakes/temp_dir.h"
 
 namespace qorvetta {
 
 std::string DoorBinary() { return QORVETTA_BINARY; }
+
+std::string DoorBinaryForAnyUser() {
+  // Made once per test program, removed when it ends.
+  static const TempDir dir;
+  static const std::string copy = [] {
+    namespace fs = std::filesystem;
+    const std::string path = dir / "qorvetta";
+    fs::copy_file(DoorBinary(), path);
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(path, fs::perms(0755));
+    return path;
+  }();
+  return copy;
+}
 
 termios DeviceSettings(const std::string& device) {
   termios t{};
@@ -81,6 +98,7 @@ DoorProcess::DoorProcess(Options options) {
   int console_slave = -1;
   if (options.console_on_pty) {
     OpenPty(console_master_, console_name, &console_slave);
+    console_slave_name_ = console_name;
   }
 
   std::vector<std::string> env_strings = {"PATH=/usr/local/bin:/usr/bin:/bin",
@@ -95,7 +113,8 @@ DoorProcess::DoorProcess(Options options) {
   }
   for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
 
-  std::vector<std::string> args = {DoorBinary()};
+  std::vector<std::string> args = {
+      options.run_as_uid >= 0 ? DoorBinaryForAnyUser() : DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
 
   if (options.run_as_uid >= 0) {

@@ -80,6 +80,8 @@ class DoorProcess {
   const std::string& console_output() const { return console_out_; }
   // The line's slave device path (to compare its settings afterwards).
   const std::string& line_device() const { return line_slave_name_; }
+  // The console's slave device path, when the console is on a pty.
+  const std::string& console_device() const { return console_slave_name_; }
   pid_t pid() const { return pid_; }
 
  private:
@@ -90,6 +92,7 @@ class DoorProcess {
   int line_keys_ = -1;    // where the caller types, when not line_master_
   int console_master_ = -1;
   std::string line_slave_name_;
+  std::string console_slave_name_;
   std::string line_out_;
   std::string console_out_;
   size_t mark_ = 0;
@@ -98,6 +101,10 @@ class DoorProcess {
 
 // The path of the door binary under test.
 std::string DoorBinary();
+// A copy of it that any user can run: the build tree may lie where only its
+// owner can enter (a checkout in root's 0700 home), and a door run as another
+// user must still reach its binary.
+std::string DoorBinaryForAnyUser();
 
 // `bytes` without their escape and control sequences.
 std::string WithoutEscapes(std::string_view bytes);

@@ -3,67 +3,12 @@
 #include <string>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/sample_drop_files.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
-
-// A complete DOOR.SYS as a BBS writes it.
-const Lines kDoorSys52 = {
-    "COM2:",
-    "14400",
-    "8",
-    "3",
-    "38400",
-    "Y",
-    "N",
-    "Y",
-    "N",
-    "JOHN Q PUBLIC",
-    "SPRINGFIELD, IL",
-    "217-555-0100",
-    "217-555-0199",
-    "SECRET",
-    "110",
-    "42",
-    "12-01-95",
-    "3600",
-    "60",
-    "GR",
-    "24",
-    "N",
-    "1,2,3",
-    "2",
-    "12-31-99",
-    "17",
-    "Z",
-    "5",
-    "9",
-    "100",
-    "5000",
-    "01-02-70",
-    "C:\\BBS\\",
-    "C:\\BBS\\GEN\\",
-    "PAT SYSOP",
-    "JQP",
-    "02:00",
-    "Y",
-    "Y",
-    "Y",
-    "7",
-    "3",
-    "11-30-95",
-    "13:45",
-    "09:12",
-    "50",
-    "4",
-    "250",
-    "1250",
-    "A good caller",
-    "6",
-    "12",
-};
 
 class DoorSysTest : public TextDropFileTest {
  protected:

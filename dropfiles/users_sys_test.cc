@@ -5,8 +5,8 @@
 
 #include "dropfiles/drop_files.h"
 #include "dropfiles/pcboard.h"
-#include "dropfiles/pcboard_test_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/text_file_fixture.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {

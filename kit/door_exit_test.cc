@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/door_run_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/door_run_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "serial/socket_port.h"
-#include "serial/test_fds.h"
 #include "tests/fakes/memory_line.h"
+#include "tests/fixtures/test_fds.h"
 
 namespace qorvetta {
 namespace {

@@ -208,12 +208,18 @@ struct BbsPackage {
   std::string drop_phone;  // the door's phone-check line
 };
 
-std::vector<std::string> Door32(std::string handle, std::string bbs) {
-  return {"2",     std::move(handle),
-          "38400", std::move(bbs),
-          "7",     "JOHN Q PUBLIC",
-          "JQP",   "50",
-          "60",    "1",
+std::vector<std::string> Door32(std::string handle, std::string bbs,
+                                std::string comm_type = "2") {
+  return {std::move(comm_type),
+          std::move(handle),
+          "38400",
+          std::move(bbs),
+          "7",
+          "JOHN Q PUBLIC",
+          "JQP",
+          "50",
+          "60",
+          "1",
           "1"};
 }
 
@@ -272,6 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
         // WWIV, exec mode STDIO: lower-case drop files in the node's temp.
         BbsPackage{"Wwiv", "wwiv/e/1/temp/door32.sys", Door32("0", "WWIV 5.9"),
                    "\n", "N"},
+        // WWIV writes comm type 0 (local) for a telnet caller too: the
+        // sysop's /FD names the line.
+        BbsPackage{"WwivCommTypeLocal", "wwiv/e/1/temp/door32.sys",
+                   Door32("0", "WWIV 5.9", "0"), "\n", "N"},
         // mgetty's login.config runs the door on the answered serial line;
         // the sysop keeps a DOOR.SYS for the node.
         BbsPackage{"Mgetty", "DOOR.SYS", DoorSysOn("COM1:"), "\n", "Y"}),

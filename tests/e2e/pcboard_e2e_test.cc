@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "console/socket_console.h"
-#include "dropfiles/pcboard_test_fixture.h"
 #include "terminal/console_protocol.h"
 #include "terminal/local_screen.h"
 #include "tests/e2e/door_process.h"
 #include "tests/fakes/node_fixture.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/connected_session_fixture.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {

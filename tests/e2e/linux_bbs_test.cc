@@ -137,7 +137,10 @@ TEST_P(LinuxBbsTest, CallerIsVerifiedOverTheLineTheBbsHandedOver) {
   door->Type(Number());
   ASSERT_TRUE(door->WaitFor("You are verified!")) << door->line_output();
   if (GetParam().telnet) {
-    EXPECT_EQ(door->line_output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+    // Echo, go-ahead suppressed, and binary both ways.
+    EXPECT_EQ(
+        door->line_output().substr(0, 12),
+        std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12));
     // The client's WILL NAWS in the middle of the number is refused.
     EXPECT_NE(door->line_output().find("\xff\xfe\x1f"), std::string::npos);
   }

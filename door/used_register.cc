@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/regular_file.h"
 
 namespace qorvetta {
 
@@ -105,8 +106,7 @@ bool Contains(int fd, int64_t records, const std::string& entered,
 
 RegisterResult RegisterNumber(const std::string& path,
                               const std::string& entered) {
-  FileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (file.get() < 0) ThrowErrno(errno, path);
+  FileHandle file(OpenRegularFile(path, O_RDWR | O_CREAT, 0644));
   LockWholeFile(file.get(), path);
 
   struct stat st {};

@@ -9,7 +9,7 @@
 namespace qorvetta {
 
 inline constexpr char kProgramName[] = "QORVETTA";
-inline constexpr char kProgramVersion[] = " 1.0";
+inline constexpr char kProgramVersion[] = " " QORVETTA_VERSION;
 inline constexpr char kVersionDate[] = "04/15/96";
 inline constexpr int kInputWaitLimit = 299;
 

@@ -7,8 +7,11 @@
 #define QORVETTA_DROPFILES_CALLER_RECORD_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace qorvetta {
 
@@ -42,9 +45,15 @@ enum class LineKind : Int { kPort = 0, kStdio = 1, kSocket = 2 };
 struct PassThrough {
   std::vector<std::string> lines;        // text formats: every line as read
   std::vector<std::string> extra_lines;  // USERINFO.DAT beside its DOOR.SYS
-  std::string pcboard_sys;               // PCBOARD.SYS record image (128 bytes)
+  // How the lines of the text file read last (the one written back) ended:
+  // a BBS that writes LF only reads its file back as LF only.
+  std::string line_end = "\r\n";
+  std::string pcboard_sys;   // PCBOARD.SYS record image (128 bytes)
   std::string users_record;  // the caller's PCBoard users-file record (400)
   std::string users_sys;     // USERS.SYS image (258 or 285 bytes)
+  // Each file read, by the DOS path it was read as: a writer writes back
+  // only the very file that was read.
+  std::map<std::string, FileIdentity> read_from;
 };
 
 struct CallerRecord {

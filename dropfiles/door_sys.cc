@@ -14,15 +14,25 @@ namespace {
 
 constexpr int kDoorSysLines = 52;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Two digits, a separator, two digits, a separator and a year of two or four
+// digits: 12/01/95, 12-01-95, 12/01/1995.
+bool IsDoorSysDate(std::string_view line) {
+  if (line.size() != 8 && line.size() != 10) return false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((i == 2 || i == 5) == IsDigit(line[i])) return false;
+  }
+  return true;
+}
+
 // Line 17, MM/DD/YY, as MM-DD-YY: characters 1-2, 4-5 and the last two.
-// An empty line stays empty rather than becoming "--".
+// Only a date is converted: a BBS writes "Never." for a first call, and any
+// text that is not a date goes back as it was read.
 std::string DoorSysDate(const std::string& line) {
-  if (line.empty()) return line;
-  auto mid = [&](size_t start, size_t count) {
-    return start < line.size() ? line.substr(start, count) : std::string();
-  };
-  std::string last_two = line.size() > 2 ? line.substr(line.size() - 2) : line;
-  return mid(0, 2) + "-" + mid(3, 2) + "-" + last_two;
+  if (!IsDoorSysDate(line)) return line;
+  return line.substr(0, 2) + "-" + line.substr(3, 2) + "-" +
+         line.substr(line.size() - 2);
 }
 
 // Line 1 as a Linux BBS writes it for a native door: "COM0:STDIO" (the line

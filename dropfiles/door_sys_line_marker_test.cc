@@ -2,21 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/text_file_fixture.h"
+#include "tests/fixtures/sample_drop_files.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
 
+// The sample DOOR.SYS, its line 1 as given, on a Linux BBS's folders.
 Lines DoorSys(std::string line1) {
-  Lines lines(52, "0");
-  lines[0] = std::move(line1);
-  lines[1] = "38400";
-  lines[9] = "JOHN Q PUBLIC";
-  lines[32] = "/SBBS/";
-  lines[33] = "/SBBS/GEN/";
-  return lines;
+  return WithLines(kDoorSys52, {{1, std::move(line1)},
+                                {2, "38400"},
+                                {33, "/SBBS/"},
+                                {34, "/SBBS/GEN/"}});
 }
 
 class DoorSysLineMarkerTest : public TextDropFileTest {};
@@ -61,7 +61,7 @@ TEST_F(DoorSysLineMarkerTest, LineOneIsWrittenBackAsRead) {
     Place("DOOR.SYS", DoorSys(line1), "\n");
     ReadDoorSys(c_, host_);
     WriteDoorSys(c_, host_);
-    const Lines written = Written("DOOR.SYS");
+    const Lines written = Written("DOOR.SYS", "\n");
     ASSERT_EQ(written.size(), 52u);
     EXPECT_EQ(written[0], line1);
     EXPECT_EQ(written[1], "38400");

@@ -3,67 +3,12 @@
 #include <string>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/sample_drop_files.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
-
-// A complete DOOR.SYS as a BBS writes it.
-const Lines kDoorSys52 = {
-    "COM2:",
-    "14400",
-    "8",
-    "3",
-    "38400",
-    "Y",
-    "N",
-    "Y",
-    "N",
-    "JOHN Q PUBLIC",
-    "SPRINGFIELD, IL",
-    "217-555-0100",
-    "217-555-0199",
-    "SECRET",
-    "110",
-    "42",
-    "12-01-95",
-    "3600",
-    "60",
-    "GR",
-    "24",
-    "N",
-    "1,2,3",
-    "2",
-    "12-31-99",
-    "17",
-    "Z",
-    "5",
-    "9",
-    "100",
-    "5000",
-    "01-02-70",
-    "C:\\BBS\\",
-    "C:\\BBS\\GEN\\",
-    "PAT SYSOP",
-    "JQP",
-    "02:00",
-    "Y",
-    "Y",
-    "Y",
-    "7",
-    "3",
-    "11-30-95",
-    "13:45",
-    "09:12",
-    "50",
-    "4",
-    "250",
-    "1250",
-    "A good caller",
-    "6",
-    "12",
-};
 
 class DoorSysTest : public TextDropFileTest {
  protected:
@@ -178,11 +123,12 @@ TEST_F(DoorSysTest, MissingLogonTimeIsTheCurrentTime) {
   EXPECT_EQ(c_.LogonMinute, 14 * 60 + 5);
 }
 
-TEST_F(DoorSysTest, LineFeedEndsReadTheSameAsCrLf) {
+TEST_F(DoorSysTest, LineFeedEndsReadTheSameAsCrLfAndGoBackAsLineFeeds) {
   Read(kDoorSys52, "\n");
   c_.MinutesLeftNow = 60;
   EXPECT_EQ(c_.UserName, "JOHN Q PUBLIC");
-  EXPECT_EQ(WriteBack(), kDoorSys52);
+  WriteDoorSys(c_, host_);
+  EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSys52, "\n"));
 }
 
 TEST_F(DoorSysTest, PortLineDecidesLocalMode) {
@@ -240,6 +186,8 @@ TEST_F(DoorSysTest, GraphicsModeIsUpperCasedAndGivesColour) {
   }
 }
 
+// Only a date is converted; any other text, such as the "Never." of a first
+// call, goes back as it was read.
 TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
   struct Case {
     std::string line17;
@@ -247,7 +195,14 @@ TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
   } cases[] = {{"12/01/95", "12-01-95"},
                {"12-01-95", "12-01-95"},
                {"12/01/1995", "12-01-95"},
-               {"", ""}};
+               {"12.01.95", "12-01-95"},
+               {"", ""},
+               {"Never.", "Never."},
+               {"Never", "Never"},
+               {"1/5/95", "1/5/95"},
+               {"12/01/995", "12/01/995"},
+               {"12/0a/95", "12/0a/95"},
+               {" 12/01/95 ", "12-01-95"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line17);
     Read(WithLine(kDoorSys52, 17, k.line17));

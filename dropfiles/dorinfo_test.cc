@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/sample_drop_files.h"
-#include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/sample_drop_files.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -20,16 +20,24 @@ enum class LineTrim { kTrimmed, kAsRead };
 // `c.DropFilePath` exists (a missing file ends the run with error 53 at
 // `location`), and returns exactly `line_count` lines: those the file has, up
 // to the count, and empty texts after them. Lines are stripped of leading and
-// trailing blanks unless `trim` is kAsRead.
+// trailing blanks unless `trim` is kAsRead. How the file's lines end is kept
+// in `c.Held.line_end` for the writer.
 std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
                                            Int kind, int location,
                                            int line_count,
                                            LineTrim trim = LineTrim::kTrimmed);
 
-// Replaces the file at `c.DropFilePath` with `lines`, each ended by CR LF. The
-// file is written whole to a temporary file and renamed over the old one.
+// Replaces the file at `c.DropFilePath` with `lines`, each ended as the lines
+// of the file read were (CR LF when they had no end). The file is written
+// whole to a temporary file and renamed over the old one; only the file that
+// was read is replaced (ReplaceTextFile).
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines);
+
+// The file that was read as `dos_path` (see PassThrough::read_from); a path
+// that was never read is a Fault.
+const FileIdentity& FileReadAs(const CallerRecord& c,
+                               const std::string& dos_path);
 
 // Number conversions of a line: its leading number, rounded, held wide.
 Long LongValue(std::string_view line);

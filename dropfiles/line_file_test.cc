@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfiles/text_file_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -98,8 +98,42 @@ TEST_F(ReadDropFileLinesTest, MissingFileFaultsWithTheReadersLocation) {
 
 TEST_F(ReadDropFileLinesTest, WriterReplacesTheWholeFileWithCrLfLines) {
   Place("OUT.TXT", {"old 1", "old 2", "old 3", "old 4"});
+  ReadDropFileLines(c_, host_, kDoorSys, 30, 4);
   WriteDropFileLines(c_, host_, {"new", "", "-5"});
   EXPECT_EQ(dir_.Read("OUT.TXT"), "new\r\n\r\n-5\r\n");
+}
+
+// The lines go back ended as the file read last ended them; a file whose
+// lines had no end, or none read, gets CR LF.
+TEST_F(ReadDropFileLinesTest, WriterEndsLinesAsTheFileReadEndedThem) {
+  struct Case {
+    std::string bytes;
+    std::string written;
+  } cases[] = {
+      {"a\nb\n", "new\n-5\n"},
+      {"a\rb\r", "new\r-5\r"},
+      {"a\r\nb\r\n", "new\r\n-5\r\n"},
+      {"one line", "new\r\n-5\r\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    dir_.Write("LF.TXT", "a\nb\n");  // read before: its line end is not kept
+    c_.DropFilePath = dir_ / "LF.TXT";
+    ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+    dir_.Write("OUT.TXT", k.bytes);
+    c_.DropFilePath = dir_ / "OUT.TXT";
+    ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+    WriteDropFileLines(c_, host_, {"new", "-5"});
+    EXPECT_EQ(dir_.Read("OUT.TXT"), k.written);
+  }
+}
+
+TEST_F(ReadDropFileLinesTest, WriterWritesOnlyAFileThatWasRead) {
+  dir_.Write("OUT.TXT", "as the BBS wrote it\r\n");
+  c_ = CallerRecord();
+  c_.DropFilePath = dir_ / "OUT.TXT";
+  EXPECT_THROW(WriteDropFileLines(c_, host_, {"made"}), Fault);
+  EXPECT_EQ(dir_.Read("OUT.TXT"), "as the BBS wrote it\r\n");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/pcboard_test_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -3,7 +3,9 @@
 // PCBOARD.SYS, PCBOARD.DAT and the users-file record first, then the account
 // from USERS.SYS; at exit it writes the users record, PCBOARD.SYS and USERS.SYS
 // back, the last marked as updated. The record is 258 bytes below version
-// 1500 and 285 bytes (with the alias) from 1500 on.
+// 1500 and 285 bytes (with the alias) from 1500 on, but a file of exactly 258
+// bytes holds the short record whatever its version says: Linux BBS packages
+// write it so with a version from 1500 on.
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,18 +59,15 @@ std::string TextField(std::string_view r, FieldSpan field) {
   return TrimBlanks(ZeroBytesToBlanks(GetField(r, field)));
 }
 
-size_t RecordSize(int32_t version) {
-  return version >= kLongVersion ? kLongSize : kShortSize;
-}
-
 // PCBOARD.SYS in the directory of USERS.SYS.
 std::string PcboardSysBeside(const std::string& users_sys) {
   const size_t keep = users_sys.size() > 9 ? users_sys.size() - 9 : 0;
   return users_sys.substr(0, keep) + "PCBOARD.SYS";
 }
 
-std::string ReadUsersSysImage(const std::string& path, size_t size) {
-  std::optional<std::string> image = ReadRecord(path, size, 1);
+std::string ReadUsersSysImage(const std::string& path, size_t size,
+                              FileIdentity& read_from) {
+  std::optional<std::string> image = ReadRecord(path, size, 1, &read_from);
   if (!image) {
     throw Fault(kInputPastEnd,
                 path + " is shorter than " + std::to_string(size) + " bytes");
@@ -78,7 +77,7 @@ std::string ReadUsersSysImage(const std::string& path, size_t size) {
 
 std::string EncodeUsersSys(const CallerRecord& c, const LocalTime& now) {
   const std::string& read = c.Held.users_sys;
-  if (read.size() != RecordSize(c.UsersSysVersion)) {
+  if (read.size() != kShortSize && read.size() != kLongSize) {
     throw Fault(kIllegalFunctionCall, "USERS.SYS was not read");
   }
   std::string r = read;
@@ -114,10 +113,13 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
   ReadUsersRecord(c, host, UsersRecordFields::kUsersSysKind);
 
   const std::string path = host.Resolve(c.DropFilePath);
-  std::string r = ReadUsersSysImage(path, kShortSize);
+  std::string r =
+      ReadUsersSysImage(path, kShortSize, c.Held.read_from[c.DropFilePath]);
   c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
-  if (c.UsersSysVersion >= kLongVersion) {
-    r = ReadUsersSysImage(path, kLongSize);
+  // Nothing after the short record: it is the whole file.
+  const bool short_file = !ReadRecord(path, kShortSize + 1, 1);
+  if (c.UsersSysVersion >= kLongVersion && !short_file) {
+    r = ReadUsersSysImage(path, kLongSize, c.Held.read_from[c.DropFilePath]);
     c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
   }
   c.Held.users_sys = r;
@@ -153,7 +155,7 @@ void WriteUsersSys(const CallerRecord& c, DropFileHost& host) {
   records.push_back(
       {PcboardSysBeside(c.DropFilePath), 1, EncodePcboardSys(c, false)});
   records.push_back({c.DropFilePath, 1, EncodeUsersSys(c, host.Now())});
-  WriteRecordsInPlace(host, records);
+  WriteRecordsInPlace(c, host, records);
 }
 
 }  // namespace qorvetta

@@ -5,8 +5,8 @@
 
 #include "dropfiles/drop_files.h"
 #include "dropfiles/pcboard.h"
-#include "dropfiles/pcboard_test_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -238,9 +238,13 @@ TEST_F(UsersSysTest, FileLengths) {
     int error;  // 0: read and written back
   } cases[] = {
       {1499, 257, kInputPastEnd},
-      {1500, 258, kInputPastEnd},
+      {1500, 259, kInputPastEnd},
       {1500, 284, kInputPastEnd},
+      {1530, 257, kInputPastEnd},
       {1499, 258, 0},
+      {1500, 258, 0},  // exactly the short record: read as one
+      {1530, 258, 0},
+      {1500, 285, 0},
       {1500, 300, 0},
   };
   for (const Case& k : cases) {
@@ -264,8 +268,12 @@ TEST_F(UsersSysTest, FileLengths) {
       EXPECT_EQ(after, before);
       EXPECT_EQ(dir.Read("pcb/Users"), users_file);
     } else {
-      const size_t record = k.version >= 1500 ? 285 : 258;
+      const size_t record = k.version >= 1500 && k.size > 258 ? 285 : 258;
+      EXPECT_EQ(c.Held.users_sys.size(), record);
+      EXPECT_EQ(c.UserName, "JOHN DOE");
+      EXPECT_EQ(c.Alias, record == 285 ? "JD" : "");
       EXPECT_EQ(after.substr(record), before.substr(record));
+      EXPECT_EQ(after.substr(0, 2), before.substr(0, 2));  // the version
       EXPECT_EQ(after[39], '\1');
     }
   }

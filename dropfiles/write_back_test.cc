@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "dropfiles/text_file_fixture.h"
+#include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -27,9 +27,18 @@ Lines Filled(size_t count,
 
 const Lines kDoorSysBeside = Filled(31, {{1, "COM1:"}, {19, "30"}});
 
+// A line end spelt out for a trace: CR as \\r, LF as \\n.
+std::string Printable(std::string_view eol) {
+  std::string text;
+  for (char ch : eol) text += ch == '\r' ? "\\r" : "\\n";
+  return text;
+}
+
 class WriteBackTest : public TextDropFileTest {};
 
-TEST_F(WriteBackTest, EveryTextFormatGetsTheCurrentMinutesLeft) {
+// Each format goes back with the line ends it was read with: a Linux BBS
+// writes LF only and reads its file back as it wrote it.
+TEST_F(WriteBackTest, EveryTextFormatGetsTheCurrentMinutesLeftAndItsLineEnds) {
   const FormatCase cases[] = {
       {"DOOR.SYS", Filled(31, {{1, "COM1:"}, {19, "30"}}), ReadDoorSys, 19,
        "25"},
@@ -41,21 +50,24 @@ TEST_F(WriteBackTest, EveryTextFormatGetsTheCurrentMinutesLeft) {
       {"USERINFO.DAT", Filled(19, {{8, "30"}}), ReadUserinfo, 8, "25"},
       {"TRIBBS.SYS", Filled(18, {{7, "30"}}), ReadTribbs, 7, "25"},
   };
-  for (const FormatCase& k : cases) {
-    SCOPED_TRACE(k.name);
-    c_ = CallerRecord();
-    Place("DOOR.SYS", kDoorSysBeside);
-    if (std::string(k.name) == "USERINFO.DAT") ReadDoorSys(c_, host_);
-    Place(k.name, k.lines);
-    k.read(c_, host_);
-    EXPECT_EQ(c_.MinutesLeft, 30);
-    // Five minutes in the door, as the status line last computed it.
-    c_.MinutesLeftNow = 25;
-    EXPECT_TRUE(WriteBackDropFile(c_, host_));
-    Lines written = Written(k.name);
-    ASSERT_GE(written.size(), static_cast<size_t>(k.minutes_line));
-    EXPECT_EQ(written[static_cast<size_t>(k.minutes_line) - 1],
-              k.written_minutes);
+  for (const std::string eol : {"\r\n", "\n", "\r"}) {
+    for (const FormatCase& k : cases) {
+      SCOPED_TRACE(k.name + (" " + Printable(eol)));
+      c_ = CallerRecord();
+      // The DOOR.SYS beside USERINFO.DAT ends its lines otherwise.
+      Place("DOOR.SYS", kDoorSysBeside, eol == "\n" ? "\r\n" : "\n");
+      if (std::string(k.name) == "USERINFO.DAT") ReadDoorSys(c_, host_);
+      Place(k.name, k.lines, eol);
+      k.read(c_, host_);
+      EXPECT_EQ(c_.MinutesLeft, 30);
+      // Five minutes in the door, as the status line last computed it.
+      c_.MinutesLeftNow = 25;
+      EXPECT_TRUE(WriteBackDropFile(c_, host_));
+      Lines written = Written(k.name, eol);
+      ASSERT_GE(written.size(), static_cast<size_t>(k.minutes_line));
+      EXPECT_EQ(written[static_cast<size_t>(k.minutes_line) - 1],
+                k.written_minutes);
+    }
   }
 }
 

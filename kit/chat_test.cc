@@ -3,9 +3,9 @@
 #include <string>
 
 #include "kit/chat_and_shell.h"
-#include "kit/connected_session_fixture.h"
 #include "kit/prompts.h"
 #include "screen/display_text.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {

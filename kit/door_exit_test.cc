@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/door_run_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/door_run_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -52,6 +52,9 @@ TEST_F(DoorExitTest, EveryModeWritesBackOnlyYSaysGoodbye) {
     EXPECT_EQ(s().caller.SysopTimeAdjust, 5);
     EXPECT_FALSE(s().com.is_open());
     EXPECT_EQ(line().closes, 1);
+    // The line took everything, the goodbye included, before it closed.
+    EXPECT_EQ(line().sent_when_drained, static_cast<long>(line().sent.size()));
+    EXPECT_EQ(line().closes_when_drained, 0);
     EXPECT_FALSE(s().ConfigFile);
   }
 }

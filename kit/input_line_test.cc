@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/connected_session_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/carrier_watch.h"
-#include "kit/connected_session_fixture.h"
 #include "platform/fault.h"
 #include "screen/display_text.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/connected_session_fixture.h"
 #include "platform/fault.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {

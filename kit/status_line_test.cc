@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kit/connected_session_fixture.h"
+#include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/test_child.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/test_child.h"
 
 namespace qorvetta {
 namespace {

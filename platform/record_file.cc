@@ -13,17 +13,7 @@ namespace qorvetta {
 namespace {
 
 int OpenOrFault(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ThrowErrno(EISDIR, path);
-  }
-  return fd;
+  return OpenRegularFile(FollowTrustedLinks(path), flags);
 }
 
 int64_t SizeOf(int fd, const std::string& path) {
@@ -35,12 +25,13 @@ int64_t SizeOf(int fd, const std::string& path) {
 }  // namespace
 
 std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
-                                      int64_t number) {
+                                      int64_t number, FileIdentity* read_from) {
   const int fd = OpenOrFault(path, O_RDONLY);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  if (read_from != nullptr) *read_from = IdentityOf(fd, path);
   if (number < 1 || length < 1) return std::nullopt;
   const int64_t offset = (number - 1) * length;
   if (SizeOf(fd, path) < offset + length) return std::nullopt;
@@ -57,8 +48,19 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
   return record;
 }
 
-RecordWriter::RecordWriter(const std::string& path)
-    : path_(path), fd_(OpenOrFault(path, O_WRONLY)) {}
+RecordWriter::RecordWriter(const std::string& path,
+                           const FileIdentity& read_from)
+    : path_(path), fd_(OpenOrFault(path, O_WRONLY)) {
+  struct stat st {};
+  const bool same = ::fstat(fd_, &st) == 0 &&
+                    FileIdentity{static_cast<uint64_t>(st.st_dev),
+                                 static_cast<uint64_t>(st.st_ino)} == read_from;
+  if (!same) {
+    ::close(fd_);
+    fd_ = -1;
+    throw Fault(kPermissionDenied, path + " is not the file that was read");
+  }
+}
 
 RecordWriter::~RecordWriter() {
   if (fd_ >= 0) ::close(fd_);

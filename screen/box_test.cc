@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screen/display_text.h"
-#include "screen/screen_test_fixture.h"
+#include "tests/fixtures/screen_test_fixture.h"
 
 namespace qorvetta {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "screen/screen_test_fixture.h"
+#include "tests/fixtures/screen_test_fixture.h"
 
 namespace qorvetta {
 namespace {

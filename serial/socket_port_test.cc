@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "serial/hangup_signals.h"
-#include "serial/test_fds.h"
+#include "tests/fixtures/test_fds.h"
 
 namespace qorvetta {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/environment.h"
 #include "serial/com.h"
 #include "serial/hangup_signals.h"
-#include "serial/test_fds.h"
+#include "tests/fixtures/test_fds.h"
 
 namespace qorvetta {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/fault.h"
 #include "platform/terminal_restore.h"
 #include "serial/com.h"
-#include "serial/test_fds.h"
+#include "tests/fixtures/test_fds.h"
 
 namespace qorvetta {
 namespace {

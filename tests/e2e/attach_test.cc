@@ -38,6 +38,7 @@ class AttachProcess {
     ws.ws_col = 80;
     if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    const std::string binary = uid != 0 ? DoorBinaryForAnyUser() : DoorBinary();
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
@@ -47,7 +48,6 @@ class AttachProcess {
       dup2(slave, 2);
       if (slave > 2) close(slave);
       if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
-      const std::string binary = DoorBinary();
       char* argv[] = {const_cast<char*>(binary.c_str()),
                       const_cast<char*>("--attach"),
                       const_cast<char*>(socket.c_str()), nullptr};

@@ -72,6 +72,12 @@ class DoorProcess {
   void Mark() { mark_ = line_out_.size(); }
   // Waits for the door to end; its exit status, or -1 on time-out (killed).
   int WaitExit(std::chrono::milliseconds timeout = 20s);
+  // Waits for the door to end as a BBS that relays the line to its caller
+  // and stops relaying when the door exits: it takes at most `chunk` bytes
+  // every `pause`, and nothing once it has seen the exit. Returns as
+  // WaitExit.
+  int RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
+                     std::chrono::milliseconds timeout = 20s);
   // The caller hangs up: the master side of the line (the pipes, the
   // socket's other end) is closed.
   void HangUp();
@@ -101,6 +107,10 @@ class DoorProcess {
 
 // The path of the door binary under test.
 std::string DoorBinary();
+// A copy of it that any user can run: the build tree may lie where only its
+// owner can enter (a checkout in root's 0700 home), and a door run as another
+// user must still reach its binary.
+std::string DoorBinaryForAnyUser();
 
 // `bytes` without their escape and control sequences.
 std::string WithoutEscapes(std::string_view bytes);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/door_process.h"
@@ -41,16 +42,18 @@ Lines MinutesOrOneLess(const std::string& prefix, int minutes) {
 }
 
 // The lines of a file when every line ends in CR LF, else nothing.
-std::optional<Lines> CrLfLines(const std::string& bytes) {
+// The lines of `bytes` when each ends in `eol` and nothing else ends one.
+std::optional<Lines> LinesEndedBy(const std::string& bytes,
+                                  std::string_view eol) {
   Lines lines;
   size_t start = 0;
   while (start < bytes.size()) {
-    const size_t end = bytes.find("\r\n", start);
+    const size_t end = bytes.find(eol, start);
     if (end == std::string::npos) return std::nullopt;
     std::string line = bytes.substr(start, end - start);
     if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
     lines.push_back(std::move(line));
-    start = end + 2;
+    start = end + eol.size();
   }
   return lines;
 }
@@ -193,8 +196,8 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {
     const FormatCase& c = GetParam();
     node_.WriteStandardNode();
     unlink((node_.dir / "DOOR.SYS").c_str());
-    // Line feeds only, as BBSes on Linux write them: a file that is written
-    // back comes with CR LF, one that is left alone keeps its line feeds.
+    // Line feeds only, as BBSes on Linux write them: the file goes back with
+    // line feeds only, whether it is written back or left alone.
     node_.WriteLines(c.drop_file, c.lines, "\n");
     if (c.drop_file == "USERINFO.DAT") {
       node_.WriteLines("DOOR.SYS", NodeFixture::DoorSysLines(), "\n");
@@ -247,9 +250,10 @@ TEST_P(FormatTest, TheCallerIsVerifiedAndTheDropFileComesBackAsWritten) {
     EXPECT_EQ(node_.dir.Read(c.drop_file), drop_file_before);
     return;
   }
-  const std::optional<Lines> now = CrLfLines(node_.dir.Read(c.drop_file));
+  const std::optional<Lines> now =
+      LinesEndedBy(node_.dir.Read(c.drop_file), "\n");
   ASSERT_TRUE(now.has_value())
-      << "not CR LF lines: " << node_.dir.Read(c.drop_file);
+      << "not LF lines: " << node_.dir.Read(c.drop_file);
   ASSERT_EQ(now->size(), c.lines.size());
   for (size_t i = 0; i < now->size(); ++i) {
     const int number = static_cast<int>(i) + 1;

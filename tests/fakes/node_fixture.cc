@@ -4,63 +4,18 @@
 
 #include <sstream>
 
+#include "tests/fixtures/sample_drop_files.h"
+
 namespace qorvetta {
 
 NodeFixture::NodeFixture() = default;
 
+// The sample DOOR.SYS, on COM1 of node 1, with the home phone that the
+// node's caller ID log holds.
 std::vector<std::string> NodeFixture::DoorSysLines() {
-  return {"COM1:",
-          "38400",
-          "8",
-          "1",
-          "38400",
-          "Y",
-          "N",
-          "Y",
-          "Y",
-          "JOHN Q PUBLIC",
-          "SPRINGFIELD, IL",
-          "(555) 123-4567",
-          "555-765-4321",
-          "SECRET",
-          "50",
-          "12",
-          "12/01/95",
-          "3600",
-          "60",
-          "GR",
-          "24",
-          "N",
-          "1,2,3",
-          "1",
-          "12/31/99",
-          "7",
-          "Z",
-          "3",
-          "4",
-          "100",
-          "1000",
-          "01/02/70",
-          "C:\\BBS",
-          "C:\\BBS\\GEN",
-          "SYSOP NAME",
-          "JQP",
-          "23:00",
-          "Y",
-          "Y",
-          "Y",
-          "7",
-          "0",
-          "11/30/95",
-          "10:00",
-          "09:00",
-          "50",
-          "2",
-          "300",
-          "400",
-          "A fine caller",
-          "5",
-          "9"};
+  return WithLines(
+      kDoorSys52,
+      {{1, "COM1:"}, {2, "38400"}, {4, "1"}, {12, "(555) 123-4567"}});
 }
 
 void NodeFixture::WriteLines(const std::string& name,

@@ -1,5 +1,6 @@
 #include "tests/fakes/temp_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,9 +11,25 @@
 
 namespace qorvetta {
 
+namespace {
+
+// Where temporary directories are made: TMPDIR (else /tmp) when every user
+// can pass through it, else /tmp. Some tests run the door as another user
+// in a node directory, which that user must be able to reach.
+std::filesystem::path Base() {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (std::filesystem::path p = base;; p = p.parent_path()) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return "/tmp";
+    if (p == p.root_path() || p.empty()) break;
+  }
+  return base;
+}
+
+}  // namespace
+
 TempDir::TempDir(bool enter) {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "qorvetta-XXXXXX").string();
+  std::string tmpl = (Base() / "qorvetta-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = tmpl;
   if (enter) {

@@ -8,7 +8,6 @@
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
-#include "door/verification_door.h"
 #include "dropfiles/drop_file_formats.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"

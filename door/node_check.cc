@@ -9,6 +9,7 @@
 #include "door/activity_log.h"
 #include "door/door_config.h"
 #include "dropfiles/drop_file_formats.h"
+#include "kit/charset_choice.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
 #include "kit/report_error.h"
@@ -107,6 +108,19 @@ std::optional<std::string> ExaminePath(Report& r, const std::string& what,
   }
   if (!found) return std::nullopt;
   return resolved;
+}
+
+// LINTEL_CHARSET, under the line.
+void CheckCharset(Report& r, const Environment& env) {
+  const CharsetSetting setting = CharsetSettingFrom(env);
+  r.Line("caller's character set: " +
+         std::string(DescribeCharsetSetting(setting)) + " (LINTEL_CHARSET)");
+  const std::string value = TrimBlanks(env.GetOr("LINTEL_CHARSET"));
+  if (setting == CharsetSetting::kCp437 && !value.empty() &&
+      UpperCase(value) != "CP437") {
+    r.Problem("LINTEL_CHARSET=" + value +
+              " is not CP437, UTF-8 or AUTO; the door uses CP437");
+  }
 }
 
 void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
@@ -556,6 +570,7 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   if (caller_known) {
     DescribeCaller(r, c);
     CheckLine(r, u, env);
+    if (!u.switches.Local && c.LocalMode != 1) CheckCharset(r, env);
   }
   if (door_lines) CheckDoorLines(r, *door_lines, c, env);
   const int node = caller_known ? c.NodeNumber : 1;

@@ -97,6 +97,7 @@ TEST_F(NodeCheckTest, ReadyNodeIsReportedReadyAndNothingIsWritten) {
   EXPECT_TRUE(Says("name: JOHN Q PUBLIC"));
   EXPECT_TRUE(Says("time left: 90 minutes"));
   EXPECT_TRUE(Says("standard input and output (/FD)"));
+  EXPECT_TRUE(Says("caller's character set: CP437 (LINTEL_CHARSET)"));
   EXPECT_TRUE(Says("caller-ID log check: on"));
   EXPECT_TRUE(Says("drop-file phone check: on (home phone \"217-555-0100\")"));
   EXPECT_TRUE(Says("Upgrade.bat: Upgrade.bat (found)"));
@@ -154,6 +155,9 @@ TEST_F(NodeCheckTest, EachProblemIsNamed) {
       {"substitution variable unset",
        [](NodeCheckTest& t) { t.WriteConfig("%PCBDIR%DOOR.SYS"); },
        "line 1 uses %PCBDIR% but PCBDIR is not set"},
+      {"unknown character set",
+       [](NodeCheckTest& t) { t.env_.Set("LINTEL_CHARSET", "latin1"); },
+       "LINTEL_CHARSET=latin1 is not CP437, UTF-8 or AUTO"},
       // Last: SetUp cannot write door.cfg again once it is a FIFO.
       {"configuration file a FIFO",
        [](NodeCheckTest&) {

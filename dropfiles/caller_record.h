@@ -7,8 +7,11 @@
 #define QORVETTA_DROPFILES_CALLER_RECORD_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace qorvetta {
 
@@ -48,6 +51,9 @@ struct PassThrough {
   std::string pcboard_sys;   // PCBOARD.SYS record image (128 bytes)
   std::string users_record;  // the caller's PCBoard users-file record (400)
   std::string users_sys;     // USERS.SYS image (258 or 285 bytes)
+  // Each file read, by the DOS path it was read as: a writer writes back
+  // only the very file that was read.
+  std::map<std::string, FileIdentity> read_from;
 };
 
 struct CallerRecord {

@@ -12,9 +12,16 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
   host.CheckSystemFile(c.DropFilePath, location);
-  c.Held.line_end = "\r\n";
-  std::vector<std::string> lines =
-      ReadTextLines(host.Resolve(c.DropFilePath), line_count, &c.Held.line_end);
+  // A drop file is written back, so it is read only through a trusted link.
+  TextReader reader(host.Resolve(c.DropFilePath), LinkRule::kTrustedOnly);
+  c.Held.read_from[c.DropFilePath] = reader.identity();
+  std::vector<std::string> lines;
+  while (static_cast<int>(lines.size()) < line_count) {
+    std::optional<std::string> line = reader.ReadLine();
+    if (!line) break;
+    lines.push_back(*std::move(line));
+  }
+  c.Held.line_end = reader.line_end().empty() ? "\r\n" : reader.line_end();
   if (trim == LineTrim::kTrimmed) {
     for (std::string& line : lines) line = TrimBlanks(line);
   }
@@ -24,7 +31,17 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
 
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines) {
-  ReplaceTextFile(host.Resolve(c.DropFilePath), lines, c.Held.line_end);
+  ReplaceTextFile(host.Resolve(c.DropFilePath), lines,
+                  FileReadAs(c, c.DropFilePath), c.Held.line_end);
+}
+
+const FileIdentity& FileReadAs(const CallerRecord& c,
+                               const std::string& dos_path) {
+  auto found = c.Held.read_from.find(dos_path);
+  if (found == c.Held.read_from.end()) {
+    throw Fault(kIllegalFunctionCall, dos_path + " was not read");
+  }
+  return found->second;
 }
 
 Long LongValue(std::string_view line) { return NumericValue(line); }

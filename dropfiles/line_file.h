@@ -29,9 +29,15 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
 
 // Replaces the file at `c.DropFilePath` with `lines`, each ended as the lines
 // of the file read were (CR LF when they had no end). The file is written
-// whole to a temporary file and renamed over the old one.
+// whole to a temporary file and renamed over the old one; only the file that
+// was read is replaced (ReplaceTextFile).
 void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
                         const std::vector<std::string>& lines);
+
+// The file that was read as `dos_path` (see PassThrough::read_from); a path
+// that was never read is a Fault.
+const FileIdentity& FileReadAs(const CallerRecord& c,
+                               const std::string& dos_path);
 
 // Number conversions of a line: its leading number, rounded, held wide.
 Long LongValue(std::string_view line);

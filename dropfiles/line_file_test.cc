@@ -98,6 +98,7 @@ TEST_F(ReadDropFileLinesTest, MissingFileFaultsWithTheReadersLocation) {
 
 TEST_F(ReadDropFileLinesTest, WriterReplacesTheWholeFileWithCrLfLines) {
   Place("OUT.TXT", {"old 1", "old 2", "old 3", "old 4"});
+  ReadDropFileLines(c_, host_, kDoorSys, 30, 4);
   WriteDropFileLines(c_, host_, {"new", "", "-5"});
   EXPECT_EQ(dir_.Read("OUT.TXT"), "new\r\n\r\n-5\r\n");
 }
@@ -125,10 +126,14 @@ TEST_F(ReadDropFileLinesTest, WriterEndsLinesAsTheFileReadEndedThem) {
     WriteDropFileLines(c_, host_, {"new", "-5"});
     EXPECT_EQ(dir_.Read("OUT.TXT"), k.written);
   }
+}
+
+TEST_F(ReadDropFileLinesTest, WriterWritesOnlyAFileThatWasRead) {
+  dir_.Write("OUT.TXT", "as the BBS wrote it\r\n");
   c_ = CallerRecord();
   c_.DropFilePath = dir_ / "OUT.TXT";
-  WriteDropFileLines(c_, host_, {"made"});
-  EXPECT_EQ(dir_.Read("OUT.TXT"), "made\r\n");
+  EXPECT_THROW(WriteDropFileLines(c_, host_, {"made"}), Fault);
+  EXPECT_EQ(dir_.Read("OUT.TXT"), "as the BBS wrote it\r\n");
 }
 
 }  // namespace

@@ -82,10 +82,11 @@ struct RecordWrite {
   std::string image;  // the whole record
 };
 
-// Opens every file first, checks that each record still lies wholly in its
-// file (else Fault 63), then writes each record with one write, in order. A
-// file that cannot be opened thus stops the write-back before any write.
-void WriteRecordsInPlace(DropFileHost& host,
+// Opens every file first, checks that each is the file read at start-up
+// (else Fault 70) and that each record still lies wholly in its file (else
+// Fault 63), then writes each record with one write, in order. A file that
+// cannot be opened thus stops the write-back before any write.
+void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
                          const std::vector<RecordWrite>& records);
 
 }  // namespace qorvetta

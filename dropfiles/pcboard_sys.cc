@@ -49,8 +49,8 @@ static_assert(kLastField.offset + kLastField.size == kPcboardSysSize);
 void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
                           const std::string& dos_path,
                           PcboardSysFields fields) {
-  std::optional<std::string> image =
-      ReadRecord(host.Resolve(dos_path), kPcboardSysSize, 1);
+  std::optional<std::string> image = ReadRecord(
+      host.Resolve(dos_path), kPcboardSysSize, 1, &c.Held.read_from[dos_path]);
   if (!image) {
     host.ShowReadFailure("Error reading PCBOARD.SYS");
     throw ProgramEnd();
@@ -126,7 +126,7 @@ void WritePcboardSys(const CallerRecord& c, DropFileHost& host) {
   std::vector<RecordWrite> records;
   records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
   records.push_back({c.DropFilePath, 1, EncodePcboardSys(c, true)});
-  WriteRecordsInPlace(host, records);
+  WriteRecordsInPlace(c, host, records);
 }
 
 }  // namespace qorvetta

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dropfiles/binary_codec.h"
+#include "dropfiles/line_file.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/pcboard.h"
 #include "platform/fault.h"
@@ -63,8 +64,9 @@ int32_t PcbJulianOfYymmdd(std::string_view yymmdd) {
 
 void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
                      UsersRecordFields fields) {
-  std::optional<std::string> image = ReadRecord(
-      host.Resolve(c.UsersFilePath), kUsersRecordSize, c.RecordNumber);
+  std::optional<std::string> image =
+      ReadRecord(host.Resolve(c.UsersFilePath), kUsersRecordSize,
+                 c.RecordNumber, &c.Held.read_from[c.UsersFilePath]);
   // A record number of 0 or less, or one past the end of the file.
   if (!image) throw Fault(kBadRecordNumber, BadRecord(c));
   c.Held.users_record = std::move(*image);
@@ -111,11 +113,12 @@ std::string EncodeUsersRecord(const CallerRecord& c) {
   return r;
 }
 
-void WriteRecordsInPlace(DropFileHost& host,
+void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
                          const std::vector<RecordWrite>& records) {
   std::vector<std::unique_ptr<RecordWriter>> files;
   for (const RecordWrite& record : records) {
-    auto file = std::make_unique<RecordWriter>(host.Resolve(record.dos_path));
+    auto file = std::make_unique<RecordWriter>(host.Resolve(record.dos_path),
+                                               FileReadAs(c, record.dos_path));
     const auto length = static_cast<int64_t>(record.image.size());
     if (record.number < 1 || file->Size() < record.number * length) {
       throw Fault(kBadRecordNumber, "record " + std::to_string(record.number) +

@@ -65,8 +65,9 @@ std::string PcboardSysBeside(const std::string& users_sys) {
   return users_sys.substr(0, keep) + "PCBOARD.SYS";
 }
 
-std::string ReadUsersSysImage(const std::string& path, size_t size) {
-  std::optional<std::string> image = ReadRecord(path, size, 1);
+std::string ReadUsersSysImage(const std::string& path, size_t size,
+                              FileIdentity& read_from) {
+  std::optional<std::string> image = ReadRecord(path, size, 1, &read_from);
   if (!image) {
     throw Fault(kInputPastEnd,
                 path + " is shorter than " + std::to_string(size) + " bytes");
@@ -112,12 +113,13 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
   ReadUsersRecord(c, host, UsersRecordFields::kUsersSysKind);
 
   const std::string path = host.Resolve(c.DropFilePath);
-  std::string r = ReadUsersSysImage(path, kShortSize);
+  std::string r =
+      ReadUsersSysImage(path, kShortSize, c.Held.read_from[c.DropFilePath]);
   c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
   // Nothing after the short record: it is the whole file.
   const bool short_file = !ReadRecord(path, kShortSize + 1, 1);
   if (c.UsersSysVersion >= kLongVersion && !short_file) {
-    r = ReadUsersSysImage(path, kLongSize);
+    r = ReadUsersSysImage(path, kLongSize, c.Held.read_from[c.DropFilePath]);
     c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
   }
   c.Held.users_sys = r;
@@ -153,7 +155,7 @@ void WriteUsersSys(const CallerRecord& c, DropFileHost& host) {
   records.push_back(
       {PcboardSysBeside(c.DropFilePath), 1, EncodePcboardSys(c, false)});
   records.push_back({c.DropFilePath, 1, EncodeUsersSys(c, host.Now())});
-  WriteRecordsInPlace(host, records);
+  WriteRecordsInPlace(c, host, records);
 }
 
 }  // namespace qorvetta

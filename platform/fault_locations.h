@@ -49,7 +49,7 @@ enum FaultLocation : int {
   kVerifierStep = 112,
   kRegisterStep = 113,
   kRegisterBusy = 114,  // another process kept QORUSED.DAT locked
-  kOutcomeStep = 120,  // the same number as SFDOORS.DAT's missing file
+  kOutcomeStep = 120,   // the same number as SFDOORS.DAT's missing file
   kEndStep = 130,
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/fault.h"
 #include "platform/positioned_io.h"
+#include "platform/regular_file.h"
 
 namespace qorvetta {
 
@@ -29,7 +30,7 @@ void LockedRecordFile::AlignedFree::operator()(char* p) const {
 LockedRecordFile::LockedRecordFile(const std::string& path, int record_length)
     : path_(path),
       record_length_(std::max(record_length, 1)),
-      fd_(OpenRecordFile(path, O_RDWR | O_CREAT, 0644)) {}
+      fd_(OpenRegularFile(path, O_RDWR | O_CREAT, 0644)) {}
 
 LockedRecordFile::~LockedRecordFile() {
   if (fd_ >= 0) ::close(fd_);

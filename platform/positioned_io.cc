@@ -1,6 +1,5 @@
 #include "platform/positioned_io.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,20 +8,6 @@
 #include "platform/fault.h"
 
 namespace qorvetta {
-
-int OpenRecordFile(const std::string& path, int flags, int mode) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ThrowErrno(EISDIR, path);
-  }
-  return fd;
-}
 
 int64_t FileSize(int fd, const std::string& path) {
   struct stat st;

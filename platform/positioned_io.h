@@ -11,10 +11,6 @@
 
 namespace qorvetta {
 
-// Opens `path` with open(2) `flags` (close-on-exec added) and `mode`; a
-// directory is refused. Throws Fault.
-int OpenRecordFile(const std::string& path, int flags, int mode = 0);
-
 // The size in bytes of the open file `fd`. Throws Fault.
 int64_t FileSize(int fd, const std::string& path);
 

@@ -1,19 +1,30 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fault.h"
 #include "platform/positioned_io.h"
 
 namespace qorvetta {
 
+namespace {
+
+int OpenOrFault(const std::string& path, int flags) {
+  return OpenRegularFile(FollowTrustedLinks(path), flags);
+}
+
+}  // namespace
+
 std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
-                                      int64_t number) {
-  const int fd = OpenRecordFile(path, O_RDONLY);
+                                      int64_t number, FileIdentity* read_from) {
+  const int fd = OpenOrFault(path, O_RDONLY);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  if (read_from != nullptr) *read_from = IdentityOf(fd, path);
   if (number < 1 || length < 1) return std::nullopt;
   const int64_t offset = (number - 1) * length;
   if (FileSize(fd, path) < offset + length) return std::nullopt;
@@ -25,8 +36,19 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
   return record;
 }
 
-RecordWriter::RecordWriter(const std::string& path)
-    : path_(path), fd_(OpenRecordFile(path, O_WRONLY)) {}
+RecordWriter::RecordWriter(const std::string& path,
+                           const FileIdentity& read_from)
+    : path_(path), fd_(OpenOrFault(path, O_WRONLY)) {
+  struct stat st {};
+  const bool same = ::fstat(fd_, &st) == 0 &&
+                    FileIdentity{static_cast<uint64_t>(st.st_dev),
+                                 static_cast<uint64_t>(st.st_ino)} == read_from;
+  if (!same) {
+    ::close(fd_);
+    fd_ = -1;
+    throw Fault(kPermissionDenied, path + " is not the file that was read");
+  }
+}
 
 RecordWriter::~RecordWriter() {
   if (fd_ >= 0) ::close(fd_);

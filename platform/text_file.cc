@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/fault.h"
 
@@ -70,32 +69,77 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-mode_t CurrentUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
+// Checks that `base` in the directory `dir_fd` is, without a link, the
+// regular file `read_from`; else throws the Fault naming `path`.
+void CheckSameFile(int dir_fd, const std::string& base,
+                   const FileIdentity& read_from, const std::string& path,
+                   struct stat& st) {
+  if (fstatat(dir_fd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    ThrowErrno(errno, path);
+  }
+  if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
+  if (!S_ISREG(st.st_mode)) {
+    throw Fault(kPathFileAccessError, path + " is not a regular file");
+  }
+  const FileIdentity found{static_cast<uint64_t>(st.st_dev),
+                           static_cast<uint64_t>(st.st_ino)};
+  if (found != read_from) {
+    throw Fault(kPermissionDenied, path + " is not the file that was read");
+  }
 }
 
-// Overwrites the existing file `path` with `bytes` and cuts it to their size.
-void RewriteInPlace(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+// Creates a new file with a name nobody can guess beside `base` in
+// `dir_fd`; its descriptor, or -1 with errno set.
+int CreateTemporary(int dir_fd, const std::string& base, std::string& name) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[12];
+    if (getentropy(random, sizeof random) != 0) return -1;
+    name = "." + base.substr(0, 200) + ".";
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    const int fd =
+        openat(dir_fd, name.c_str(),
+               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Overwrites the file `base` in `dir_fd`, which must still be `read_from`,
+// with `bytes` and cuts it to their size.
+void RewriteInPlace(int dir_fd, const std::string& base,
+                    const FileIdentity& read_from, const std::string& path,
+                    std::string_view bytes) {
+  int fd = openat(dir_fd, base.c_str(),
+                  O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, path);
-  int err = WriteAll(fd, bytes);
-  struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (err == 0 && regular &&
-      ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+  struct stat st {};
+  int err = fstat(fd, &st) == 0 ? 0 : errno;
+  if (err == 0 &&
+      (!S_ISREG(st.st_mode) ||
+       FileIdentity{static_cast<uint64_t>(st.st_dev),
+                    static_cast<uint64_t>(st.st_ino)} != read_from)) {
+    close(fd);
+    throw Fault(kPermissionDenied, path + " is not the file that was read");
+  }
+  if (err == 0) err = WriteAll(fd, bytes);
+  if (err == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
     err = errno;
   }
-  if (err == 0 && regular && fsync(fd) != 0) err = errno;
+  if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   if (err != 0) ThrowErrno(err, path);
 }
 
 }  // namespace
 
-TextReader::TextReader(const std::string& path)
-    : path_(path), fd_(OpenForReading(path)) {}
+TextReader::TextReader(const std::string& path, LinkRule links)
+    : path_(path),
+      fd_(links == LinkRule::kAny
+              ? OpenForReading(path)
+              : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) close(fd_);
@@ -195,77 +239,70 @@ std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
 
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines,
-                     std::string_view line_end) {
+                     const FileIdentity& read_from, std::string_view line_end) {
   const std::string bytes = Joined(lines, line_end);
 
-  // Follow a symbolic link so that the link itself stays in place.
-  std::string target = path;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      target = real;
-      free(real);
-    }
-  }
+  // A trusted link is followed so that the link itself stays in place; the
+  // file is then reached through its directory's descriptor, so that what
+  // is checked is what is replaced.
+  const std::string target = FollowTrustedLinks(path);
+  const std::string dir = DirectoryOf(target);
+  const std::string base = BaseOf(target);
+  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) ThrowErrno(errno, path);
+  struct DirCloser {
+    int fd;
+    ~DirCloser() { close(fd); }
+  } dir_closer{dir_fd};
 
-  bool exists = false;
-  if (stat(target.c_str(), &st) == 0) {
-    exists = true;
-    if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
-    // A device or pipe is written, never replaced by a file.
-    if (!S_ISREG(st.st_mode)) return RewriteInPlace(target, bytes);
-    // A file the door may not write stays as it is, although the directory
-    // would let a new file be renamed over it.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      ThrowErrno(errno, path);
-    }
-  } else if (errno != ENOENT) {
+  struct stat st {};
+  CheckSameFile(dir_fd, base, read_from, path, st);
+  // A file the door may not write stays as it is, although the directory
+  // would let a new file be renamed over it.
+  if (faccessat(dir_fd, base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
+      0) {
     ThrowErrno(errno, path);
   }
 
-  const std::string dir = DirectoryOf(target);
-  std::string temp = dir + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = CreateTemporary(dir_fd, base, temp);
   if (fd < 0) {
     const int err = errno;
-    if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
-      return RewriteInPlace(target, bytes);
+    if (err == EACCES || err == EPERM || err == EROFS) {
+      return RewriteInPlace(dir_fd, base, read_from, path, bytes);
     }
     ThrowErrno(err, path);
   }
 
-  int err = 0;
-  if (exists) {
-    // Owner first: a change of owner may clear set-id bits. Only root may
-    // give the file away, so a failure here is expected and harmless.
-    [[maybe_unused]] int ignored = fchown(fd, st.st_uid, st.st_gid);
-    if (fchmod(fd, st.st_mode & 07777) != 0) err = errno;
-  } else if (fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
-    err = errno;
-  }
+  // Owner first: a change of owner may clear set-id bits. Only root may
+  // give the file away, so a failure here is expected and harmless.
+  [[maybe_unused]] int ignored = fchown(fd, st.st_uid, st.st_gid);
+  int err = fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
   if (err == 0) err = WriteAll(fd, bytes);
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err == 0) {
+    // The file may have been swapped while the new one was written.
+    try {
+      CheckSameFile(dir_fd, base, read_from, path, st);
+    } catch (const Fault&) {
+      unlinkat(dir_fd, temp.c_str(), 0);
+      throw;
+    }
+    if (renameat(dir_fd, temp.c_str(), dir_fd, base.c_str()) != 0) err = errno;
+  }
   if (err != 0) {
-    unlink(temp.c_str());
+    unlinkat(dir_fd, temp.c_str(), 0);
     ThrowErrno(err, path);
   }
 
   // Make the rename itself durable; a failure here loses nothing.
-  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  fsync(dir_fd);
 }
 
-TextAppender::TextAppender(const std::string& path) : path_(path) {
-  do {
-    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) ThrowErrno(errno, path);
-}
+TextAppender::TextAppender(const std::string& path)
+    : path_(path),
+      fd_(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644)) {}
 
 TextAppender::~TextAppender() {
   if (fd_ >= 0) close(fd_);

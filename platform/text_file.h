@@ -12,7 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace qorvetta {
+
+// Which symbolic links a reader follows: any (the configuration file, the
+// screens and logs the sysop names), or only those FollowTrustedLinks takes,
+// to a regular file (a drop file, which is written back).
+enum class LinkRule { kAny, kTrustedOnly };
 
 // Reads a text file line by line, keeping its position between calls (the
 // configuration file stays open after the kit's lines for the door's own).
@@ -21,7 +28,7 @@ class TextReader {
   // Opens `path` (a POSIX path, already resolved) for reading. Throws Fault
   // (53 when missing, 76 through a file taken for a directory, 70 when
   // denied, 75 for a directory and other path faults).
-  explicit TextReader(const std::string& path);
+  explicit TextReader(const std::string& path, LinkRule links = LinkRule::kAny);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -36,6 +43,8 @@ class TextReader {
   // empty while none has.
   const std::string& line_end() const { return line_end_; }
   const std::string& path() const { return path_; }
+  // The file that was opened.
+  FileIdentity identity() const { return IdentityOf(fd_, path_); }
 
  private:
   // Reads more of the file onto the end of buffer_; false at its end.
@@ -60,13 +69,18 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 // directory and renames it over `path`, keeping the old file's permission
 // bits (and, where allowed, its owner); a failure part-way leaves the old
 // file whole. Where the directory takes no new file the file is rewritten in
-// place. A symbolic link is followed, so the link stays. Throws Fault.
+// place. A symbolic link is followed as FollowTrustedLinks allows, so the
+// link stays. Only the file `read_from` is written: when `path` leads
+// anywhere else now, or to no regular file, nothing is written and the
+// Fault is 70 (75 for what is not a regular file, 53 when it is gone).
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines,
+                     const FileIdentity& read_from,
                      std::string_view line_end = "\r\n");
 
 // A text file opened for appending whole lines (the activity log, LINTEL.ERR).
-// The file is created when missing.
+// The file is created when missing; it must be a regular file reached without
+// a symbolic link (OpenRegularFile).
 class TextAppender {
  public:
   explicit TextAppender(const std::string& path);  // throws Fault

@@ -34,6 +34,11 @@ mode_t ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+// The file at `path` as a reader records it.
+FileIdentity Read(const std::string& path) {
+  return TextReader(path, LinkRule::kTrustedOnly).identity();
+}
+
 TEST(TextReaderTest, SplitsLinesAtEveryLineEnd) {
   struct Case {
     const char* name;
@@ -147,9 +152,9 @@ TEST(TextFileFaultTest, BadPathsAreFaultsWithTheDoorsNumbers) {
     EXPECT_EQ(FaultOf([&] { ReadWholeFile(c.path); }), c.read_error);
     EXPECT_EQ(FaultOf([&] { TextAppender a(c.path); }), c.append_error);
   }
-  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "sub", {"x"}); }),
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "sub", {"x"}, {}); }),
             kPathFileAccessError);
-  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "file/x", {"x"}); }),
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "file/x", {"x"}, {}); }),
             kPathNotFound);
   EXPECT_EQ(dir.Read("file"), "x");
 }
@@ -169,7 +174,8 @@ TEST(ReplaceTextFileTest, WritesCrLfLinesAndKeepsTheModeBits) {
   TempDir dir;
   dir.Write("DOOR.SYS", "old\n");
   chmod((dir / "DOOR.SYS").c_str(), 0640);
-  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"});
+  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"},
+                  Read(dir / "DOOR.SYS"));
   EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\r\n\r\nSYSOP\r\n");
   EXPECT_EQ(ModeOf(dir / "DOOR.SYS"), 0640u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -179,23 +185,87 @@ TEST(ReplaceTextFileTest, WritesCrLfLinesAndKeepsTheModeBits) {
 
 TEST(ReplaceTextFileTest, WritesTheLineEndItIsGiven) {
   TempDir dir;
-  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"}, "\n");
+  dir.Write("DOOR.SYS", "old\n");
+  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"},
+                  Read(dir / "DOOR.SYS"), "\n");
   EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\n\nSYSOP\n");
 }
 
-TEST(ReplaceTextFileTest, CreatesAMissingFile) {
-  TempDir dir;
-  ReplaceTextFile(dir / "NEW.SYS", {"a"});
-  EXPECT_EQ(dir.Read("NEW.SYS"), "a\r\n");
-}
-
-TEST(ReplaceTextFileTest, FollowsASymbolicLink) {
+TEST(ReplaceTextFileTest, FollowsALinkOfTheTargetsOwner) {
   TempDir dir;
   dir.Write("real.sys", "old\r\n");
   symlink("real.sys", (dir / "DOOR.SYS").c_str());
-  ReplaceTextFile(dir / "DOOR.SYS", {"new"});
+  ReplaceTextFile(dir / "DOOR.SYS", {"new"}, Read(dir / "DOOR.SYS"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "DOOR.SYS"));
   EXPECT_EQ(dir.Read("real.sys"), "new\r\n");
+}
+
+// Whatever the name leads to at write time, only the file read is written,
+// and everything is left as it was otherwise.
+TEST(ReplaceTextFileTest, WritesOnlyTheFileThatWasRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> change;  // after the read
+    int error;
+  } cases[] = {
+      {"replaced by another file",
+       [](const TempDir& d) {
+         d.Write("other", "other\r\n");
+         rename((d / "other").c_str(), (d / "DOOR.SYS").c_str());
+       },
+       kPermissionDenied},
+      {"replaced by a link to another file",
+       [](const TempDir& d) {
+         unlink((d / "DOOR.SYS").c_str());
+         symlink("victim", (d / "DOOR.SYS").c_str());
+       },
+       kPermissionDenied},
+      {"replaced by a FIFO",
+       [](const TempDir& d) {
+         unlink((d / "DOOR.SYS").c_str());
+         mkfifo((d / "DOOR.SYS").c_str(), 0644);
+       },
+       kPathFileAccessError},
+      {"gone", [](const TempDir& d) { unlink((d / "DOOR.SYS").c_str()); },
+       kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("DOOR.SYS", "read\r\n");
+    dir.Write("victim", "victim\r\n");
+    const FileIdentity read = Read(dir / "DOOR.SYS");
+    c.change(dir);
+    EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "DOOR.SYS", {"x"}, read); }),
+              c.error);
+    EXPECT_EQ(dir.Read("victim"), "victim\r\n");
+    if (std::filesystem::is_regular_file(dir / "DOOR.SYS")) {
+      EXPECT_NE(dir.Read("DOOR.SYS"), "x\r\n");
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_NE(e.path().filename().string()[0], '.') << "temporary file left";
+    }
+  }
+}
+
+// A link that another user made to a file not theirs is refused, for reading
+// and writing alike; one that the file's owner made is followed.
+TEST(ReplaceTextFileTest, RefusesALinkOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own a link for another";
+  TempDir dir;
+  dir.Write("victim", "root's own\r\n");
+  const std::string link = dir / "DOOR.SYS";
+  symlink("victim", link.c_str());
+  const FileIdentity read = Read(link);  // root's own link
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(FaultOf([&] { Read(link); }), kPermissionDenied);
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(link, {"x"}, read); }),
+            kPermissionDenied);
+  EXPECT_EQ(dir.Read("victim"), "root's own\r\n");
+  // The same user's link to that user's file is fine.
+  ASSERT_EQ(lchown((dir / "victim").c_str(), 65534, 65534), 0);
+  ReplaceTextFile(link, {"x"}, read);
+  EXPECT_EQ(dir.Read("victim"), "x\r\n");
 }
 
 TEST(ReplaceTextFileTest, FailurePartWayLeavesTheOldFileWhole) {
@@ -208,7 +278,8 @@ TEST(ReplaceTextFileTest, FailurePartWayLeavesTheOldFileWhole) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
-    return FaultOf([&] { ReplaceTextFile(path, {std::string(10000, 'x')}); });
+    return FaultOf(
+        [&] { ReplaceTextFile(path, {std::string(10000, 'x')}, Read(path)); });
   });
   EXPECT_EQ(error, kDiskFull);
   EXPECT_EQ(dir.Read("DOOR.SYS"), old_bytes);
@@ -224,10 +295,11 @@ TEST(ReplaceTextFileTest, RewritesInPlaceWhereTheDirectoryTakesNoNewFile) {
   chmod((dir / "DOOR.SYS").c_str(), 0666);
   chmod(dir.path().c_str(), 0555);
   const std::string path = dir / "DOOR.SYS";
-  EXPECT_EQ(InUnprivilegedChild([&] {
-              return FaultOf([&] { ReplaceTextFile(path, {"short"}); });
-            }),
-            0);
+  EXPECT_EQ(
+      InUnprivilegedChild([&] {
+        return FaultOf([&] { ReplaceTextFile(path, {"short"}, Read(path)); });
+      }),
+      0);
   EXPECT_EQ(dir.Read("DOOR.SYS"), "short\r\n");
   EXPECT_EQ(ModeOf(path), 0666u);
 }
@@ -238,18 +310,12 @@ TEST(ReplaceTextFileTest, ReadOnlyFileIsKeptInAWritableDirectory) {
   chmod((dir / "DOOR.SYS").c_str(), 0444);
   chmod(dir.path().c_str(), 0777);
   const std::string path = dir / "DOOR.SYS";
-  EXPECT_EQ(InUnprivilegedChild([&] {
-              return FaultOf([&] { ReplaceTextFile(path, {"new"}); });
-            }),
-            kPermissionDenied);
+  EXPECT_EQ(
+      InUnprivilegedChild([&] {
+        return FaultOf([&] { ReplaceTextFile(path, {"new"}, Read(path)); });
+      }),
+      kPermissionDenied);
   EXPECT_EQ(dir.Read("DOOR.SYS"), "keep me\r\n");
-}
-
-TEST(ReplaceTextFileTest, DeviceIsWrittenNotReplaced) {
-  EXPECT_EQ(FaultOf([] { ReplaceTextFile("/dev/full", {"x"}); }), kDiskFull);
-  struct stat st;
-  ASSERT_EQ(stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST(TextAppenderTest, CreatesThenAppendsCrLfLines) {
@@ -274,8 +340,33 @@ TEST(TextAppenderTest, CreatesThenAppendsCrLfLines) {
 }
 
 TEST(TextAppenderTest, FullDiskIsDiskFull) {
-  TextAppender full("/dev/full");
-  EXPECT_EQ(FaultOf([&] { full.WriteLine("x"); }), kDiskFull);
+  TempDir dir;
+  const std::string path = dir / "QORLOG.1";
+  EXPECT_EQ(InChild([&] {
+              signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{0, 0};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              TextAppender log(path);
+              return FaultOf([&] { log.WriteLine("x"); });
+            }),
+            kDiskFull);
+}
+
+// A log that has been turned into a link, a FIFO or a device is refused at
+// once: nothing is appended through it and the open never waits.
+TEST(TextAppenderTest, RefusesAnythingButARegularFile) {
+  TempDir dir;
+  dir.Write("victim", "victim\r\n");
+  symlink("victim", (dir / "QORLOG.1").c_str());
+  symlink("nowhere", (dir / "QORLOG.2").c_str());
+  mkfifo((dir / "QORLOG.3").c_str(), 0644);
+  for (const std::string& path : {dir / "QORLOG.1", dir / "QORLOG.2",
+                                  dir / "QORLOG.3", std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FaultOf([&] { TextAppender log(path); }), kPathFileAccessError);
+  }
+  EXPECT_EQ(dir.Read("victim"), "victim\r\n");
+  EXPECT_FALSE(dir.Exists("nowhere"));
 }
 
 TEST(ReadWholeFileTest, ReturnsEveryByte) {

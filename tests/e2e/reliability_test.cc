@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -208,6 +210,7 @@ TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
   const FaultCase& c = GetParam();
   DoorProcess::Options o = Options();
   c.set_up(node_, o);
+  if (IsSkipped()) return;
   if (o.run_as_uid >= 0 && geteuid() != 0) {
     GTEST_SKIP() << "needs root to run the door as another user";
   }
@@ -266,19 +269,38 @@ TEST_F(ReliabilityTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
   EXPECT_EQ(watch.Count(), 0);
 }
 
+// The bytes of a system file, for a copy in the node directory: the tests
+// never touch the real one.
+std::string SystemFileCopy(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Replaces `name` with a link, owned by another user, to a root-owned copy of
+// /etc/passwd called `copy`.
+void LinkAsAnotherUser(NodeFixture& n, const std::string& name,
+                       const std::string& copy) {
+  n.dir.Write(copy, SystemFileCopy("/etc/passwd"));
+  const std::string link = n.dir / name;
+  unlink(link.c_str());
+  ASSERT_EQ(symlink((n.dir / copy).c_str(), link.c_str()), 0);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own a link for another";
+  ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+}
+
 // Filler for a log that has reached the file-size limit.
 const std::string kFullLog(4096, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
     ::testing::Values(
-        FaultCase{"ActivityLogOnAFullDevice",
+        FaultCase{"ActivityLogLinkedToADevice",
                   [](NodeFixture& n, DoorProcess::Options&) {
                     ASSERT_EQ(
                         symlink("/dev/full", (n.dir / "QORLOG.1").c_str()), 0);
                   },
                   false,
-                  61,
+                  75,
                   101,
                   {"DOOR.SYS"}},
         FaultCase{"ActivityLogAtTheFileSizeLimit",
@@ -312,6 +334,49 @@ INSTANTIATE_TEST_SUITE_P(
                   70,
                   91,
                   {"DOOR.SYS"}},
+        // A user who can write the node directory points the drop file or
+        // the door's own files somewhere else: nothing is read or written
+        // through the link, and nothing waits on a FIFO.
+        FaultCase{"DropFileLinkedByAnotherUser",
+                  [](NodeFixture& n, DoorProcess::Options&) {
+                    LinkAsAnotherUser(n, "DOOR.SYS", "passwd");
+                  },
+                  false,
+                  70,
+                  13,
+                  {"passwd"}},
+        FaultCase{"ActivityLogLinkedToAnotherFile",
+                  [](NodeFixture& n, DoorProcess::Options&) {
+                    n.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+                    ASSERT_EQ(symlink("passwd", (n.dir / "QORLOG.1").c_str()),
+                              0);
+                  },
+                  false,
+                  75,
+                  101,
+                  {"DOOR.SYS", "passwd"}},
+        FaultCase{"ActivityLogIsAFifo",
+                  [](NodeFixture& n, DoorProcess::Options&) {
+                    ASSERT_EQ(mkfifo((n.dir / "QORLOG.1").c_str(), 0644), 0);
+                  },
+                  false,
+                  75,
+                  101,
+                  {"DOOR.SYS"}},
+        FaultCase{"PcboardSysLinkedByAnotherUser",
+                  [](NodeFixture& n, DoorProcess::Options& o) {
+                    n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
+                    LinkAsAnotherUser(n, "pcb/PCBOARD.SYS", "pcb/passwd");
+                    n.WriteLines(
+                        "door.cfg",
+                        {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
+                         "qorvetta door", "NONE", "NONE", "N"});
+                    o.env["LINTEL_DRIVE_C"] = n.dir.path();
+                  },
+                  false,
+                  70,
+                  11,
+                  {"pcb/passwd"}},
         FaultCase{"PcboardUsersFileMissing",
                   [](NodeFixture& n, DoorProcess::Options& o) {
                     Patches fields = PcboardSysFields();

@@ -1,0 +1,44 @@
+// Opening the files the door shares with the BBS and its callers. Root often
+// runs the door in a node directory that another user can write, so a name
+// there may have been turned into a symbolic link to some other file, or into
+// a FIFO that would hold open() for ever. These opens never wait, never take
+// anything but a regular file, and tell which file they opened, so that a
+// file written back can be checked to be the one that was read.
+#ifndef QORVETTA_PLATFORM_REGULAR_FILE_H_
+#define QORVETTA_PLATFORM_REGULAR_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace qorvetta {
+
+// Which file a name led to: its device and inode.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT,
+// O_APPEND as wanted; a new file gets `mode`) without following a symbolic
+// link at its end and without waiting in open(), and refuses what is not a
+// regular file. Returns the descriptor, close-on-exec, in blocking mode.
+// Throws Fault: a link, a directory, a FIFO or a device is 75, otherwise
+// the open's own error.
+int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
+
+// The identity of the file open on `fd`. Throws Fault naming `path`.
+FileIdentity IdentityOf(int fd, const std::string& path);
+
+// The file that `path` names once the symbolic links at its end are
+// followed, each of which must belong to root or to the owner of the file it
+// finally leads to: the rule the kernel's protected_symlinks applies in
+// shared directories, so that a link a BBS or root made works and one that
+// another user slipped in is refused (Fault 70). A path without a link comes
+// back as it is; one that names nothing comes back as it is too, for the
+// open to report.
+std::string FollowTrustedLinks(const std::string& path);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_REGULAR_FILE_H_

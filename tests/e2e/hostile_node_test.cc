@@ -1,0 +1,148 @@
+// A node directory that someone else can write, with root running the door:
+// files swapped for links or FIFOs while a caller is on, and a drop file that
+// is no drop file. The door reads and writes only what it should, never
+// waits on such a file, and reports each refusal in LINTEL.ERR.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
+#include "tests/fakes/node_fixture.h"
+
+namespace qorvetta {
+namespace {
+
+constexpr int kNobody = 65534;
+
+std::string SystemFileCopy(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class HostileNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    node_.WriteStandardNode();
+    node_.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+  }
+
+  static DoorProcess::Options Options(const NodeFixture& node) {
+    DoorProcess::Options o;
+    o.node_dir = node.dir.path();
+    o.args = {node.dir / "door.cfg"};
+    return o;
+  }
+  DoorProcess::Options Options() { return Options(node_); }
+
+  // The one line of LINTEL.ERR starts with the error number and location.
+  static void ExpectError(const NodeFixture& node, int error_number,
+                          int location) {
+    const std::vector<std::string> err = node.ReadLines("LINTEL.ERR");
+    ASSERT_EQ(err.size(), 1u);
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
+                  error_number, location);
+    EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+  }
+
+  NodeFixture node_;
+};
+
+// While the caller is at the number prompt, the drop file is swapped: the
+// write-back at the end refuses it and changes nothing.
+TEST_F(HostileNodeTest, DropFileSwappedDuringTheSessionIsNotWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(NodeFixture&)> swap;
+    std::string kept;  // the file the swap put in DOOR.SYS's place
+  } cases[] = {
+      {"for another user's link to a root-owned file",
+       [](NodeFixture& n) {
+         const std::string link = n.dir / "DOOR.SYS";
+         ASSERT_EQ(unlink(link.c_str()), 0);
+         ASSERT_EQ(symlink((n.dir / "passwd").c_str(), link.c_str()), 0);
+         ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+       },
+       "passwd"},
+      {"for another file",
+       [](NodeFixture& n) {
+         n.dir.Write("swapped", "COM1:\r\nnot the file read\r\n");
+         ASSERT_EQ(
+             rename((n.dir / "swapped").c_str(), (n.dir / "DOOR.SYS").c_str()),
+             0);
+       },
+       "DOOR.SYS"},
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own a link for another";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeFixture node;
+    node.WriteStandardNode();
+    node.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+    DoorProcess door(Options(node));
+    RunToNumberPrompt(door);
+    c.swap(node);
+    const std::string before = node.dir.Read(c.kept);
+    door.Type("\r");  // an empty entry: the door ends and writes back
+    EXPECT_EQ(door.WaitExit(), 0);
+    ExpectError(node, 70, 91);
+    EXPECT_EQ(node.dir.Read(c.kept), before);
+    EXPECT_EQ(node.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
+  }
+}
+
+// A BBS that keeps its drop files elsewhere and links them into the node
+// directory itself (the link and the file both its own, or root's) is
+// served as before: the file behind the link is written back.
+TEST_F(HostileNodeTest, TheBbsOwnLinkIsFollowed) {
+  const std::vector<std::string> lines = NodeFixture::DoorSysLines();
+  node_.WriteLines("bbs/DOOR.SYS", lines);
+  ASSERT_EQ(unlink((node_.dir / "DOOR.SYS").c_str()), 0);
+  ASSERT_EQ(symlink("bbs/DOOR.SYS", (node_.dir / "DOOR.SYS").c_str()), 0);
+  DoorProcess door(Options());
+  RunToNumberPrompt(door);
+  door.Type("\r");
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
+  EXPECT_TRUE(std::filesystem::is_symlink(node_.dir / "DOOR.SYS"));
+  const std::vector<std::string> back =
+      WholeDoorSysLines(node_.dir.Read("bbs/DOOR.SYS"));
+  ASSERT_EQ(back.size(), 52u);
+  EXPECT_EQ(back[9], "JOHN Q PUBLIC");
+}
+
+// LINTEL.ERR and the activity log both FIFOs: the fault cannot be logged,
+// but the door ends at once all the same instead of hanging in open().
+TEST_F(HostileNodeTest, FifosForTheDoorsFilesNeverHoldTheDoor) {
+  ASSERT_EQ(mkfifo((node_.dir / "QORLOG.1").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((node_.dir / "LINTEL.ERR").c_str(), 0644), 0);
+  const std::string before = node_.dir.Read("DOOR.SYS");
+  DoorProcess door(Options());
+  EXPECT_EQ(door.WaitExit(20s), 0);
+  EXPECT_TRUE(ProcessGroupGone(door));
+  EXPECT_EQ(node_.dir.Read("DOOR.SYS"), before);
+}
+
+// LINTEL.ERR linked to a copy of a system file: the fault is not appended
+// to it.
+TEST_F(HostileNodeTest, ErrorLogLinkAppendsNothing) {
+  ASSERT_EQ(mkfifo((node_.dir / "QORLOG.1").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("passwd", (node_.dir / "LINTEL.ERR").c_str()), 0);
+  DoorProcess door(Options());
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(node_.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kit/carrier_watch.h"
+#include "kit/check_time.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
 #include "kit/report_error.h"
@@ -101,6 +102,7 @@ void DoorStart(Session& s) {
 
   OpenDoorLine(s);
   ArmCarrierWatch(s);
+  WatchTimeDuringSends(s);
 }
 
 }  // namespace qorvetta

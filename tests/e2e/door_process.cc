@@ -327,6 +327,29 @@ int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
   }
 }
 
+int DoorProcess::WaitExitReadingSlowly(size_t bytes_per_second,
+                                       std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  const size_t per_tick = std::max<size_t>(bytes_per_second / 20, 1);
+  std::string buf(per_tick, '\0');
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exit_status_ =
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      for (int i = 0; i < 100; ++i) Pump(10ms);
+      return exit_status_;
+    }
+    pollfd p{line_master_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      const ssize_t n = read(line_master_, buf.data(), buf.size());
+      if (n > 0) line_out_.append(buf.data(), static_cast<size_t>(n));
+    }
+    usleep(50000);
+  }
+  return WaitExit(0ms);
+}
+
 void DoorProcess::HangUp() {
   if (line_master_ >= 0) {
     close(line_master_);

@@ -1,5 +1,6 @@
 #include "door/node_check.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -7,8 +8,8 @@
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
-#include "door/verification_door.h"
 #include "dropfiles/drop_file_formats.h"
+#include "kit/charset_choice.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
 #include "kit/report_error.h"
@@ -34,12 +35,19 @@ class Report {
     out_ << "  PROBLEM: " << text << "\n";
     problems_.push_back(std::move(text));
   }
+  // What the door gets past, but a sysop should put right.
+  void Warning(std::string text) {
+    out_ << "  WARNING: " << text << "\n";
+    warnings_.push_back(std::move(text));
+  }
   const std::vector<std::string>& problems() const { return problems_; }
+  const std::vector<std::string>& warnings() const { return warnings_; }
   std::ostream& out() { return out_; }
 
  private:
   std::ostream& out_;
   std::vector<std::string> problems_;
+  std::vector<std::string> warnings_;
 };
 
 std::string Quoted(std::string_view text) {
@@ -65,7 +73,7 @@ std::string WhereResolutionStops(const std::string& resolved) {
         prefix.empty()
             ? component
             : (prefix.ends_with('/') ? prefix : prefix + "/") + component;
-    if (!NameExists(next)) {
+    if (NameKind(next) == FileKind::kMissing) {
       return "nothing in " + dir + " matches " + Quoted(component);
     }
     prefix = next;
@@ -102,14 +110,38 @@ std::optional<std::string> ExaminePath(Report& r, const std::string& what,
   return resolved;
 }
 
-void CheckLine(Report& r, const CommandLineSwitches& switches,
-               const CallerRecord& c, const Environment& env) {
+// LINTEL_CHARSET, under the line.
+void CheckCharset(Report& r, const Environment& env) {
+  const CharsetSetting setting = CharsetSettingFrom(env);
+  r.Line("caller's character set: " +
+         std::string(DescribeCharsetSetting(setting)) + " (LINTEL_CHARSET)");
+  const std::string value = TrimBlanks(env.GetOr("LINTEL_CHARSET"));
+  if (setting == CharsetSetting::kCp437 && !value.empty() &&
+      UpperCase(value) != "CP437") {
+    r.Problem("LINTEL_CHARSET=" + value +
+              " is not CP437, UTF-8 or AUTO; the door uses CP437");
+  }
+}
+
+void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
+  const CommandLineSwitches& switches = u.switches;
+  const CallerRecord& c = u.caller;
   r.Heading("Line to the caller");
   if (switches.Local || c.LocalMode == 1) {
     r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
                           : "none: local mode (the drop file's baud rate is "
                             "LOCAL)");
+    if (!switches.Local) {
+      r.Line(
+          "if the BBS starts the door for a caller, name the line: /FD or "
+          "LINTEL_SOCKET");
+    }
     return;
+  }
+  if (u.LineNamedOverLocal) {
+    r.Line(
+        "the drop file says the call is local; the line named here is "
+        "used instead:");
   }
   if (c.Line == LineKind::kStdio) {
     r.Line("standard input and output, as the drop file says");
@@ -121,9 +153,10 @@ void CheckLine(Report& r, const CommandLineSwitches& switches,
            (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
-  if (!env.GetOr("LINTEL_SOCKET").empty()) {
+  if (const std::optional<int> socket = SocketFromEnvironment(env)) {
     r.Line("the socket the BBS hands over as descriptor " +
-           env.GetOr("LINTEL_SOCKET") + " (LINTEL_SOCKET)");
+           std::to_string(*socket) + " (LINTEL_SOCKET)" +
+           (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
   if (switches.FossilMode == 1) {
@@ -201,7 +234,7 @@ void CheckConsole(Report& r, const Environment& env) {
     }
     return;
   }
-  if (!PathLeadsSomewhere(*console)) {
+  if (PathKind(*console) == FileKind::kMissing) {
     r.Problem("the console device " + *console +
               " does not exist: the door runs without a console");
   } else {
@@ -310,6 +343,88 @@ void CheckDoorFiles(Report& r, const Environment& env, int node) {
   }
 }
 
+// A file the door reads or writes that another user could have turned into
+// a link, a FIFO or a device.
+void CheckFileKind(Report& r, const std::string& name, const std::string& path,
+                   bool written) {
+  const std::string file = path == name ? name : name + " (" + path + ")";
+  switch (NameKind(path)) {
+    case FileKind::kMissing:
+    case FileKind::kRegular:
+      return;
+    case FileKind::kLink:
+      r.Warning(file +
+                " is a symbolic link, not a regular file: whoever can change "
+                "the link chooses which file the door opens");
+      return;
+    case FileKind::kDirectory:
+    case FileKind::kOther:
+      if (written) {
+        r.Problem(file +
+                  " is not a regular file (a directory, FIFO or device): "
+                  "the door cannot write it");
+      }
+      return;
+  }
+}
+
+// What could turn the door, run as root, against the node, and what would
+// make it wait: links and special files in place of its files, directories
+// other users may write, and a register locked now.
+void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
+                 int node, bool register_on) {
+  r.Heading("Files and locks");
+  std::vector<std::string> seen;
+  for (const FileLookup& f : u.FilesRead) {
+    if (std::find(seen.begin(), seen.end(), f.path) != seen.end()) continue;
+    seen.push_back(f.path);
+    CheckFileKind(r, f.dos_name, f.path, false);
+  }
+  for (const char* name :
+       {"Upgrade.bat", "QORVETTA.TXT", "QOROK.TXT", "QORNG.TXT"}) {
+    CheckFileKind(r, name, ResolveDosName(name, env), false);
+  }
+  for (const std::string& name :
+       {std::string("QORUSED.DAT"), ActivityLogName(node),
+        std::string("LINTEL.ERR")}) {
+    CheckFileKind(r, name, ResolveDosName(name, env), true);
+  }
+  if (RunningAsRoot()) {
+    std::vector<std::string> dirs = {"."};
+    for (const std::string& path : seen) {
+      const size_t slash = path.rfind('/');
+      dirs.push_back(slash == std::string::npos ? "."
+                     : slash == 0               ? "/"
+                                                : path.substr(0, slash));
+    }
+    std::vector<std::string> warned;
+    for (const std::string& dir : dirs) {
+      if (std::find(warned.begin(), warned.end(), dir) != warned.end() ||
+          !OtherUsersMayWrite(dir)) {
+        continue;
+      }
+      warned.push_back(dir);
+      r.Warning("the door would run as root in " +
+                (dir == "." ? WorkingDirectory() : dir) +
+                ", which another user can write: that user can swap the "
+                "door's or the BBS's files there for links; give the "
+                "directory to root, writable by root alone");
+    }
+  }
+  if (register_on) {
+    if (auto path = FindDosFile("QORUSED.DAT", env)) {
+      if (const std::optional<long> holder = LockHolder(*path)) {
+        r.Warning("the register QORUSED.DAT is locked now by process " +
+                  std::to_string(*holder) +
+                  ": a verified caller's register check would wait for it");
+      }
+    }
+  }
+  if (r.warnings().empty()) {
+    r.Line("no links, special files or held locks in the door's way");
+  }
+}
+
 void DescribeCaller(Report& r, const CallerRecord& c) {
   r.Heading("Caller");
   r.Line("name: " + c.UserName);
@@ -369,8 +484,9 @@ bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
     bool repeated = false;
     for (size_t j = 0; j < i; ++j) repeated |= u.FilesRead[j].path == path;
     if (!repeated) {
-      r.Line("reads " + dos + (path != dos ? " -> " + path : "") +
-             (NameExists(path) ? " (found)" : " (missing)"));
+      r.Line(
+          "reads " + dos + (path != dos ? " -> " + path : "") +
+          (NameKind(path) != FileKind::kMissing ? " (found)" : " (missing)"));
     }
   }
   return !u.Stop;
@@ -453,10 +569,13 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   const CallerRecord& c = u.caller;
   if (caller_known) {
     DescribeCaller(r, c);
-    CheckLine(r, u.switches, c, env);
+    CheckLine(r, u, env);
+    if (!u.switches.Local && c.LocalMode != 1) CheckCharset(r, env);
   }
   if (door_lines) CheckDoorLines(r, *door_lines, c, env);
-  CheckDoorFiles(r, env, caller_known ? c.NodeNumber : 1);
+  const int node = caller_known ? c.NodeNumber : 1;
+  CheckDoorFiles(r, env, node);
+  CheckSafety(r, u, env, node, door_lines && door_lines->VerifierCheckOn());
   CheckConsole(r, env);
 }
 
@@ -467,15 +586,21 @@ bool CheckNode(const std::string& command_line, const Environment& env,
   Report r(out);
   Check(r, command_line, env, now);
   out << "\n";
-  if (r.problems().empty()) {
+  const bool ready = r.problems().empty();
+  if (ready) {
     out << "The node is ready.\n";
-    return true;
+  } else {
+    out << r.problems().size()
+        << (r.problems().size() == 1 ? " problem" : " problems")
+        << ": the node is not ready.\n";
+    for (const std::string& p : r.problems()) out << "  - " << p << "\n";
   }
-  out << r.problems().size()
-      << (r.problems().size() == 1 ? " problem" : " problems")
-      << ": the node is not ready.\n";
-  for (const std::string& p : r.problems()) out << "  - " << p << "\n";
-  return false;
+  if (!r.warnings().empty()) {
+    out << r.warnings().size()
+        << (r.warnings().size() == 1 ? " warning" : " warnings") << ":\n";
+    for (const std::string& w : r.warnings()) out << "  - " << w << "\n";
+  }
+  return ready;
 }
 
 int RunNodeCheck(const std::vector<std::string>& args) {

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -95,6 +97,7 @@ TEST_F(NodeCheckTest, ReadyNodeIsReportedReadyAndNothingIsWritten) {
   EXPECT_TRUE(Says("name: JOHN Q PUBLIC"));
   EXPECT_TRUE(Says("time left: 90 minutes"));
   EXPECT_TRUE(Says("standard input and output (/FD)"));
+  EXPECT_TRUE(Says("caller's character set: CP437 (LINTEL_CHARSET)"));
   EXPECT_TRUE(Says("caller-ID log check: on"));
   EXPECT_TRUE(Says("drop-file phone check: on (home phone \"217-555-0100\")"));
   EXPECT_TRUE(Says("Upgrade.bat: Upgrade.bat (found)"));
@@ -152,6 +155,16 @@ TEST_F(NodeCheckTest, EachProblemIsNamed) {
       {"substitution variable unset",
        [](NodeCheckTest& t) { t.WriteConfig("%PCBDIR%DOOR.SYS"); },
        "line 1 uses %PCBDIR% but PCBDIR is not set"},
+      {"unknown character set",
+       [](NodeCheckTest& t) { t.env_.Set("LINTEL_CHARSET", "latin1"); },
+       "LINTEL_CHARSET=latin1 is not CP437, UTF-8 or AUTO"},
+      // Last: SetUp cannot write door.cfg again once it is a FIFO.
+      {"configuration file a FIFO",
+       [](NodeCheckTest&) {
+         unlink("door.cfg");
+         mkfifo("door.cfg", 0644);
+       },
+       "\"DOOR.CFG\" resolves to no file: it is not a regular file"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -327,6 +340,94 @@ TEST_F(NodeCheckTest, MissingFileADropFileNeedsIsNamed) {
   EXPECT_FALSE(Check());
   EXPECT_TRUE(Says("the drop file needs \"DOOR.SYS\", which is missing"))
       << report_;
+}
+
+TEST_F(NodeCheckTest, ALocalDropFileSaysWhichLineTheDoorUses) {
+  // DOOR32.SYS comm type 0, as WWIV writes it for a telnet caller.
+  WriteConfig("DOOR32.SYS", "IM.LOG", "KALIX001.LOG", "N");
+  dir_.Write("DOOR32.SYS",
+             JoinLines({"0", "0", "38400", "WWIV 5.9", "7", "JOHN Q PUBLIC",
+                        "JQP", "50", "60", "1", "1"}));
+  Check("door.cfg");
+  EXPECT_TRUE(Says("none: local mode (the drop file's baud rate is LOCAL)"))
+      << report_;
+  EXPECT_TRUE(Says("name the line: /FD or LINTEL_SOCKET"));
+
+  EXPECT_TRUE(Check("door.cfg /FD")) << report_;
+  EXPECT_TRUE(
+      Says("the drop file says the call is local; the line named "
+           "here is used instead"));
+  EXPECT_TRUE(Says("standard input and output (/FD)"));
+
+  env_.Set("LINTEL_SOCKET", "5");
+  Check("door.cfg");
+  EXPECT_TRUE(Says("the drop file says the call is local")) << report_;
+  EXPECT_TRUE(Says("descriptor 5 (LINTEL_SOCKET)"));
+}
+
+TEST_F(NodeCheckTest, LinksAndSpecialFilesInTheDoorsWayAreNamed) {
+  // A drop file that is a link to the BBS's file is read, with a warning.
+  ASSERT_EQ(rename("DOOR.SYS", "bbs-door.sys"), 0);
+  ASSERT_EQ(symlink("bbs-door.sys", "DOOR.SYS"), 0);
+  EXPECT_TRUE(Check()) << report_;
+  EXPECT_TRUE(Says("WARNING: DOOR.SYS is a symbolic link")) << report_;
+  EXPECT_TRUE(Says("1 warning:"));
+
+  // A FIFO as the error log would hold the door: the check never opens it.
+  ASSERT_EQ(mkfifo("LINTEL.ERR", 0644), 0);
+  EXPECT_FALSE(Check());
+  EXPECT_TRUE(Says("PROBLEM: LINTEL.ERR is not a regular file")) << report_;
+}
+
+TEST_F(NodeCheckTest, ARegisterLockedNowIsNamed) {
+  dir_.Write("QORUSED.DAT", "");
+  EXPECT_TRUE(Check());
+  EXPECT_TRUE(Says("no links, special files or held locks")) << report_;
+
+  // Another process (record locks are per process) holds the register.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open("QORUSED.DAT", O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_TRUE(Check());  // the door gets past it, once the lock is free
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_TRUE(
+      Says("WARNING: the register QORUSED.DAT is locked now by "
+           "process " +
+           std::to_string(holder)))
+      << report_;
+
+  // With the verifier check off the register is never looked at.
+  WriteConfig("DOOR.SYS", "IM.LOG", "NONE");
+  EXPECT_TRUE(Check());
+  EXPECT_FALSE(Says("locked now"));
+}
+
+TEST_F(NodeCheckTest, RootInADirectoryOthersCanWriteIsWarned) {
+  if (geteuid() != 0) GTEST_SKIP() << "the warning is for root";
+  EXPECT_TRUE(Check());
+  EXPECT_FALSE(Says("would run as root")) << report_;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+  EXPECT_TRUE(Check());
+  EXPECT_TRUE(Says("WARNING: the door would run as root in " + dir_.path() +
+                   ", which another user can write"))
+      << report_;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
 }
 
 TEST_F(NodeCheckTest, ConsoleSocketStateIsReported) {

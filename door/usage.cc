@@ -35,6 +35,9 @@ constexpr UsageItem kEnvironment[] = {
     {"LINTEL_SOCKET",
      "the caller's connection is the inherited socket with this descriptor"},
     {"LINTEL_TELNET", "1: the door speaks telnet on a socket line"},
+    {"LINTEL_CHARSET",
+     "the caller's character set: CP437 (default), UTF-8, or AUTO (asks the "
+     "caller's terminal)"},
     {"PCBDRIVE, PCBDIR, PCBNODE, WCNODEID",
      "substituted into configuration line 1"},
     {"PCBDAT", "where PCBOARD.DAT is (PCBoard drop files)"},

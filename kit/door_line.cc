@@ -1,5 +1,6 @@
 #include "kit/door_line.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -25,15 +26,6 @@ struct LineChoice {
   bool telnet = false;
 };
 
-// A descriptor number from the environment: digits only, else nothing.
-std::optional<int> DescriptorFrom(const std::string& text) {
-  if (text.empty() || text.size() > 9 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoi(text);
-}
-
 LineChoice ChooseLine(const CallerRecord& c, int fossil_mode,
                       const Environment& env) {
   LineChoice choice;
@@ -42,8 +34,7 @@ LineChoice ChooseLine(const CallerRecord& c, int fossil_mode,
   } else if (c.Line == LineKind::kSocket) {
     choice.way = Way::kSocket;
     choice.socket = c.LineSocket;
-  } else if (std::optional<int> fd =
-                 DescriptorFrom(TrimBlanks(env.GetOr("LINTEL_SOCKET")))) {
+  } else if (std::optional<int> fd = SocketFromEnvironment(env)) {
     choice.way = Way::kSocket;
     choice.socket = *fd;
   } else if (fossil_mode == 1) {
@@ -81,10 +72,12 @@ void OpenLine(Session& s, bool first_open) {
   switch (choice.way) {
     case Way::kFossil:
       // Standard I/O is the FOSSIL driver on this platform: the kit treats
-      // it as such throughout (the line reset, Upgrade.bat's output).
+      // it as such throughout (the line reset, Upgrade.bat's output). It has
+      // no port number: a local drop file's port 0, with the sysop's "/FD"
+      // over it, opens it all the same.
       s.FossilMode = 1;
-      s.com.ComOpen(port, s.FossilStatus, s.IrqNumber, 0, 0, 0, kHandshake,
-                    ComBackend::kFossil);
+      s.com.ComOpen(std::max(port, 1), s.FossilStatus, s.IrqNumber, 0, 0, 0,
+                    kHandshake, ComBackend::kFossil);
       if (s.FossilStatus != kFossilPresent) ShowFossilMissing(s);
       return;
     case Way::kSocket: {

@@ -27,7 +27,7 @@ namespace qorvetta {
 // answer, and one other than 1954h shows "Fossil driver not initialized!"
 // for 5 seconds, after which the door goes on. A socket descriptor that is
 // not a connected stream socket is Fault 68 (Device unavailable); a telnet
-// socket is offered WILL ECHO and WILL SUPPRESS-GO-AHEAD.
+// socket is offered WILL ECHO, WILL SUPPRESS-GO-AHEAD and binary both ways.
 void OpenDoorLine(Session& s);
 
 // The reopen of CheckTime's line reset: the same line opened the same way,

@@ -110,7 +110,9 @@ TEST_F(DoorLineTest, TelnetSocketIsOfferedEchoOnceAcrossALineReset) {
   h_.env.Set("LINTEL_SOCKET", std::to_string(fds_[0]));
   h_.env.Set("LINTEL_TELNET", "1");
   OpenDoorLine(h_.s);
-  EXPECT_EQ(ReadPeer(fds_[1], 6), "\xff\xfb\x01\xff\xfb\x03");
+  EXPECT_EQ(
+      ReadPeer(fds_[1], 12),
+      std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12));
   h_.s.com.ComClose();
   ReopenDoorLine(h_.s);
   h_.s.com.ComSendString("\xff");

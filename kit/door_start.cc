@@ -6,6 +6,7 @@
 
 #include "kit/carrier_watch.h"
 #include "kit/check_time.h"
+#include "kit/charset_choice.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
 #include "kit/report_error.h"
@@ -103,6 +104,7 @@ void DoorStart(Session& s) {
   OpenDoorLine(s);
   ArmCarrierWatch(s);
   WatchTimeDuringSends(s);
+  ChooseCallerCharset(s);
 }
 
 }  // namespace qorvetta

@@ -1,6 +1,8 @@
 #include "kit/door_start.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -259,12 +261,14 @@ TEST_F(DoorStartTest, AMissingOrShortConfigurationFileFaultsAtLocation10) {
       {"door.cfg LOCAL", nullptr, kFileNotFound},
       {"LOCAL", nullptr, kFileNotFound},
       {"door.cfg LOCAL", "DOOR.SYS\r\n", kInputPastEnd},
+      {"fifo.cfg", nullptr, kPathFileAccessError},  // never waits in open()
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command_line);
     TempDir scratch(true);
     Build(c.command_line);
     if (c.contents != nullptr) scratch.Write("door.cfg", c.contents);
+    mkfifo("fifo.cfg", 0644);
     try {
       DoorStart(s());
       ADD_FAILURE() << "DoorStart returned";
@@ -390,6 +394,42 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
     EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
   }
+}
+
+TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
+  // DOOR32.SYS comm type 0, as WWIV writes it for every caller.
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  struct Case {
+    std::string command_line;
+    std::string socket;  // LINTEL_SOCKET
+    Int local_mode;
+    bool port_opened;  // the fake line (standard I/O here)
+  };
+  const Case cases[] = {
+      {"door.cfg", "", 1, false},
+      {"door.cfg /FD", "", 0, true},
+      {"door.cfg", std::to_string(fds[0]), 0, false},
+      {"door.cfg", "five", 1, false},  // no descriptor: not a line
+      {"door.cfg LOCAL /FD", "", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_line + " LINTEL_SOCKET=" + c.socket);
+    Build(c.command_line);
+    if (!c.socket.empty()) h->env.Set("LINTEL_SOCKET", c.socket);
+    WriteConfig("DOOR32.SYS");
+    dir.Write("DOOR32.SYS",
+              CrLfLines({"0", "0", "38400", "WWIV 5.9", "7", "JOHN Q PUBLIC",
+                         "JQP", "50", "60", "1", "1"}));
+    DoorStart(s());
+    EXPECT_EQ(s().caller.LocalMode, c.local_mode);
+    EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
+    EXPECT_EQ(h->ports.line->opens, c.port_opened ? 1 : 0);
+    EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
+    s().com.ComClose();
+  }
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(DoorStartTest,

@@ -9,6 +9,7 @@
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault_locations.h"
+#include "platform/file_probe.h"
 #include "platform/text_file.h"
 
 namespace qorvetta {
@@ -165,6 +166,10 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
 
   location = kConfigurationStep;
   u.ConfigFilePath = ResolveDosName(u.ConfigFileName, env);
+  // A FIFO or a device would hold open() for ever.
+  if (PathKind(u.ConfigFilePath) == FileKind::kOther) {
+    throw Fault(kPathFileAccessError, u.ConfigFilePath);
+  }
   ConfigReader config(u.ConfigFilePath);
   while (u.KitLines.size() < 4) u.KitLines.push_back(config.NextOrFault());
   u.DropFilePath =
@@ -204,6 +209,14 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
     }
   }
   c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+  // A BBS may write "local" for a caller on a line (WWIV on Linux writes
+  // DOOR32.SYS comm type 0 for every caller): a line the sysop names on the
+  // command line or in the environment wins.
+  if (c.LocalMode == 1 && !u.switches.Local &&
+      (u.switches.FossilMode == 1 || SocketFromEnvironment(env))) {
+    c.LocalMode = 0;
+    u.LineNamedOverLocal = true;
+  }
 }
 
 }  // namespace
@@ -247,6 +260,15 @@ std::string SubstituteEnvironment(const std::string& line,
     result.replace(at, token.size(), env.GetOr(variable));
   }
   return result;
+}
+
+std::optional<int> SocketFromEnvironment(const Environment& env) {
+  const std::string text = TrimBlanks(env.GetOr("LINTEL_SOCKET"));
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(text);
 }
 
 NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,

@@ -33,6 +33,9 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
 std::string SubstituteEnvironment(const std::string& line,
                                   const Environment& env);
 
+// The descriptor that LINTEL_SOCKET names (digits only), else nothing.
+std::optional<int> SocketFromEnvironment(const Environment& env);
+
 // Where start-up goes no further, and why.
 struct SetUpStop {
   enum class Reason {
@@ -66,6 +69,9 @@ struct NodeSetUp {
   // The local caller, or the caller as the reader left the record.
   CallerRecord caller;
   std::vector<FileLookup> FilesRead;  // by the reader, in order
+  // The drop file says the call is local, but the sysop named the line
+  // ("/FD", LINTEL_SOCKET): the door runs on that line (LocalMode 0).
+  bool LineNamedOverLocal = false;
   // The lines after the kit's (and GTUSER.BBS's two), for the door's own:
   // they start after line LinesBeforeDoorLines of the file.
   int LinesBeforeDoorLines = 0;

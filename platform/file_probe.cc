@@ -1,5 +1,6 @@
 #include "platform/file_probe.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,18 +8,55 @@
 
 namespace qorvetta {
 
-bool NameExists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
+namespace {
+
+FileKind KindOf(int status, const struct stat& st) {
+  if (status != 0) return FileKind::kMissing;
+  if (S_ISLNK(st.st_mode)) return FileKind::kLink;
+  if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
 }
 
-bool PathLeadsSomewhere(const std::string& path) {
+}  // namespace
+
+FileKind NameKind(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0;
+  return KindOf(lstat(path.c_str(), &st), st);
+}
+
+FileKind PathKind(const std::string& path) {
+  struct stat st {};
+  return KindOf(stat(path.c_str(), &st), st);
 }
 
 bool DirectoryWritable(const std::string& directory) {
   return access(directory.c_str(), W_OK) == 0;
+}
+
+bool OtherUsersMayWrite(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return false;
+  return st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+std::optional<long> LockHolder(const std::string& path) {
+  const int fd = open(
+      path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  const bool asked = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                     fcntl(fd, F_GETLK, &lock) == 0;
+  close(fd);
+  if (!asked || lock.l_type == F_UNLCK) return std::nullopt;
+  return static_cast<long>(lock.l_pid);
 }
 
 std::string WorkingDirectory() {

@@ -4,18 +4,33 @@
 #ifndef QORVETTA_PLATFORM_FILE_PROBE_H_
 #define QORVETTA_PLATFORM_FILE_PROBE_H_
 
+#include <optional>
 #include <string>
 
 namespace qorvetta {
 
-// True when something is at `path`, a link that leads nowhere included.
-bool NameExists(const std::string& path);
+enum class FileKind { kMissing, kRegular, kDirectory, kLink, kOther };
 
-// True when `path`, links followed, leads to something.
-bool PathLeadsSomewhere(const std::string& path);
+// What the name `path` itself is: a symbolic link is kLink.
+FileKind NameKind(const std::string& path);
+
+// What `path` leads to, links followed (never kLink).
+FileKind PathKind(const std::string& path);
 
 // True when this process may create files in `directory`.
 bool DirectoryWritable(const std::string& directory);
+
+// True when a user other than root may create or replace names in
+// `directory`: it belongs to another user, or its group or others may write.
+bool OtherUsersMayWrite(const std::string& directory);
+
+bool RunningAsRoot();
+
+// The process that holds a record lock on the regular file `path` that a
+// write lock on the whole file would wait for; nothing when there is none
+// (or no such file). Opens the file only to ask, without following a link
+// or waiting.
+std::optional<long> LockHolder(const std::string& path);
 
 // The process's working directory, or "?" when it cannot be named.
 std::string WorkingDirectory();

@@ -3,6 +3,7 @@
 #ifndef QORVETTA_SERIAL_COM_H_
 #define QORVETTA_SERIAL_COM_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,10 @@ class Com {
   // byte that cannot be sent, or when the carrier is gone afterwards, stops
   // and sets event.Pending.
   void ComSendString(std::string_view text);
+  // Waits, at most `limit`, until the line has taken everything sent.
+  void ComDrain(std::chrono::milliseconds limit) {
+    if (port_) port_->Drain(limit);
+  }
 
   // The caller's time limit during sends: `time_is_up` is asked before each
   // piece of a text goes out, and once it says yes the send stops there and

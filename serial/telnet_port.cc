@@ -13,6 +13,7 @@ constexpr uint8_t kWont = 252;
 constexpr uint8_t kWill = 251;
 constexpr uint8_t kSb = 250;
 constexpr uint8_t kSe = 240;
+constexpr uint8_t kBinary = 0;
 constexpr uint8_t kEcho = 1;
 constexpr uint8_t kSuppressGoAhead = 3;
 
@@ -25,11 +26,14 @@ constexpr int kMaxBytesPerCall = 4096;
 TelnetPort::TelnetPort(std::unique_ptr<Port> line, bool announce)
     : line_(std::move(line)) {
   if (announce) {
-    const char offer[] = {
-        static_cast<char>(kIac),  static_cast<char>(kWill),
-        static_cast<char>(kEcho), static_cast<char>(kIac),
-        static_cast<char>(kWill), static_cast<char>(kSuppressGoAhead)};
-    line_->Send(std::string_view(offer, sizeof offer));
+    // The door sends 8-bit characters and takes them: binary both ways.
+    const uint8_t offer[] = {
+        kIac, kWill, kEcho,   kIac, kWill, kSuppressGoAhead,
+        kIac, kWill, kBinary, kIac, kDo,   kBinary};
+    line_->Send(
+        std::string_view(reinterpret_cast<const char*>(offer), sizeof offer));
+    // The client's WILL BINARY is its answer to our DO: no answer back.
+    answered_will_[kBinary] = true;
   }
 }
 
@@ -89,19 +93,20 @@ int TelnetPort::Take(uint8_t b) {
 }
 
 void TelnetPort::Answer(uint8_t verb, uint8_t option) {
-  const bool ours = option == kEcho || option == kSuppressGoAhead;
+  const bool ours =
+      option == kEcho || option == kSuppressGoAhead || option == kBinary;
   uint8_t reply = 0;
   if (verb == kDo && !ours && !answered_do_[option]) {
     answered_do_[option] = true;
     reply = kWont;  // the door does no other option itself
   } else if (verb == kWill && !answered_will_[option]) {
     answered_will_[option] = true;
-    // The client's suppressing of go-ahead is welcome; its echo is not
-    // (the door echoes), nor anything else it offers.
-    reply = option == kSuppressGoAhead ? kDo : kDont;
+    // The client's suppressing of go-ahead and its binary sending are
+    // welcome; its echo is not (the door echoes), nor anything else.
+    reply = option == kSuppressGoAhead || option == kBinary ? kDo : kDont;
   }
-  // DO ECHO and DO SUPPRESS-GO-AHEAD agree to what the door offered; WONT
-  // and DONT need no answer.
+  // DO ECHO, DO SUPPRESS-GO-AHEAD and DO BINARY agree to what the door
+  // offers; WONT and DONT need no answer.
   if (reply == 0) return;
   const char answer[] = {static_cast<char>(kIac), static_cast<char>(reply),
                          static_cast<char>(option)};

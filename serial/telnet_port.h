@@ -2,7 +2,8 @@
 // telnet client: commands and subnegotiations are taken out of what is
 // received, a data byte 255 is sent doubled, and the client's CR NUL and
 // CR LF are read as the CR of its Enter key. Options the client offers or
-// asks for are refused, except that the door echoes and suppresses go-ahead.
+// asks for are refused, except that the door echoes, suppresses go-ahead and
+// sends and receives binary (8-bit characters), both ways.
 #ifndef QORVETTA_SERIAL_TELNET_PORT_H_
 #define QORVETTA_SERIAL_TELNET_PORT_H_
 
@@ -16,8 +17,9 @@ namespace qorvetta {
 
 class TelnetPort : public Port {
  public:
-  // Wraps `line`. With `announce`, sends WILL ECHO and WILL SUPPRESS-GO-AHEAD
-  // at once (a first open; a reopen of the same connection passes false).
+  // Wraps `line`. With `announce`, sends WILL ECHO, WILL SUPPRESS-GO-AHEAD,
+  // WILL BINARY and DO BINARY at once (a first open; a reopen of the same
+  // connection passes false).
   TelnetPort(std::unique_ptr<Port> line, bool announce);
 
   // The next data byte; -1 when none is waiting (also when only part of a
@@ -28,6 +30,7 @@ class TelnetPort : public Port {
   void SetDtr(bool raised) override { line_->SetDtr(raised); }
   // Returns how many of `bytes` were sent, each 255 counted once.
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds limit) override { line_->Drain(limit); }
   int WaitFd() const override { return line_->WaitFd(); }
 
  private:

@@ -18,6 +18,8 @@ using namespace std::string_literals;
 const std::string kIac = "\xff";
 const std::string kWillEcho = "\xff\xfb\x01";
 const std::string kWillSga = "\xff\xfb\x03";
+const std::string kBinaryBothWays = "\xff\xfb\x00\xff\xfd\x00"s;
+const std::string kOffer = kWillEcho + kWillSga + kBinaryBothWays;
 
 class TelnetPortTest : public ::testing::Test {
  protected:
@@ -39,7 +41,7 @@ class TelnetPortTest : public ::testing::Test {
 TEST(TelnetPortStartTest, OffersEchoAndSuppressGoAheadOnlyWhenAsked) {
   auto line = std::make_shared<MemoryLine>();
   TelnetPort first(std::make_unique<MemoryPort>(line), true);
-  EXPECT_EQ(line->TakeSent(), kWillEcho + kWillSga);
+  EXPECT_EQ(line->TakeSent(), kOffer);
   TelnetPort reopened(std::make_unique<MemoryPort>(line), false);
   EXPECT_EQ(line->TakeSent(), "");
 }
@@ -125,6 +127,33 @@ TEST_F(TelnetPortTest, OffersAndRequestsAreAnsweredOnce) {
   }
 }
 
+TEST(TelnetBinaryTest, BinaryIsAgreedBothWaysWithoutAnAnswerLoop) {
+  struct Case {
+    const char* name;
+    bool announce;
+    std::string in, reply;
+  };
+  const Case cases[] = {
+      {"the client agrees to both", true, "\xff\xfd\x00\xff\xfb\x00"s, ""},
+      {"the client asks first", false, "\xff\xfd\x00"s, ""},
+      {"the client offers first", false, "\xff\xfb\x00"s, "\xff\xfd\x00"s},
+      {"offered twice: one answer", false, "\xff\xfb\x00\xff\xfb\x00"s,
+       "\xff\xfd\x00"s},
+      {"the client refuses", true, "\xff\xfe\x00\xff\xfc\x00"s, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto line = std::make_shared<MemoryLine>();
+    TelnetPort port(std::make_unique<MemoryPort>(line), c.announce);
+    line->TakeSent();
+    line->Type(c.in + "\xb0\xfe");
+    std::string got;
+    for (int b; (b = port.ReceiveByte()) >= 0;) got += static_cast<char>(b);
+    EXPECT_EQ(got, "\xb0\xfe");  // 8-bit data arrives whole
+    EXPECT_EQ(line->TakeSent(), c.reply);
+  }
+}
+
 TEST_F(TelnetPortTest, Byte255IsSentDoubledAndCountedOnce) {
   const std::string text =
       "a\xff"
@@ -155,7 +184,7 @@ TEST(TelnetOverSocketTest, NegotiationAndNumberOverARealSocket) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   {
     TelnetPort port(std::make_unique<SocketPort>(fds[0]), true);
-    EXPECT_EQ(ReadFromFd(fds[1], 6), kWillEcho + kWillSga);
+    EXPECT_EQ(ReadFromFd(fds[1], kOffer.size()), kOffer);
     WriteToFd(fds[1],
               "\xff\xfd\x01"
               "55\xff\xfb\x18"

@@ -72,10 +72,9 @@ TEST_F(BoundedWaitTest, TimeLimitHoldsDuringALongScreen) {
   Continue(door);  // the banner
   ASSERT_TRUE(door.WaitFor("A line of a very long")) << Tail(door);
   // 20 KB a second: the screen alone would take two and a half minutes.
-  EXPECT_EQ(door.WaitExitReadingSlowly(20 * 1024, 100s), 0);
+  EXPECT_EQ(door.RelayUntilExit(1024, 50ms, 100s), 0);
   EXPECT_LT(door.line_output().size(), screen.size());
-  EXPECT_NE(door.line_output().find("Sorry, but your time has expired!"),
-            std::string::npos)
+  EXPECT_TRUE(door.WaitFor("Sorry, but your time has expired!", 5s))
       << Tail(door);
   EXPECT_LE(MinutesWrittenBack(), 1);
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));

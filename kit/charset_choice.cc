@@ -1,0 +1,85 @@
+#include "kit/charset_choice.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/blanks.h"
+#include "platform/dos_names.h"
+#include "serial/caller_charset.h"
+
+namespace qorvetta {
+
+namespace {
+
+// The pound sign in UTF-8: one narrow character to a UTF-8 terminal, two
+// (CP437 "┬ú") to a PC one.
+constexpr std::string_view kProbe = "\r\xc2\xa3\x1b[6n";
+constexpr std::string_view kErase = "\r\x1b[K";
+constexpr std::chrono::milliseconds kAnswerTimeout{1000};
+// Bytes taken off the line at a time before the clock is looked at again.
+constexpr int kMaxBytesPerRead = 4096;
+
+// The column the terminal reports, or nothing by the time-out.
+std::optional<int> ReportedColumn(Session& s) {
+  s.com.TakeCursorReport();  // an earlier answer is not this one's
+  s.com.ComSendString(kProbe);
+  const std::array<int, 1> fds = {s.com.WaitFd()};
+  const auto end = s.clock().Monotonic() + kAnswerTimeout;
+  for (auto now = s.clock().Monotonic(); now < end;
+       now = s.clock().Monotonic()) {
+    for (int i = 0; i < kMaxBytesPerRead; ++i) {
+      s.com.ComReceiveByte();
+      if (std::optional<CursorReport> report = s.com.TakeCursorReport()) {
+        return report->column;
+      }
+      if (!s.com.took_byte()) break;
+    }
+    if (s.com.ComNoCarrier() != 0) return std::nullopt;
+    s.clock().Wait(fds, end - now);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CharsetSetting CharsetSettingFrom(const Environment& env) {
+  const std::string value = UpperCase(TrimBlanks(env.GetOr("LINTEL_CHARSET")));
+  if (value == "UTF-8" || value == "UTF8") return CharsetSetting::kUtf8;
+  if (value == "AUTO") return CharsetSetting::kAuto;
+  return CharsetSetting::kCp437;
+}
+
+std::string_view DescribeCharsetSetting(CharsetSetting setting) {
+  switch (setting) {
+    case CharsetSetting::kUtf8:
+      return "UTF-8";
+    case CharsetSetting::kAuto:
+      return "automatic (UTF-8 when the caller's terminal answers as one, "
+             "else CP437)";
+    case CharsetSetting::kCp437:
+      break;
+  }
+  return "CP437";
+}
+
+void ChooseCallerCharset(Session& s) {
+  switch (CharsetSettingFrom(s.env())) {
+    case CharsetSetting::kCp437:
+      s.com.set_charset(CallerCharset::kCp437);
+      return;
+    case CharsetSetting::kUtf8:
+      s.com.set_charset(CallerCharset::kUtf8);
+      return;
+    case CharsetSetting::kAuto:
+      break;
+  }
+  s.com.set_charset(CallerCharset::kCp437);  // the probe's bytes go out raw
+  if (!s.com.is_open()) return;
+  const std::optional<int> column = ReportedColumn(s);
+  s.com.ComSendString(kErase);
+  if (column == 2) s.com.set_charset(CallerCharset::kUtf8);
+}
+
+}  // namespace qorvetta

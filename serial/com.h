@@ -3,6 +3,7 @@
 #ifndef QORVETTA_SERIAL_COM_H_
 #define QORVETTA_SERIAL_COM_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,10 @@ class Com {
   // byte that cannot be sent, or when the carrier is gone afterwards, stops
   // and sets event.Pending.
   void ComSendString(std::string_view text);
+  // Waits, at most `limit`, until the line has taken everything sent.
+  void ComDrain(std::chrono::milliseconds limit) {
+    if (port_) port_->Drain(limit);
+  }
 
   // The caller's character set, for both directions; it outlives a close.
   void set_charset(CallerCharset charset) { input_.set_charset(charset); }

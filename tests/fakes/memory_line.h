@@ -4,6 +4,7 @@
 #ifndef QORVETTA_TESTS_FAKES_MEMORY_LINE_H_
 #define QORVETTA_TESTS_FAKES_MEMORY_LINE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -27,6 +28,10 @@ struct MemoryLine {
   int opens = 0;
   int closes = 0;
   int open_ports = 0;
+  // How many bytes had been sent, and how many ports closed, when the door
+  // last waited for the line to take its output; -1 before it did.
+  long sent_when_drained = -1;
+  int closes_when_drained = -1;
 
   void Type(std::string_view bytes) {
     input.insert(input.end(), bytes.begin(), bytes.end());
@@ -51,6 +56,10 @@ class MemoryPort : public Port {
   bool CarrierDetect() override;
   void SetDtr(bool raised) override;
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds) override {
+    line_->sent_when_drained = static_cast<long>(line_->sent.size());
+    line_->closes_when_drained = line_->closes;
+  }
   int WaitFd() const override { return MemoryLine::kFd; }
 
  private:

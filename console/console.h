@@ -44,6 +44,10 @@ class Console {
   // takes the terminal back and redraws the whole screen.
   virtual int Suspend() = 0;
   virtual void Resume() = 0;
+
+  // While suspended: the terminal type of the descriptor Suspend() gave (the
+  // sysop's own terminal's), for the program's TERM; "" when not known.
+  virtual std::string ShellTerm() const { return ""; }
 };
 
 // A console that shows nothing and has no keys.

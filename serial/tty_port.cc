@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/descriptor_io.h"
 #include "platform/fault.h"
 #include "platform/terminal_restore.h"
 #include "serial/hangup_signals.h"

@@ -16,8 +16,8 @@ class FakeConsole : public Console {
  public:
   static constexpr int kFd = 1002;  // the fake descriptor the clock knows
 
-  void Present(const LocalScreen& screen) override {
-    last = screen;
+  void Present(const ScreenImage& image) override {
+    last = image;
     ++presents;
     if (on_present) on_present();
   }
@@ -39,7 +39,7 @@ class FakeConsole : public Console {
   void Press(std::string key) { keys.push_back(std::move(key)); }
 
   std::deque<std::string> keys;
-  LocalScreen last;
+  ScreenImage last;
   int presents = 0;
   int suspends = 0;
   int resumes = 0;

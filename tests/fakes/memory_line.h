@@ -25,6 +25,8 @@ struct MemoryLine {
   bool carrier = true;
   // When set, the line hangs up after this many more bytes are sent.
   std::optional<size_t> hang_up_after;
+  // Called after each send: time passing while the line carries it.
+  std::function<void()> on_send;
   bool dtr = false;
   int opens = 0;
   int closes = 0;

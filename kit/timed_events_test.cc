@@ -36,7 +36,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class TimedEventsTest : public ConnectedSession,
                         public ::testing::WithParamInterface<Case> {
  protected:
-  // "hh:mm:ss what" for each event, "hh:mm:ss end <result>" last.
+  // "hh:mm:ss what" for each event, "hh:mm:ss end <result>" last; the
+  // field's sleeps in `waits`.
   std::vector<std::string> Run(const Case& c) {
     Restart(c.start);
     AllowDoorEnd();
@@ -59,6 +60,7 @@ class TimedEventsTest : public ConnectedSession,
     if (c.home_at_10s) PressAt(10.25, keys::kHome);
     InputArguments args = NumberField();
     args.TimeLimitSeconds = c.time_limit;
+    const int waits_before = clock().waits();
     try {
       InputLine(s(), args);
       note("end " + s().InputResult);
@@ -67,8 +69,11 @@ class TimedEventsTest : public ConnectedSession,
     }
     console().on_present = nullptr;
     line().on_open_or_close = nullptr;
+    waits = clock().waits() - waits_before;
     return events;
   }
+
+  int waits = 0;
 };
 
 TEST_P(TimedEventsTest, EachFallsOnItsSecond) {
@@ -77,6 +82,9 @@ TEST_P(TimedEventsTest, EachFallsOnItsSecond) {
   std::string all;
   for (const std::string& e : events) all += "\"" + e + "\",\n";
   EXPECT_EQ(events, c.events) << all;
+  // It sleeps from one event to the next (a line reset's pause is the sleep
+  // before its open), and once for each key: not once a second.
+  EXPECT_LE(waits, static_cast<int>(events.size()) + 2) << waits;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,6 +29,7 @@
 #include "platform/terminal_restore.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
+#include "terminal/scan_codes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -98,12 +99,14 @@ struct TerminfoKey {
   uint8_t scan;
 };
 constexpr TerminfoKey kTerminfoKeys[] = {
-    {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcub1", 0x4B}, {"kcuf1", 0x4D},
-    {"khome", 0x47}, {"kend", 0x4F},  {"kich1", 0x52}, {"kdch1", 0x53},
-    {"kpp", 0x49},   {"knp", 0x51},   {"kcbt", 0x0F},  {"kf1", 0x3B},
-    {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
-    {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},
-    {"kf10", 0x44},  {"kf11", 0x85},  {"kf12", 0x86}};
+    {"kcuu1", scan::kUp},     {"kcud1", scan::kDown},    {"kcub1", scan::kLeft},
+    {"kcuf1", scan::kRight},  {"khome", scan::kHome},    {"kend", scan::kEnd},
+    {"kich1", scan::kInsert}, {"kdch1", scan::kDelete},  {"kpp", scan::kPageUp},
+    {"knp", scan::kPageDown}, {"kcbt", scan::kShiftTab}, {"kf1", scan::kF1},
+    {"kf2", scan::kF2},       {"kf3", scan::kF3},        {"kf4", scan::kF4},
+    {"kf5", scan::kF5},       {"kf6", scan::kF6},        {"kf7", scan::kF7},
+    {"kf8", scan::kF8},       {"kf9", scan::kF9},        {"kf10", scan::kF10},
+    {"kf11", scan::kF11},     {"kf12", scan::kF12}};
 
 // PC colour numbers 0-7 (blue is 1, red 4) as curses colours.
 constexpr std::array<short, 8> kCursesColour = {
@@ -203,8 +206,7 @@ class CursesConsole : public Console {
     for (const TerminfoKey& key : kTerminfoKeys) {
       std::string sequence = TerminfoString(key.cap);
       if (!sequence.empty()) {
-        decoder_.AddSequence(
-            sequence, std::string(1, '\0') + static_cast<char>(key.scan));
+        decoder_.AddSequence(sequence, ExtendedKey(key.scan));
       }
     }
     std::string reset = TerminfoString("sgr0") + TerminfoString("cnorm") +
@@ -220,7 +222,7 @@ class CursesConsole : public Console {
 
   void DisownFds() { owns_fds_ = false; }
 
-  void Present(const LocalScreen& screen) override {
+  void Present(const ScreenImage& image) override {
     if (suspended_ || dead_) return;
     set_term(screen_);
     const int rows = std::min(LINES, kRows);
@@ -230,7 +232,7 @@ class CursesConsole : public Console {
     if (full) werase(stdscr);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
-        const Cell cell = screen.GetCell(r + 1, c + 1);
+        const Cell cell = image.At(r + 1, c + 1);
         Cell& shown = shown_[r * kColumns + c];
         if (!full && cell == shown) continue;
         DrawCell(r, c, cell);
@@ -241,10 +243,9 @@ class CursesConsole : public Console {
     drawn_rows_ = rows;
     drawn_columns_ = columns;
 
-    const int row = std::clamp(screen.cursor_row(), 1, kRows) - 1;
-    const int column = std::clamp(screen.cursor_column(), 1, kColumns) - 1;
-    const bool visible =
-        screen.cursor_visible() && row < rows && column < columns;
+    const int row = std::clamp<int>(image.cursor_row, 1, kRows) - 1;
+    const int column = std::clamp<int>(image.cursor_column, 1, kColumns) - 1;
+    const bool visible = image.cursor_visible && row < rows && column < columns;
     wmove(stdscr, visible ? row : 0, visible ? column : 0);
     if (cursor_state_ != (visible ? 1 : 0)) {
       curs_set(visible ? 1 : 0);
@@ -253,7 +254,7 @@ class CursesConsole : public Console {
     wnoutrefresh(stdscr);
     doupdate();
 
-    const uint64_t bells = screen.bells();
+    const uint64_t bells = image.bells;
     if (bells_seen_ && bells > *bells_seen_) {
       for (uint64_t i = 0; i < std::min(bells - *bells_seen_, kMaxBellsAtOnce);
            ++i) {

@@ -1,6 +1,7 @@
 #include "kit/door_exit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "dropfiles/drop_files.h"
@@ -18,6 +19,9 @@
 namespace qorvetta {
 
 namespace {
+
+// How long the exit waits at most for the line to take the last screen.
+constexpr std::chrono::milliseconds kLastScreenWait{1000};
 
 // The blanks that centre `plain` on a row without ANSI: a text longer than
 // 78 counts as 78, and a half rounds to the even neighbour.
@@ -84,6 +88,7 @@ void WriteBack(Session& s) {
 
 void DoorExit(Session& s, std::string_view mode) {
   s.Location = kGoodbyeStep;
+  s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.
@@ -94,7 +99,11 @@ void DoorExit(Session& s, std::string_view mode) {
     WriteBack(s);
   }
   s.Location = kReleaseStep;
-  if (s.caller.LocalMode != 1) s.com.ComClose();
+  if (s.caller.LocalMode != 1) {
+    // A BBS may stop relaying the line the moment the door exits.
+    s.com.ComDrain(kLastScreenWait);
+    s.com.ComClose();
+  }
   s.ConfigFile.reset();
   throw ProgramEnd();
 }

@@ -52,6 +52,9 @@ TEST_F(DoorExitTest, EveryModeWritesBackOnlyYSaysGoodbye) {
     EXPECT_EQ(s().caller.SysopTimeAdjust, 5);
     EXPECT_FALSE(s().com.is_open());
     EXPECT_EQ(line().closes, 1);
+    // The line took everything, the goodbye included, before it closed.
+    EXPECT_EQ(line().sent_when_drained, static_cast<long>(line().sent.size()));
+    EXPECT_EQ(line().closes_when_drained, 0);
     EXPECT_FALSE(s().ConfigFile);
   }
 }

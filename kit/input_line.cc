@@ -10,6 +10,7 @@
 #include "kit/status_line.h"
 #include "kit/waits.h"
 #include "screen/display_text.h"
+#include "terminal/scan_codes.h"
 
 namespace qorvetta {
 
@@ -22,20 +23,20 @@ constexpr char kEscCharacter = 27;
 // Key codes of the sysop's keys.
 enum SysopKey : uint16_t {
   kKeyEsc = 27,
-  kKeyAltX = 0x2D00,
-  kKeyAltN = 0x3100,
-  kKeyF3 = 0x3D00,
-  kKeyF4 = 0x3E00,
-  kKeyF5 = 0x3F00,
-  kKeyF7 = 0x4100,
-  kKeyF8 = 0x4200,
-  kKeyF9 = 0x4300,
-  kKeyF10 = 0x4400,
-  kKeyHome = 0x4700,
-  kKeyUp = 0x4800,
-  kKeyLeft = 0x4B00,
-  kKeyRight = 0x4D00,
-  kKeyDown = 0x5000,
+  kKeyAltX = ExtendedKeyCode(scan::kAltX),
+  kKeyAltN = ExtendedKeyCode(scan::kAltN),
+  kKeyF3 = ExtendedKeyCode(scan::kF3),
+  kKeyF4 = ExtendedKeyCode(scan::kF4),
+  kKeyF5 = ExtendedKeyCode(scan::kF5),
+  kKeyF7 = ExtendedKeyCode(scan::kF7),
+  kKeyF8 = ExtendedKeyCode(scan::kF8),
+  kKeyF9 = ExtendedKeyCode(scan::kF9),
+  kKeyF10 = ExtendedKeyCode(scan::kF10),
+  kKeyHome = ExtendedKeyCode(scan::kHome),
+  kKeyUp = ExtendedKeyCode(scan::kUp),
+  kKeyLeft = ExtendedKeyCode(scan::kLeft),
+  kKeyRight = ExtendedKeyCode(scan::kRight),
+  kKeyDown = ExtendedKeyCode(scan::kDown),
 };
 
 uint8_t FirstByte(const std::string& key) {

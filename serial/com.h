@@ -3,7 +3,9 @@
 #ifndef QORVETTA_SERIAL_COM_H_
 #define QORVETTA_SERIAL_COM_H_
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -56,6 +58,17 @@ class Com {
   // byte that cannot be sent, or when the carrier is gone afterwards, stops
   // and sets event.Pending.
   void ComSendString(std::string_view text);
+  // Waits, at most `limit`, until the line has taken everything sent.
+  void ComDrain(std::chrono::milliseconds limit) {
+    if (port_) port_->Drain(limit);
+  }
+
+  // The caller's time limit during sends: `time_is_up` is asked before each
+  // piece of a text goes out, and once it says yes the send stops there and
+  // every later send sends nothing, until the limit is set again (nullptr:
+  // none). The kit acts on send_time_up() at its next checkpoint.
+  void SetSendTimeLimit(std::function<bool()> time_is_up);
+  bool send_time_up() const { return send_time_up_; }
 
   // The caller's character set, for both directions; it outlives a close.
   void set_charset(CallerCharset charset) { input_.set_charset(charset); }
@@ -77,6 +90,8 @@ class Com {
   std::unique_ptr<Port> port_;
   bool took_byte_ = false;
   CallerInput input_;
+  std::function<bool()> time_is_up_;
+  bool send_time_up_ = false;
 };
 
 }  // namespace qorvetta

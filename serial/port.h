@@ -4,6 +4,7 @@
 #ifndef QORVETTA_SERIAL_PORT_H_
 #define QORVETTA_SERIAL_PORT_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,10 @@ class Port {
   // Sends `bytes` in order, waiting for the line as needed. Returns how many
   // were sent: fewer than all means the first unsent byte could not be sent.
   virtual size_t Send(std::string_view bytes) = 0;
+  // Waits, at most `limit`, until the line has taken everything sent, so
+  // that nothing is lost when the door exits; returns at once where nothing
+  // can be waiting.
+  virtual void Drain(std::chrono::milliseconds /*limit*/) {}
   // A descriptor that becomes readable when bytes arrive, for poll(); -1 when
   // none.
   virtual int WaitFd() const = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "serial/fd_io.h"
+#include "serial/output_drain.h"
 #include "serial/port.h"
 
 namespace qorvetta {
@@ -33,6 +34,9 @@ class SocketPort : public Port {
   // A socket has no DTR to drive.
   void SetDtr(bool) override {}
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds limit) override {
+    DrainOutput(fd_, limit);
+  }
   int WaitFd() const override { return fd_; }
 
   void set_send_stall_limit(std::chrono::milliseconds limit) {

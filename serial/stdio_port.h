@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "serial/fd_io.h"
+#include "serial/output_drain.h"
 #include "serial/port.h"
 
 namespace qorvetta {
@@ -36,6 +37,9 @@ class StdioPort : public Port {
   // The connection has no DTR of its own to drive.
   void SetDtr(bool) override {}
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds limit) override {
+    DrainOutput(out_fd_, limit);
+  }
   int WaitFd() const override { return in_fd_; }
 
   void set_send_stall_limit(std::chrono::milliseconds limit) {

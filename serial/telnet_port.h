@@ -30,6 +30,7 @@ class TelnetPort : public Port {
   void SetDtr(bool raised) override { line_->SetDtr(raised); }
   // Returns how many of `bytes` were sent, each 255 counted once.
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds limit) override { line_->Drain(limit); }
   int WaitFd() const override { return line_->WaitFd(); }
 
  private:

@@ -10,6 +10,7 @@
 
 #include "platform/environment.h"
 #include "serial/fd_io.h"
+#include "serial/output_drain.h"
 #include "serial/port.h"
 
 namespace qorvetta {
@@ -38,6 +39,9 @@ class TtyPort : public Port {
   bool CarrierDetect() override;
   void SetDtr(bool raised) override;
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds limit) override {
+    DrainOutput(fd_, limit);
+  }
   int WaitFd() const override { return fd_; }
 
   void set_send_stall_limit(std::chrono::milliseconds limit) {

@@ -4,39 +4,23 @@
 #include <utility>
 
 #include "terminal/cp437.h"
+#include "terminal/scan_codes.h"
 
 namespace qorvetta {
 namespace {
 
 constexpr size_t kMaxSequence = 32;
 
-std::string Extended(uint8_t scan) {
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
-
-// PC scan codes.
-constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F,
-                  kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44,
-                  kF11 = 0x85, kF12 = 0x86, kHome = 0x47, kUp = 0x48,
-                  kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
-                  kDown = 0x50, kPageDown = 0x51, kInsert = 0x52,
-                  kDelete = 0x53, kShiftTab = 0x0F;
-
-// Alt with a..z.
-constexpr std::array<uint8_t, 26> kAltLetter = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
 // The final byte of CSI and SS3 key sequences.
 struct FinalKey {
   char final_byte;
   uint8_t scan;
 };
-constexpr FinalKey kFinalKeys[] = {{'A', kUp},   {'B', kDown},    {'C', kRight},
-                                   {'D', kLeft}, {'H', kHome},    {'F', kEnd},
-                                   {'P', kF1},   {'Q', kF2},      {'R', kF3},
-                                   {'S', kF4},   {'Z', kShiftTab}};
+constexpr FinalKey kFinalKeys[] = {
+    {'A', scan::kUp},   {'B', scan::kDown},    {'C', scan::kRight},
+    {'D', scan::kLeft}, {'H', scan::kHome},    {'F', scan::kEnd},
+    {'P', scan::kF1},   {'Q', scan::kF2},      {'R', scan::kF3},
+    {'S', scan::kF4},   {'Z', scan::kShiftTab}};
 
 // ESC [ n ~ (VT220, xterm, rxvt and the Linux console).
 struct TildeKey {
@@ -44,10 +28,13 @@ struct TildeKey {
   uint8_t scan;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome},     {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPageUp},
-    {6, kPageDown}, {7, kHome},   {8, kEnd},    {11, kF1},  {12, kF2},
-    {13, kF3},      {14, kF4},    {15, kF5},    {17, kF6},  {18, kF7},
-    {19, kF8},      {20, kF9},    {21, kF10},   {23, kF11}, {24, kF12}};
+    {1, scan::kHome}, {2, scan::kInsert}, {3, scan::kDelete},
+    {4, scan::kEnd},  {5, scan::kPageUp}, {6, scan::kPageDown},
+    {7, scan::kHome}, {8, scan::kEnd},    {11, scan::kF1},
+    {12, scan::kF2},  {13, scan::kF3},    {14, scan::kF4},
+    {15, scan::kF5},  {17, scan::kF6},    {18, scan::kF7},
+    {19, scan::kF8},  {20, scan::kF9},    {21, scan::kF10},
+    {23, scan::kF11}, {24, scan::kF12}};
 
 // The keypad in application mode: ESC O and a letter for a character.
 constexpr std::pair<char, char> kKeypad[] = {
@@ -58,11 +45,11 @@ constexpr std::pair<char, char> kKeypad[] = {
 // Alt with a character that is not a letter, or nothing.
 std::optional<std::string> AltOther(uint8_t byte) {
   if (byte >= '1' && byte <= '9') {
-    return Extended(static_cast<uint8_t>(0x78 + (byte - '1')));
+    return ExtendedKey(static_cast<uint8_t>(scan::kAlt1 + (byte - '1')));
   }
-  if (byte == '0') return Extended(0x81);
-  if (byte == '-') return Extended(0x82);
-  if (byte == '=') return Extended(0x83);
+  if (byte == '0') return ExtendedKey(scan::kAlt0);
+  if (byte == '-') return ExtendedKey(scan::kAltMinus);
+  if (byte == '=') return ExtendedKey(scan::kAltEquals);
   return std::nullopt;
 }
 
@@ -140,7 +127,8 @@ std::optional<std::string> KeyDecoder::FeedEscape(uint8_t byte, TimePoint now) {
   }
   state_ = State::kGround;
   uint8_t lower = byte | 0x20;
-  if (lower >= 'a' && lower <= 'z') return Extended(kAltLetter[lower - 'a']);
+  if (lower >= 'a' && lower <= 'z')
+    return ExtendedKey(scan::kAltLetter[lower - 'a']);
   if (auto alt = AltOther(byte)) return alt;
   // Alt with a key the PC gives no Alt code for: the key itself.
   return FeedGround(byte, now);
@@ -193,7 +181,7 @@ std::optional<std::string> KeyDecoder::Finish() {
   body = body.substr(2, body.size() - 3);
   if (intro == '[' && body == "[") {
     if (final_byte >= 'A' && final_byte <= 'E') {
-      return Extended(static_cast<uint8_t>(kF1 + (final_byte - 'A')));
+      return ExtendedKey(static_cast<uint8_t>(scan::kF1 + (final_byte - 'A')));
     }
     return std::nullopt;
   }
@@ -202,7 +190,7 @@ std::optional<std::string> KeyDecoder::Finish() {
     // ESC [ n ; modifiers ~ is the key n.
     const int number = LeadingNumber(body);
     for (const TildeKey& k : kTildeKeys) {
-      if (k.number == number) return Extended(k.scan);
+      if (k.number == number) return ExtendedKey(k.scan);
     }
     return std::nullopt;
   }
@@ -213,7 +201,7 @@ std::optional<std::string> KeyDecoder::Finish() {
     return std::nullopt;
   }
   for (const FinalKey& k : kFinalKeys) {
-    if (k.final_byte == final_byte) return Extended(k.scan);
+    if (k.final_byte == final_byte) return ExtendedKey(k.scan);
   }
   if (intro == 'O' && body.empty()) {
     for (const auto& [letter, ch] : kKeypad) {
@@ -231,7 +219,7 @@ std::optional<std::string> KeyDecoder::Flush(TimePoint now) {
   state_ = State::kGround;
   if (state == State::kEscape) return "\x1b";
   if (state == State::kSequence && pending_ == "\x1bO") {
-    return Extended(kAltLetter['o' - 'a']);
+    return ExtendedKey(scan::kAltLetter['o' - 'a']);
   }
   return std::nullopt;
 }

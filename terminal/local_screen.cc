@@ -12,7 +12,6 @@
 namespace qorvetta {
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kDefaultAttribute = 0x07;
 constexpr uint8_t kBlink = 0x80;
 constexpr uint8_t kBright = 0x08;
@@ -57,44 +56,14 @@ void LocalScreen::Write(std::string_view bytes) {
   in_driver_ = true;
   for (char c : bytes) {
     const auto ch = static_cast<uint8_t>(c);
-    switch (parse_state_) {
-      case ParseState::kText:
+    switch (parser_.Feed(ch)) {
+      case AnsiParser::Event::kText:
         Text(ch);
         break;
-      case ParseState::kEscape:
-        if (ch == '[') {
-          parse_state_ = ParseState::kCsi;
-          params_.fill(0);
-          param_count_ = 0;
-          private_sequence_ = false;
-        } else {
-          // The driver drops a lone ESC; the byte after it stands.
-          parse_state_ = ParseState::kText;
-          Text(ch);
-        }
+      case AnsiParser::Event::kSequence:
+        Dispatch(parser_.final_byte());
         break;
-      case ParseState::kCsi:
-        if (ch >= '0' && ch <= '9') {
-          if (param_count_ == 0) param_count_ = 1;
-          if (param_count_ <= kMaxParams) {
-            int& p = params_[param_count_ - 1];
-            p = std::min(p * 10 + (ch - '0'), kMaxParamValue);
-          }
-        } else if (ch == ';') {
-          // Counting stops one past the last kept parameter.
-          if (param_count_ == 0) param_count_ = 1;
-          if (param_count_ <= kMaxParams) ++param_count_;
-        } else if (ch >= 0x20 && ch <= 0x3F) {
-          private_sequence_ = true;  // '?', '=', '"' ...: not for this driver
-        } else if (ch >= 0x40 && ch <= 0x7E) {
-          parse_state_ = ParseState::kText;
-          param_count_ = std::min(param_count_, kMaxParams);
-          if (!private_sequence_) Dispatch(static_cast<char>(ch));
-        } else {
-          // A control byte or a high byte breaks the sequence off.
-          parse_state_ = ParseState::kText;
-          Text(ch);
-        }
+      case AnsiParser::Event::kNone:
         break;
     }
   }
@@ -103,9 +72,6 @@ void LocalScreen::Write(std::string_view bytes) {
 
 void LocalScreen::Text(uint8_t ch) {
   switch (ch) {
-    case kEsc:
-      parse_state_ = ParseState::kEscape;
-      break;
     case '\t':
       wrap_pending_ = false;
       cursor_column_ = std::min(((cursor_column_ - 1) / 8 + 1) * 8 + 1,
@@ -164,7 +130,7 @@ void LocalScreen::SavePosition() {
 void LocalScreen::RestorePosition() { SetCursor(saved_row_, saved_column_); }
 
 void LocalScreen::SelectGraphicRendition() {
-  const int count = std::max(param_count_, 1);
+  const int count = std::max(parser_.param_count(), 1);
   for (int i = 0; i < count; ++i) {
     const int p = Param(i);
     uint8_t a = ansi_attribute_;
@@ -314,6 +280,23 @@ std::string LocalScreen::RowText(int row) const {
     text.push_back(static_cast<char>(GetCell(row, c).ch));
   }
   return text;
+}
+
+ScreenImage ImageOf(const LocalScreen& screen) {
+  ScreenImage image;
+  for (int r = 1; r <= LocalScreen::kRows; ++r) {
+    for (int c = 1; c <= LocalScreen::kColumns; ++c) {
+      image.cells[(r - 1) * LocalScreen::kColumns + (c - 1)] =
+          screen.GetCell(r, c);
+    }
+  }
+  image.cursor_row = static_cast<uint8_t>(
+      std::clamp(screen.cursor_row(), 1, LocalScreen::kRows));
+  image.cursor_column = static_cast<uint8_t>(
+      std::clamp(screen.cursor_column(), 1, LocalScreen::kColumns));
+  image.cursor_visible = screen.cursor_visible();
+  image.bells = screen.bells();
+  return image;
 }
 
 }  // namespace qorvetta

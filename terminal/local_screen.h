@@ -12,15 +12,10 @@
 #include <string>
 #include <string_view>
 
-namespace qorvetta {
+#include "terminal/ansi_parser.h"
+#include "terminal/screen_image.h"
 
-// One character cell: the CP437 code and the PC attribute (bits 0-3
-// foreground, 4-6 background, 7 blink).
-struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
-};
+namespace qorvetta {
 
 // PC attribute of a colour pair: foreground 0..15 (16..31 add blink),
 // background 0..7.
@@ -28,8 +23,8 @@ uint8_t Attribute(int foreground, int background);
 
 class LocalScreen {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
+  static constexpr int kRows = ScreenImage::kRows;
+  static constexpr int kColumns = ScreenImage::kColumns;
 
   LocalScreen();
 
@@ -102,8 +97,6 @@ class LocalScreen {
     void (LocalScreen::*handle)();
   };
   static const SequenceHandler kSequenceHandlers[];
-  static constexpr int kMaxParams = 16;  // further parameters are ignored
-  static constexpr int kMaxParamValue = 9999;
 
   // The colour new cells get: the driver's inside Write(), else COLOR's.
   uint8_t CurrentAttribute() const {
@@ -114,10 +107,9 @@ class LocalScreen {
   void Text(uint8_t ch);
   void Dispatch(char final_byte);
   void BlankRow(int row, int from_column);
-  // The parameter `i`, 0 when missing.
-  int Param(int i) const { return i < param_count_ ? params_[i] : 0; }
-  // The parameter `i` as a count or position: missing or 0 is 1.
-  int Count(int i) const { return Param(i) == 0 ? 1 : Param(i); }
+  // The parameters of the sequence being handled.
+  int Param(int i) const { return parser_.Param(i); }
+  int Count(int i) const { return parser_.Count(i); }
 
   void CursorPosition();
   void EraseDisplay();
@@ -146,17 +138,12 @@ class LocalScreen {
   int saved_row_ = 1;
   int saved_column_ = 1;
   uint64_t bells_ = 0;
-  // ANSI parser state.
-  enum class ParseState : uint8_t {
-    kText,
-    kEscape,
-    kCsi
-  } parse_state_ = ParseState::kText;
-  std::array<int, kMaxParams> params_{};
-  int param_count_ = 0;
-  bool private_sequence_ = false;  // '?', '=' and the like: parsed, dropped
-  bool wrap_pending_ = false;      // column 80 of the last row is written
+  AnsiParser parser_;
+  bool wrap_pending_ = false;  // column 80 of the last row is written
 };
+
+// What the renderers draw of `screen`.
+ScreenImage ImageOf(const LocalScreen& screen);
 
 }  // namespace qorvetta
 

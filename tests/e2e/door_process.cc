@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/fakes/temp_dir.h"
 
@@ -324,6 +325,34 @@ int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
       return -1;
     }
     Pump(10ms);
+  }
+}
+
+int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
+                                std::chrono::milliseconds timeout) {
+  if (exit_status_ != -2) return exit_status_;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::vector<char> buf(chunk);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exit_status_ =
+          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exit_status_;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exit_status_ = -1;
+      return -1;
+    }
+    pollfd p{line_master_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(pause.count())) > 0 &&
+        (p.revents & POLLIN)) {
+      const ssize_t n = read(line_master_, buf.data(), buf.size());
+      if (n > 0) line_out_.append(buf.data(), static_cast<size_t>(n));
+      std::this_thread::sleep_for(pause);
+    }
   }
 }
 

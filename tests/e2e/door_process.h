@@ -74,6 +74,12 @@ class DoorProcess {
   void Mark() { mark_ = line_out_.size(); }
   // Waits for the door to end; its exit status, or -1 on time-out (killed).
   int WaitExit(std::chrono::milliseconds timeout = 20s);
+  // Waits for the door to end as a BBS that relays the line to its caller
+  // and stops relaying when the door exits: it takes at most `chunk` bytes
+  // every `pause`, and nothing once it has seen the exit. Returns as
+  // WaitExit.
+  int RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
+                     std::chrono::milliseconds timeout = 20s);
   // The caller hangs up: the master side of the line (the pipes, the
   // socket's other end) is closed.
   void HangUp();

@@ -272,9 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Mystic, menu command DD: DOOR.SYS in the node's temp directory.
         BbsPackage{"Mystic", "mystic/temp1/DOOR.SYS", DoorSysOn("COM1:"),
                    "\r\n", "Y"},
-        // ENiGMA, abracadabra with io stdio: an LF-only DOOR.SYS.
+        // ENiGMA 0.5, abracadabra with io stdio: a CR LF DOOR.SYS whose home
+        // phone is a placeholder, so the drop-file phone check is off.
         BbsPackage{"Enigma", "enigma/drop/node1/DOOR.SYS", DoorSysOn("COM1:"),
-                   "\n", "Y"},
+                   "\r\n", "N"},
         // WWIV, exec mode STDIO: lower-case drop files in the node's temp.
         BbsPackage{"Wwiv", "wwiv/e/1/temp/door32.sys", Door32("0", "WWIV 5.9"),
                    "\n", "N"},
@@ -288,6 +289,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BbsPackage>& param_info) {
       return std::string(param_info.param.name);
     });
+
+}  // namespace
+}  // namespace qorvetta
+
+namespace qorvetta {
+namespace {
+
+// DOOR.SYS as WWIV 5.9 writes it for a first call: 52 lines ended by LF
+// only, "COM1" on line 1 (so the chain's command line needs /FD) and
+// "Never." on line 17. WWIV's STDIO mode relays a pseudo-terminal and stops
+// relaying when the door exits.
+TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
+  NodeFixture node;
+  node.WriteStandardNode();
+  std::vector<std::string> lines = NodeFixture::DoorSysLines();
+  lines[0] = "COM1";
+  lines[16] = "Never.";
+  node.WriteLines("DOOR.SYS", lines, "\n");
+  DoorProcess::Options o;
+  o.node_dir = node.dir.path();
+  o.args = {node.dir / "door.cfg", "/FD"};
+  o.stdio_on_pty = true;
+  DoorProcess door(o);
+  for (int screen = 0; screen < 2; ++screen) {
+    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
+    door.Mark();
+    door.Type("\r");
+  }
+  ASSERT_TRUE(door.WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"));
+  door.Type("5551234567");
+  ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
+  ASSERT_TRUE(door.WaitFor("to Continue"));
+  door.Mark();
+  door.Type("\r");
+  EXPECT_EQ(door.RelayUntilExit(64, 10ms), 0);
+  EXPECT_TRUE(WithoutEscapes(door.line_output())
+                  .ends_with("Please wait while Test BBS reloads. \r\n"));
+
+  const std::string written = node.dir.Read("DOOR.SYS");
+  EXPECT_EQ(written.find('\r'), std::string::npos) << "LF only";
+  std::vector<std::string> expected = lines;
+  std::vector<std::string> now;
+  for (size_t start = 0, end;
+       (end = written.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    now.push_back(written.substr(start, end - start));
+  }
+  ASSERT_EQ(now.size(), 52u) << written;
+  EXPECT_EQ(now[16], "Never.");
+  // Only the minutes left change: a minute may have passed.
+  EXPECT_TRUE(now[18] == "60" || now[18] == "59") << now[18];
+  expected[18] = now[18];
+  EXPECT_EQ(now, expected);
+}
 
 }  // namespace
 }  // namespace qorvetta

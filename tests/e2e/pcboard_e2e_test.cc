@@ -87,8 +87,10 @@ std::string CallerUsersRecord() {
                       {185, "960101"}});
 }
 
-std::string UsersSys() {
-  return Record(258, {{0, Int16(1000)},
+// A short (258-byte) USERS.SYS. The most used Linux BBS package writes it
+// with version 1530, which would call for the 285-byte record.
+std::string UsersSys(int version) {
+  return Record(258, {{0, Int16(version)},
                       {39, Byte(0)},
                       {40, Pad("JOHN DOE", 26, '\0')},
                       {66, Pad("SPRINGFIELD", 25, '\0')},
@@ -118,6 +120,7 @@ struct PcboardCase {
   // PCBOARD.SYS offset 80 as written back: re-justified for the PCBOARD.SYS
   // kind only.
   std::string field80;
+  int users_sys_version = 1000;
 };
 
 void PrintTo(const PcboardCase& c, std::ostream* os) { *os << c.name; }
@@ -137,7 +140,9 @@ class PcboardDoorTest : public ::testing::TestWithParam<PcboardCase> {
     node_.dir.Write("pcb/PCBOARD.SYS", pcboard_sys_);
     node_.dir.Write("pcb/USERS", users_);
     node_.dir.Write("pcb/PCBOARD.DAT", PcbDat("value 78"));
-    if (c.users_sys) node_.dir.Write("pcb/USERS.SYS", UsersSys());
+    if (c.users_sys) {
+      node_.dir.Write("pcb/USERS.SYS", UsersSys(c.users_sys_version));
+    }
   }
 
   DoorProcess::Options Options() const {
@@ -233,7 +238,8 @@ TEST_P(PcboardDoorTest, SysopKeysReachTheUsersRecordAndPcboardSys) {
         std::regex_match(now.substr(134, 6), std::regex(R"(\d\d:\d\d )")))
         << now.substr(134, 6);
     EXPECT_EQ(Patched(now, {{134, "00:00 "}}),
-              Patched(UsersSys(), {{39, Byte(1)}, {145, Int16(51)}}));
+              Patched(UsersSys(c.users_sys_version),
+                      {{39, Byte(1)}, {145, Int16(51)}}));
   }
 }
 
@@ -325,7 +331,9 @@ TEST_P(PcboardDoorTest, TheFlagShowsBlinkingAtColumn74AndAltXTogglesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PcboardDoorTest,
     ::testing::Values(PcboardCase{"PcboardSys", "PCBOARD.SYS", false, "AB  "},
-                      PcboardCase{"UsersSys", "USERS.SYS", true, "  AB"}),
+                      PcboardCase{"UsersSys", "USERS.SYS", true, "  AB"},
+                      PcboardCase{"ShortUsersSysOfVersion1530", "USERS.SYS",
+                                  true, "  AB", 1530}),
     [](const ::testing::TestParamInfo<PcboardCase>& p) {
       return std::string(p.param.name);
     });

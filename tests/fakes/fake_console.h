@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "terminal/scan_codes.h"
 
 namespace qorvetta {
 
@@ -14,8 +15,8 @@ class FakeConsole : public Console {
  public:
   static constexpr int kFd = 1002;  // the fake descriptor the clock knows
 
-  void Present(const LocalScreen& screen) override {
-    last = screen;
+  void Present(const ScreenImage& image) override {
+    last = image;
     ++presents;
   }
   std::string ReadKey() override {
@@ -36,7 +37,7 @@ class FakeConsole : public Console {
   void Press(std::string key) { keys.push_back(std::move(key)); }
 
   std::deque<std::string> keys;
-  LocalScreen last;
+  ScreenImage last;
   int presents = 0;
   int suspends = 0;
   int resumes = 0;
@@ -45,21 +46,20 @@ class FakeConsole : public Console {
 
 // PC key texts of the extended keys, for tests.
 namespace keys {
-inline std::string Extended(char scan) { return std::string(1, '\0') + scan; }
-inline const std::string kUp = Extended(0x48);
-inline const std::string kDown = Extended(0x50);
-inline const std::string kLeft = Extended(0x4B);
-inline const std::string kRight = Extended(0x4D);
-inline const std::string kHome = Extended(0x47);
-inline const std::string kF3 = Extended(0x3D);
-inline const std::string kF4 = Extended(0x3E);
-inline const std::string kF5 = Extended(0x3F);
-inline const std::string kF7 = Extended(0x41);
-inline const std::string kF8 = Extended(0x42);
-inline const std::string kF9 = Extended(0x43);
-inline const std::string kF10 = Extended(0x44);
-inline const std::string kAltX = Extended(0x2D);
-inline const std::string kAltN = Extended(0x31);
+inline const std::string kUp = ExtendedKey(scan::kUp);
+inline const std::string kDown = ExtendedKey(scan::kDown);
+inline const std::string kLeft = ExtendedKey(scan::kLeft);
+inline const std::string kRight = ExtendedKey(scan::kRight);
+inline const std::string kHome = ExtendedKey(scan::kHome);
+inline const std::string kF3 = ExtendedKey(scan::kF3);
+inline const std::string kF4 = ExtendedKey(scan::kF4);
+inline const std::string kF5 = ExtendedKey(scan::kF5);
+inline const std::string kF7 = ExtendedKey(scan::kF7);
+inline const std::string kF8 = ExtendedKey(scan::kF8);
+inline const std::string kF9 = ExtendedKey(scan::kF9);
+inline const std::string kF10 = ExtendedKey(scan::kF10);
+inline const std::string kAltX = ExtendedKey(scan::kAltX);
+inline const std::string kAltN = ExtendedKey(scan::kAltN);
 inline const std::string kEsc = "\x1b";
 inline const std::string kEnter = "\r";
 inline const std::string kBackspace = "\b";

@@ -42,6 +42,7 @@ size_t MemoryPort::Send(std::string_view bytes) {
     }
   }
   line_->sent.append(bytes.substr(0, n));
+  if (line_->on_send) line_->on_send();
   return n;
 }
 

@@ -4,8 +4,10 @@
 #ifndef QORVETTA_TESTS_FAKES_MEMORY_LINE_H_
 #define QORVETTA_TESTS_FAKES_MEMORY_LINE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +25,16 @@ struct MemoryLine {
   bool carrier = true;
   // When set, the line hangs up after this many more bytes are sent.
   std::optional<size_t> hang_up_after;
+  // Called after each send: time passing while the line carries it.
+  std::function<void()> on_send;
   bool dtr = false;
   int opens = 0;
   int closes = 0;
   int open_ports = 0;
+  // How many bytes had been sent, and how many ports closed, when the door
+  // last waited for the line to take its output; -1 before it did.
+  long sent_when_drained = -1;
+  int closes_when_drained = -1;
 
   void Type(std::string_view bytes) {
     input.insert(input.end(), bytes.begin(), bytes.end());
@@ -51,6 +59,10 @@ class MemoryPort : public Port {
   bool CarrierDetect() override;
   void SetDtr(bool raised) override;
   size_t Send(std::string_view bytes) override;
+  void Drain(std::chrono::milliseconds) override {
+    line_->sent_when_drained = static_cast<long>(line_->sent.size());
+    line_->closes_when_drained = line_->closes;
+  }
   int WaitFd() const override { return MemoryLine::kFd; }
 
  private:

@@ -1,0 +1,94 @@
+#include "serial/output_drain.h"
+
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "serial/fd_io.h"
+#include "serial/hangup_signals.h"
+
+namespace qorvetta {
+
+namespace {
+
+// Unix 98 pseudo-terminal slaves (/dev/pts/N) have majors 136 to 143.
+constexpr unsigned kFirstPtySlaveMajor = 136;
+constexpr unsigned kLastPtySlaveMajor = 143;
+
+constexpr std::chrono::milliseconds kSlice{10};
+
+enum class Queue { kNone, kTerminal, kPseudoTerminal, kSocket, kPipe };
+
+Queue QueueOf(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Queue::kNone;
+  if (S_ISSOCK(st.st_mode)) return Queue::kSocket;
+  if (S_ISFIFO(st.st_mode)) return Queue::kPipe;
+  if (S_ISCHR(st.st_mode) && isatty(fd)) {
+    const unsigned m = major(st.st_rdev);
+    return m >= kFirstPtySlaveMajor && m <= kLastPtySlaveMajor
+               ? Queue::kPseudoTerminal
+               : Queue::kTerminal;
+  }
+  return Queue::kNone;
+}
+
+// The bytes written to `fd` not yet taken, or nothing when it cannot tell.
+std::optional<int> Untaken(int fd, Queue queue) {
+  unsigned long request = 0;
+  switch (queue) {
+    case Queue::kTerminal:
+      request = TIOCOUTQ;
+      break;
+    case Queue::kSocket:
+      request = SIOCOUTQ;
+      break;
+    case Queue::kPipe:
+      request = FIONREAD;  // on either end: what the pipe holds
+      break;
+    default:
+      return std::nullopt;
+  }
+  int count = 0;
+  if (ioctl(fd, request, &count) != 0) return std::nullopt;
+  return count;
+}
+
+bool Ended(int fd) {
+  return HangupSeen() || StopSignalSeen() || PolledHangUp(fd);
+}
+
+}  // namespace
+
+void DrainOutput(int fd, std::chrono::milliseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  const Queue queue = QueueOf(fd);
+  if (queue == Queue::kNone) return;
+  if (queue == Queue::kPseudoTerminal)
+    limit = std::min(limit, kPseudoTerminalGrace);
+  const Clock::time_point end = Clock::now() + limit;
+  for (;;) {
+    if (queue != Queue::kPseudoTerminal) {
+      const std::optional<int> left = Untaken(fd, queue);
+      if (!left || *left <= 0) return;
+    }
+    if (Ended(fd)) return;
+    const auto now = Clock::now();
+    if (now >= end) return;
+    const auto slice = std::min<Clock::duration>(end - now, kSlice);
+    // Only the stop signal's descriptor wakes the wait early.
+    pollfd p{StopSignalFd(), POLLIN, 0};
+    poll(&p, StopSignalFd() >= 0 ? 1 : 0,
+         static_cast<int>(
+             std::chrono::ceil<std::chrono::milliseconds>(slice).count()));
+  }
+}
+
+}  // namespace qorvetta

@@ -22,7 +22,9 @@ echo "package test: $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends
 
 # One package test at a time on this machine: they share the dpkg database.
-exec 9>/run/lock/qorvetta-package-test.lock
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/qorvetta-package-test.lock"
 flock -w 600 9
 
 export DEBIAN_FRONTEND=noninteractive

@@ -23,6 +23,7 @@
 
 #include "console/console.h"
 #include "console/socket_console.h"
+#include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
 #include "terminal/console_protocol.h"
 #include "terminal/cp437.h"
@@ -37,8 +38,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kHelloWaitMs = 5000;
 constexpr int kListingWaitMs = 1000;
-// New bells rung at once at most, as on the local console.
-constexpr uint64_t kMaxBellsAtOnce = 3;
 
 std::atomic<bool> window_changed{false};
 std::atomic<bool> hung_up{false};
@@ -68,34 +67,24 @@ void InstallClientSignals() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// Sends to the door; false when the door is gone (or takes nothing for as
+// long as the door itself would wait on a client).
 bool SendAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return WriteWhole(fd, bytes, kStallLimit) == bytes.size();
 }
 
 void WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
+  WriteWhole(fd, bytes, kStallLimit);
+}
+
+// `text` from the door (or about it) as it may reach the sysop's terminal
+// outside the renderer: printable ASCII, anything else as '?', so that no
+// escape sequence, control byte or C1 code of the door's choosing is ever
+// acted on by the terminal.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+  return out;
 }
 
 // The next message from `fd`, waiting up to `timeout_ms`; nothing on the
@@ -114,9 +103,8 @@ std::optional<Message> ReadMessage(int fd, MessageReader& reader,
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
     char buffer[16384];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
+    const ssize_t n = ReadNow(fd, buffer, sizeof buffer);
+    if (n < 0) return std::nullopt;
     reader.Append(std::string_view(buffer, static_cast<size_t>(n)));
   }
 }
@@ -150,17 +138,39 @@ std::string DescribeStatusRow(std::string_view cp437) {
 std::string ConnectError(const std::string& path, int err) {
   switch (err) {
     case ENOENT:
-      return path + ": no door is serving a console there";
+      return Printable(path) + ": no door is serving a console there";
     case ECONNREFUSED:
-      return path + ": the door that served this console has ended";
+      return Printable(path) + ": the door that served this console has ended";
     case EACCES:
     case EPERM:
-      return path + ": permission denied (the door runs as another user)";
+      return Printable(path) +
+             ": permission denied (the door runs as another user)";
     case ENAMETOOLONG:
-      return path + ": the path is too long for a socket";
+      return Printable(path) + ": the path is too long for a socket";
     default:
-      return path + ": " + std::strerror(err);
+      return Printable(path) + ": " + std::strerror(err);
   }
+}
+
+// Connects to the console at `path` if a door we may trust serves it: one
+// run by root or by our own user (its credentials as the kernel saw them at
+// its listen()). Otherwise -1, with the reason in `error`.
+int ConnectTrusted(const std::string& path, std::string& error) {
+  const int fd = ConnectConsoleSocket(path);
+  if (fd < 0) {
+    error = ConnectError(path, errno);
+    return -1;
+  }
+  ucred cred{};
+  socklen_t length = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
+      (cred.uid != 0 && cred.uid != geteuid())) {
+    close(fd);
+    error = Printable(path) +
+            ": refused: whatever serves this socket runs as another user";
+    return -1;
+  }
+  return fd;
 }
 
 // The sysop's pick from the doors in `directory`; nothing to attach to (or
@@ -173,13 +183,14 @@ std::optional<std::string> ChooseNode(const std::string& directory,
     if (!n.other_user) usable.push_back(&n);
   }
   if (usable.empty()) {
-    std::cerr << "qorvetta: no door is serving a console in " << directory
-              << "\n";
+    std::cerr << "qorvetta: no door is serving a console in "
+              << Printable(directory) << "\n";
     status = 1;
     return std::nullopt;
   }
   if (usable.size() == 1) return usable.front()->path;
-  std::cout << "Doors serving a console in " << directory << ":\n";
+  std::cout << "Doors serving a console in " << Printable(directory)
+            << ":\n";
   for (size_t i = 0; i < usable.size(); ++i) {
     const NodeSocket& n = *usable[i];
     std::cout << "  " << (i + 1) << "  " << n.name;
@@ -307,9 +318,9 @@ class AttachSession {
 
   void ReadTerminal() {
     char buffer[4096];
-    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) {
+    const ssize_t n = ReadNow(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0) return;
+    if (n < 0) {
       Finish(0, "");  // the sysop's terminal is gone
       return;
     }
@@ -341,9 +352,9 @@ class AttachSession {
 
   void ReadDoor() {
     char buffer[65536];
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) {
+    const ssize_t n = ReadNow(fd_, buffer, sizeof buffer);
+    if (n == 0) return;
+    if (n < 0) {
       Finish(0, goodbye_.empty() ? "The door has ended." : goodbye_);
       return;
     }
@@ -373,6 +384,11 @@ class AttachSession {
         case MessageType::kGoodbye:
           goodbye_ = m->payload;
           break;
+        case MessageType::kPing:
+          if (!SendAll(fd_, EncodeMessage(MessageType::kPong, ""))) {
+            Finish(0, "The door has ended.");
+          }
+          break;
         default:
           break;
       }
@@ -384,23 +400,7 @@ class AttachSession {
     if (screen_changed && !shell_) Draw();
   }
 
-  void Draw() {
-    for (int r = 1; r <= LocalScreen::kRows; ++r) {
-      for (int c = 1; c <= LocalScreen::kColumns; ++c) {
-        screen_.PutCell(r, c,
-                        image_.cells[(r - 1) * LocalScreen::kColumns + c - 1]);
-      }
-    }
-    screen_.SetCursor(image_.cursor_row, image_.cursor_column);
-    screen_.SetCursorVisible(image_.cursor_visible);
-    if (bells_seen_ && image_.bells > *bells_seen_) {
-      const uint64_t ring =
-          std::min(image_.bells - *bells_seen_, kMaxBellsAtOnce);
-      for (uint64_t i = 0; i < ring; ++i) screen_.Bell();
-    }
-    bells_seen_ = image_.bells;
-    console_->Present(screen_);
-  }
+  void Draw() { console_->Present(image_); }
 
   void StartShell() {
     if (shell_) return;
@@ -428,8 +428,6 @@ class AttachSession {
   Console* console_ = nullptr;
   MessageReader reader_;
   ScreenImage image_;
-  LocalScreen screen_;
-  std::optional<uint64_t> bells_seen_;
   KeyDecoder decoder_;
   RawMode raw_;
   bool shell_ = false;
@@ -440,18 +438,20 @@ class AttachSession {
 };
 
 int Attach(const std::string& path) {
-  const int fd = ConnectConsoleSocket(path);
+  std::string error;
+  const int fd = ConnectTrusted(path, error);
   if (fd < 0) {
-    std::cerr << "qorvetta: " << ConnectError(path, errno) << "\n";
+    std::cerr << "qorvetta: " << error << "\n";
     return 1;
   }
   MessageReader reader;
   std::optional<Message> first = ReadMessage(fd, reader, kHelloWaitMs);
   if (!first || first->type != MessageType::kHello) {
     if (first && first->type == MessageType::kGoodbye) {
-      std::cerr << "qorvetta: " << path << ": " << first->payload << "\n";
+      std::cerr << "qorvetta: " << Printable(path) << ": "
+                << Printable(first->payload) << "\n";
     } else {
-      std::cerr << "qorvetta: " << path
+      std::cerr << "qorvetta: " << Printable(path)
                 << ": no answer from a door's console\n";
     }
     close(fd);
@@ -459,22 +459,24 @@ int Attach(const std::string& path) {
   }
   std::optional<Hello> hello = DecodeHello(first->payload);
   if (!hello || hello->version != kConsoleProtocolVersion) {
-    std::cerr << "qorvetta: " << path
+    std::cerr << "qorvetta: " << Printable(path)
               << ": the door speaks another version of the console protocol\n";
     close(fd);
     return 1;
   }
+  const char* term_env = std::getenv("TERM");
+  const std::string term =
+      term_env != nullptr && *term_env != '\0' ? term_env : "xterm";
   const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
-  if (!SendAll(
-          fd, EncodeMessage(MessageType::kAttach, EncodeSize(rows, columns)))) {
-    std::cerr << "qorvetta: " << path << ": the door closed the connection\n";
+  // The door gives the sysop's shell this terminal's size and type.
+  if (!SendAll(fd, EncodeMessage(MessageType::kAttach,
+                                 EncodeAttach({rows, columns, term})))) {
+    std::cerr << "qorvetta: " << Printable(path)
+              << ": the door closed the connection\n";
     close(fd);
     return 1;
   }
 
-  const char* term_env = std::getenv("TERM");
-  const std::string term =
-      term_env != nullptr && *term_env != '\0' ? term_env : "xterm";
   // Whatever came after the hello is read on by the session.
   AttachSession session(fd, path, std::move(reader));
   int status;
@@ -482,7 +484,8 @@ int Attach(const std::string& path) {
     std::unique_ptr<Console> console =
         TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false, term);
     if (!console) {
-      std::cerr << "qorvetta: cannot use this terminal (TERM=" << term << ")\n";
+      std::cerr << "qorvetta: cannot use this terminal (TERM="
+                << Printable(term) << ")\n";
       close(fd);
       return 1;
     }
@@ -491,7 +494,7 @@ int Attach(const std::string& path) {
   }  // the terminal is put back here
   close(fd);
   if (!session.farewell().empty()) {
-    std::cout << "qorvetta: " << session.farewell() << std::endl;
+    std::cout << "qorvetta: " << Printable(session.farewell()) << std::endl;
   }
   return status;
 }
@@ -515,7 +518,7 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
         directory + (directory.ends_with('/') ? "" : "/") + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-    NodeSocket node{path, name, "", false, false};
+    NodeSocket node{path, Printable(name), "", false, false};
     const int fd = ConnectConsoleSocket(path);
     if (fd < 0) {
       if (errno == EACCES || errno == EPERM) {
@@ -523,6 +526,16 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
         nodes.push_back(node);
       }
       continue;  // a dead door's socket
+    }
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
+        (cred.uid != 0 && cred.uid != geteuid())) {
+      // Not a door we may trust: listed as another user's, never read.
+      close(fd);
+      node.other_user = true;
+      nodes.push_back(node);
+      continue;
     }
     MessageReader reader;
     std::optional<Message> m = ReadMessage(fd, reader, kListingWaitMs);

@@ -222,7 +222,7 @@ class CursesConsole : public Console {
 
   void DisownFds() { owns_fds_ = false; }
 
-  void Present(const LocalScreen& screen) override {
+  void Present(const ScreenImage& image) override {
     if (suspended_ || dead_) return;
     set_term(screen_);
     const int rows = std::min(LINES, kRows);
@@ -232,7 +232,7 @@ class CursesConsole : public Console {
     if (full) werase(stdscr);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
-        const Cell cell = screen.GetCell(r + 1, c + 1);
+        const Cell cell = image.At(r + 1, c + 1);
         Cell& shown = shown_[r * kColumns + c];
         if (!full && cell == shown) continue;
         DrawCell(r, c, cell);
@@ -243,10 +243,9 @@ class CursesConsole : public Console {
     drawn_rows_ = rows;
     drawn_columns_ = columns;
 
-    const int row = std::clamp(screen.cursor_row(), 1, kRows) - 1;
-    const int column = std::clamp(screen.cursor_column(), 1, kColumns) - 1;
-    const bool visible =
-        screen.cursor_visible() && row < rows && column < columns;
+    const int row = std::clamp<int>(image.cursor_row, 1, kRows) - 1;
+    const int column = std::clamp<int>(image.cursor_column, 1, kColumns) - 1;
+    const bool visible = image.cursor_visible && row < rows && column < columns;
     wmove(stdscr, visible ? row : 0, visible ? column : 0);
     if (cursor_state_ != (visible ? 1 : 0)) {
       curs_set(visible ? 1 : 0);
@@ -255,7 +254,7 @@ class CursesConsole : public Console {
     wnoutrefresh(stdscr);
     doupdate();
 
-    const uint64_t bells = screen.bells();
+    const uint64_t bells = image.bells;
     if (bells_seen_ && bells > *bells_seen_) {
       for (uint64_t i = 0; i < std::min(bells - *bells_seen_, kMaxBellsAtOnce);
            ++i) {

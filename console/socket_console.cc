@@ -19,13 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "console/shell_pty.h"
+#include "platform/descriptor_io.h"
 #include "terminal/console_protocol.h"
 
 namespace qorvetta {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
 
 // Output a client may owe before it is dropped. Screen updates are merged
 // while a client is behind, so only a flood of shell output comes near it.
@@ -37,7 +39,9 @@ constexpr size_t kMaxQueuedKeys = 256;
 // Bytes taken from one peer in one pass, so that a flood cannot hold the door.
 constexpr size_t kMaxReadPerPass = 256 * 1024;
 // How long the door's end waits to hand its goodbye to the client.
-constexpr int kGoodbyeWaitMs = 500;
+constexpr Millis kGoodbyeWait{500};
+// The shell relay's longest sleep: how soon it notices a client's silence.
+constexpr int kRelayPassMs = 250;
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -58,20 +62,25 @@ struct Peer {
   int fd = -1;
   MessageReader reader;
   std::string out;
-  SteadyClock::time_point behind_since{};
+  Millis behind_since{};  // when it last took output, while it owes some
+  Millis heard_at{};      // when it last sent anything
   bool watching_writable = false;
+  bool in_shell = false;  // the sysop's shell is relayed to this client
+  std::string term;       // its terminal type, from the attach
 };
 
 class SocketConsoleImpl : public Console {
  public:
-  explicit SocketConsoleImpl(std::string path) : path_(std::move(path)) {}
+  SocketConsoleImpl(std::string path, const Clock& clock)
+      : path_(std::move(path)), clock_(clock) {}
 
   ~SocketConsoleImpl() override {
     if (suspended_) Resume();
     if (client_) {
-      Queue(*client_,
-            EncodeMessage(MessageType::kGoodbye, "The door has ended."));
-      FlushWithin(*client_, kGoodbyeWaitMs);
+      WriteWhole(client_->fd,
+                 client_->out + EncodeMessage(MessageType::kGoodbye,
+                                              "The door has ended."),
+                 kGoodbyeWait);
       close(client_->fd);
     }
     for (auto& peer : unattached_) close(peer->fd);
@@ -123,9 +132,9 @@ class SocketConsoleImpl : public Console {
     return true;
   }
 
-  void Present(const LocalScreen& screen) override {
+  void Present(const ScreenImage& image) override {
     if (suspended_) return;
-    latest_ = ImageOf(screen);
+    latest_ = image;
     Service();
   }
 
@@ -146,22 +155,25 @@ class SocketConsoleImpl : public Console {
   int WaitFd() const override { return suspended_ ? -1 : epoll_fd_; }
 
   int Suspend() override {
-    if (suspended_) return pty_slave_;
+    if (suspended_) return shell_.slave();
     Service();
-    if (!client_ || !OpenPty()) return -1;
-    winsize size{};
-    size.ws_row = rows_;
-    size.ws_col = columns_;
-    ioctl(pty_master_, TIOCSWINSZ, &size);
+    if (!client_ || !shell_.Open(rows_, columns_)) return -1;
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      ClosePty();
+      shell_.Close();
       return -1;
     }
     Queue(*client_, EncodeMessage(MessageType::kShellStart, ""));
+    client_->in_shell = true;
+    client_->heard_at = Now();
+    last_ping_ = Now();
+    shell_term_ = client_->term;
+    Watch(wake_[0], EPOLLIN);
+    Watch(shell_.master(), EPOLLIN);
+    master_watched_ = true;
     suspended_ = true;
     stop_relay_.store(false);
     relay_ = std::thread([this] { Relay(); });
-    return pty_slave_;
+    return shell_.slave();
   }
 
   void Resume() override {
@@ -170,37 +182,116 @@ class SocketConsoleImpl : public Console {
     const char wake = 1;
     (void)!write(wake_[1], &wake, 1);
     relay_.join();
+    Unwatch(wake_[0]);
     close(wake_[0]);
     close(wake_[1]);
-    // What the shell wrote last, before it ended.
-    if (pty_master_ >= 0 && client_) ForwardShellOutput(true);
-    ClosePty();
-    suspended_ = false;
-    if (client_) {
+    if (client_ && client_->in_shell) {
+      // What the shell wrote last, before it ended.
+      ForwardShellOutput(true);
       Queue(*client_, EncodeMessage(MessageType::kShellEnd, ""));
-      need_full_ = true;
+      client_->in_shell = false;
     }
+    EndShell();
+    shell_.Close();
+    suspended_ = false;
+    need_full_ = true;
     Service();
   }
 
+  std::string ShellTerm() const override { return shell_term_; }
+
  private:
-  // Everything a pass of the door does for its connections: new ones, their
-  // messages, the screen update and the sends.
+  Millis Now() const { return clock_.Monotonic(); }
+
+  // The one serving pass, of the door's own passes and of the shell relay
+  // alike: new connections, their messages, what the client is owed (the
+  // screen, or the shell's output) and the sends.
   void Service() {
     AcceptNew();
+    ServeUnattached();
+    if (client_) ServeClient();
+    if (client_) {
+      if (client_->in_shell) {
+        ForwardShellOutput(false);
+        if (Now() - last_ping_ >= kPingInterval) {
+          Queue(*client_, EncodeMessage(MessageType::kPing, ""));
+          last_ping_ = Now();
+        }
+      } else {
+        SendUpdate();
+      }
+    }
+    if (client_) Flush(*client_, true);
+    // While the client is behind, the shell's output waits in the
+    // pseudo-terminal (and holds the shell) instead of waking the relay.
+    const bool want_master = client_ && client_->in_shell &&
+                             shell_.master() >= 0 &&
+                             client_->out.size() < kMaxPendingOutput / 2;
+    if (want_master != master_watched_ && shell_.master() >= 0) {
+      Rewatch(shell_.master(), want_master ? EPOLLIN : 0u);
+      master_watched_ = want_master;
+    }
+  }
+
+  // The shell relay's thread: the door's main flow waits for the shell and
+  // touches nothing here until Resume() joins.
+  void Relay() {
+    while (!stop_relay_.load()) {
+      Service();
+      epoll_event events[8];
+      epoll_wait(epoll_fd_, events, 8, kRelayPassMs);
+    }
+  }
+
+  void AcceptNew() {
+    for (;;) {
+      const int fd =
+          accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;  // EAGAIN: no more; anything else: try on the next pass
+      }
+      ucred cred{};
+      socklen_t length = sizeof cred;
+      if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
+          cred.uid != geteuid()) {
+        WriteNow(fd, EncodeMessage(MessageType::kGoodbye,
+                                   "Refused: this door's console belongs to "
+                                   "another user."));
+        close(fd);
+        continue;
+      }
+      if (unattached_.size() >= kMaxUnattached) {
+        Close(unattached_.front());
+        unattached_.erase(unattached_.begin());
+      }
+      auto peer = std::make_unique<Peer>();
+      peer->fd = fd;
+      Hello hello;
+      hello.attached = client_ != nullptr;
+      for (int i = (LocalScreen::kRows - 2) * LocalScreen::kColumns;
+           i < LocalScreen::kRows * LocalScreen::kColumns; ++i) {
+        hello.status_rows.push_back(static_cast<char>(latest_.cells[i].ch));
+      }
+      peer->out = EncodeHello(hello);
+      peer->behind_since = Now();
+      Watch(fd, EPOLLIN);
+      unattached_.push_back(std::move(peer));
+    }
+  }
+
+  // Connections that have not attached: their hello goes out, and the first
+  // that asks to attach becomes the client.
+  void ServeUnattached() {
     for (size_t i = 0; i < unattached_.size();) {
       Peer& peer = *unattached_[i];
-      std::optional<std::pair<uint16_t, uint16_t>> attach;
+      std::optional<AttachRequest> attach;
       bool alive = ReadFrom(peer);
-      while (alive) {
+      while (alive && !attach) {
         std::optional<Message> m = peer.reader.Next();
         if (!m) break;
         if (m->type == MessageType::kAttach) {
-          attach =
-              DecodeSize(m->payload)
-                  .value_or(std::make_pair(uint16_t{LocalScreen::kRows},
-                                           uint16_t{LocalScreen::kColumns}));
-          break;
+          attach = DecodeAttach(m->payload).value_or(AttachRequest{});
         }
       }
       if (peer.reader.failed()) alive = false;
@@ -218,60 +309,24 @@ class SocketConsoleImpl : public Console {
       }
       ++i;
     }
-    if (client_) ServeClient();
-    if (client_) SendUpdate();
-    if (client_) Flush(*client_, true);
   }
 
-  void AcceptNew() {
-    for (;;) {
-      const int fd =
-          accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;  // EAGAIN: no more; anything else: try on the next pass
-      }
-      ucred cred{};
-      socklen_t length = sizeof cred;
-      if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-          cred.uid != geteuid()) {
-        const std::string goodbye = EncodeMessage(
-            MessageType::kGoodbye,
-            "Refused: this door's console belongs to another user.");
-        (void)!send(fd, goodbye.data(), goodbye.size(),
-                    MSG_DONTWAIT | MSG_NOSIGNAL);
-        close(fd);
-        continue;
-      }
-      if (unattached_.size() >= kMaxUnattached) {
-        Close(unattached_.front());
-        unattached_.erase(unattached_.begin());
-      }
-      auto peer = std::make_unique<Peer>();
-      peer->fd = fd;
-      Hello hello;
-      hello.attached = client_ != nullptr;
-      for (int i = (LocalScreen::kRows - 2) * LocalScreen::kColumns;
-           i < LocalScreen::kRows * LocalScreen::kColumns; ++i) {
-        hello.status_rows.push_back(static_cast<char>(latest_.cells[i].ch));
-      }
-      peer->out = EncodeHello(hello);
-      peer->behind_since = SteadyClock::now();
-      Watch(fd, EPOLLIN);
-      unattached_.push_back(std::move(peer));
-    }
-  }
-
-  void Attach(std::unique_ptr<Peer> peer, std::pair<uint16_t, uint16_t> size) {
+  void Attach(std::unique_ptr<Peer> peer, const AttachRequest& request) {
     if (client_) {
-      Queue(*client_, EncodeMessage(MessageType::kGoodbye,
-                                    "Another terminal has attached."));
+      Queue(*client_,
+            EncodeMessage(MessageType::kGoodbye,
+                          client_->in_shell
+                              ? "Another terminal has attached; the shell "
+                                "was ended."
+                              : "Another terminal has attached."));
       Flush(*client_, false);
-      Close(client_);
+      DropClient();
     }
     client_ = std::move(peer);
-    rows_ = std::max<uint16_t>(size.first, 1);
-    columns_ = std::max<uint16_t>(size.second, 1);
+    client_->term = request.term;
+    client_->heard_at = Now();
+    rows_ = request.rows;
+    columns_ = request.columns;
     need_full_ = true;
   }
 
@@ -281,14 +336,25 @@ class SocketConsoleImpl : public Console {
       return;
     }
     while (std::optional<Message> m = client_->reader.Next()) {
-      if (m->type == MessageType::kKey && !m->payload.empty() &&
-          m->payload.size() <= 2 && keys_.size() < kMaxQueuedKeys) {
-        keys_.push_back(std::move(m->payload));
-      } else if (m->type == MessageType::kWindowSize) {
-        if (auto size = DecodeSize(m->payload)) {
-          rows_ = std::max<uint16_t>(size->first, 1);
-          columns_ = std::max<uint16_t>(size->second, 1);
-        }
+      switch (m->type) {
+        case MessageType::kKey:
+          if (!m->payload.empty() && m->payload.size() <= 2 &&
+              keys_.size() < kMaxQueuedKeys) {
+            keys_.push_back(std::move(m->payload));
+          }
+          break;
+        case MessageType::kShellInput:
+          if (client_->in_shell) shell_.Write(m->payload);
+          break;
+        case MessageType::kWindowSize:
+          if (auto size = DecodeSize(m->payload)) {
+            rows_ = size->first;
+            columns_ = size->second;
+            if (client_->in_shell) shell_.Resize(rows_, columns_);
+          }
+          break;
+        default:
+          break;  // kPong and the like: reading it was the point
       }
     }
     if (client_->reader.failed()) DropClient();
@@ -309,42 +375,47 @@ class SocketConsoleImpl : public Console {
     shown_ = latest_;
   }
 
+  // Reads what the shell has written and queues it for the client; with
+  // `all`, until nothing is left. A master that reads end of file (every
+  // slave closed) is no longer watched.
+  void ForwardShellOutput(bool all) {
+    if (shell_.master() < 0) return;
+    char buffer[4096];
+    while (client_->out.size() < (all ? kMaxPendingOutput
+                                      : kMaxPendingOutput / 2)) {
+      const ssize_t n = ReadNow(shell_.master(), buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n < 0) EndShell();
+        return;
+      }
+      Queue(*client_,
+            EncodeMessage(MessageType::kShellOutput,
+                          std::string_view(buffer, static_cast<size_t>(n))));
+    }
+  }
+
   // Reads what `peer` has sent. False when it has gone.
   bool ReadFrom(Peer& peer) {
-    char buffer[16384];
-    size_t taken = 0;
-    while (taken < kMaxReadPerPass) {
-      const ssize_t n = recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        peer.reader.Append(std::string_view(buffer, static_cast<size_t>(n)));
-        taken += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      return false;
+    std::string bytes;
+    const bool alive = ReadAvailable(peer.fd, bytes, kMaxReadPerPass);
+    if (!bytes.empty()) {
+      peer.reader.Append(bytes);
+      peer.heard_at = Now();
     }
-    return true;
+    return alive;
   }
 
   void Queue(Peer& peer, std::string_view bytes) {
-    if (peer.out.empty()) peer.behind_since = SteadyClock::now();
+    if (peer.out.empty()) peer.behind_since = Now();
     peer.out.append(bytes);
   }
 
-  // Sends what it can without waiting. For the client, one that owes too
-  // much or has taken nothing for kStallLimit is dropped.
+  // Sends what it can without waiting. The client is dropped when it owes
+  // too much, has taken nothing for kStallLimit or, during the shell, has
+  // answered nothing for that long.
   void Flush(Peer& peer, bool is_client) {
-    while (!peer.out.empty()) {
-      const ssize_t n = send(peer.fd, peer.out.data(), peer.out.size(),
-                             MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        peer.out.erase(0, static_cast<size_t>(n));
-        peer.behind_since = SteadyClock::now();
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    const ssize_t n = WriteNow(peer.fd, peer.out);
+    if (n < 0) {
       if (is_client) {
         DropClient();
       } else {
@@ -352,9 +423,14 @@ class SocketConsoleImpl : public Console {
       }
       return;
     }
-    if (is_client && (peer.out.size() > kMaxPendingOutput ||
-                      (!peer.out.empty() &&
-                       SteadyClock::now() - peer.behind_since > kStallLimit))) {
+    if (n > 0) {
+      peer.out.erase(0, static_cast<size_t>(n));
+      peer.behind_since = Now();
+    }
+    if (is_client &&
+        (peer.out.size() > kMaxPendingOutput ||
+         (!peer.out.empty() && Now() - peer.behind_since > kStallLimit) ||
+         (peer.in_shell && Now() - peer.heard_at > kStallLimit))) {
       DropClient();
       return;
     }
@@ -366,36 +442,26 @@ class SocketConsoleImpl : public Console {
     }
   }
 
-  // Waits up to `ms` for `peer` to take its output (the door's last words).
-  void FlushWithin(Peer& peer, int ms) {
-    const auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
-    while (!peer.out.empty()) {
-      const ssize_t n = send(peer.fd, peer.out.data(), peer.out.size(),
-                             MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) {
-        peer.out.erase(0, static_cast<size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - SteadyClock::now());
-      if (left.count() <= 0) return;
-      pollfd p{peer.fd, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(left.count()));
-    }
-  }
-
+  // The client goes; the shell relayed to it gets a hang-up and ends.
   void DropClient() {
     if (!client_) return;
+    if (client_->in_shell) EndShell();
     Close(client_);
     keys_.clear();
+  }
+
+  // The shell's session gets a hang-up; the door may still be waiting for
+  // it to end.
+  void EndShell() {
+    if (shell_.master() >= 0) Unwatch(shell_.master());
+    master_watched_ = false;
+    shell_.HangUp();
   }
 
   void Close(std::unique_ptr<Peer>& peer) {
     if (!peer) return;
     if (peer->fd >= 0) {
-      epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, peer->fd, nullptr);
+      Unwatch(peer->fd);
       close(peer->fd);
     }
     peer.reset();
@@ -415,120 +481,10 @@ class SocketConsoleImpl : public Console {
     epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, fd, &e);
   }
 
-  // The shell's pseudo-terminal.
-  bool OpenPty() {
-    pty_master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (pty_master_ < 0) return false;
-    char name[128];
-    if (grantpt(pty_master_) != 0 || unlockpt(pty_master_) != 0 ||
-        ptsname_r(pty_master_, name, sizeof name) != 0) {
-      ClosePty();
-      return false;
-    }
-    pty_slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (pty_slave_ < 0) {
-      ClosePty();
-      return false;
-    }
-    fcntl(pty_master_, F_SETFL, fcntl(pty_master_, F_GETFL) | O_NONBLOCK);
-    return true;
-  }
-
-  void ClosePty() {
-    if (pty_master_ >= 0) close(pty_master_);
-    if (pty_slave_ >= 0) close(pty_slave_);
-    pty_master_ = pty_slave_ = -1;
-  }
-
-  // Reads what the shell has written and queues it for the client; with
-  // `all`, until nothing is left. False when the master side is done.
-  bool ForwardShellOutput(bool all) {
-    char buffer[4096];
-    do {
-      const ssize_t n = read(pty_master_, buffer, sizeof buffer);
-      if (n > 0) {
-        Queue(*client_,
-              EncodeMessage(MessageType::kShellOutput,
-                            std::string_view(buffer, static_cast<size_t>(n))));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    } while (all && client_ && client_->out.size() < kMaxPendingOutput);
-    return true;
-  }
-
-  void WriteToShell(std::string_view bytes) {
-    size_t done = 0;
-    int waits = 0;
-    while (done < bytes.size() && pty_master_ >= 0) {
-      const ssize_t n =
-          write(pty_master_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 10) {
-        pollfd p{pty_master_, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return;  // the shell takes no input: the rest is lost, as typed ahead
-    }
-  }
-
-  // The relay thread while the sysop's shell runs: the door's main flow is
-  // waiting for the shell and touches nothing here until Resume() joins.
-  void Relay() {
-    bool master_open = true;
-    while (!stop_relay_.load() && client_) {
-      pollfd fds[3] = {
-          {wake_[0], POLLIN, 0}, {client_->fd, POLLIN, 0}, {-1, POLLIN, 0}};
-      if (!client_->out.empty()) fds[1].events |= POLLOUT;
-      if (master_open && client_->out.size() < kMaxPendingOutput / 2) {
-        fds[2].fd = pty_master_;
-      }
-      const int ready = poll(fds, 3, 1000);
-      if (ready < 0 && errno != EINTR) break;
-      if (stop_relay_.load()) break;
-      if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        master_open = ForwardShellOutput(false);
-      }
-      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        if (!ReadFrom(*client_)) {
-          DropClient();
-          break;
-        }
-        while (std::optional<Message> m = client_->reader.Next()) {
-          if (m->type == MessageType::kShellInput) {
-            WriteToShell(m->payload);
-          } else if (m->type == MessageType::kWindowSize) {
-            if (auto size = DecodeSize(m->payload)) {
-              rows_ = std::max<uint16_t>(size->first, 1);
-              columns_ = std::max<uint16_t>(size->second, 1);
-              winsize ws{};
-              ws.ws_row = rows_;
-              ws.ws_col = columns_;
-              ioctl(pty_master_, TIOCSWINSZ, &ws);
-            }
-          }
-        }
-        if (client_->reader.failed()) {
-          DropClient();
-          break;
-        }
-      }
-      Flush(*client_, true);
-    }
-    if (!client_ && pty_master_ >= 0) {
-      // The sysop has gone: the shell gets a hang-up and ends.
-      close(pty_master_);
-      pty_master_ = -1;
-    }
-  }
+  void Unwatch(int fd) { epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr); }
 
   const std::string path_;
+  const Clock& clock_;
   int listen_fd_ = -1;
   int epoll_fd_ = -1;
   dev_t dev_ = 0;
@@ -544,8 +500,10 @@ class SocketConsoleImpl : public Console {
   uint16_t columns_ = LocalScreen::kColumns;
 
   bool suspended_ = false;
-  int pty_master_ = -1;
-  int pty_slave_ = -1;
+  ShellPty shell_;
+  std::string shell_term_;
+  bool master_watched_ = false;
+  Millis last_ping_{};
   int wake_[2] = {-1, -1};
   std::atomic<bool> stop_relay_{false};
   std::thread relay_;
@@ -553,8 +511,9 @@ class SocketConsoleImpl : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> SocketConsole(const std::string& path) {
-  auto console = std::make_unique<SocketConsoleImpl>(path);
+std::unique_ptr<Console> SocketConsole(const std::string& path,
+                                       const Clock& clock) {
+  auto console = std::make_unique<SocketConsoleImpl>(path, clock);
   if (!console->Listen()) return nullptr;
   return console;
 }

@@ -14,10 +14,14 @@
 // - The door never waits for a client: sends are non-blocking, and while a
 //   client is behind, screen updates are merged into the next one instead of
 //   piling up. A client that takes nothing for kStallLimit is dropped.
-// - F5: Suspend() gives the shell a pseudo-terminal whose bytes a relay
-//   thread carries to and from the attached terminal. A sysop who detaches
-//   during the shell ends the shell (it gets a hang-up), and the door goes on
-//   with the caller.
+// - F5: Suspend() gives the shell a pseudo-terminal of its own, of the
+//   attached terminal's size and type. While the door waits for the shell, a
+//   thread runs the same serving pass on the same descriptors, relaying the
+//   shell's bytes: a new attach is greeted and takes over then too. A sysop
+//   who detaches, is replaced or is lost during the shell ends the shell (it
+//   gets a hang-up), and the door goes on with the caller. The client is
+//   pinged meanwhile; one that answers nothing for kStallLimit (a stopped
+//   terminal over a quiet shell) is dropped, so the caller never waits on it.
 #ifndef QORVETTA_CONSOLE_SOCKET_CONSOLE_H_
 #define QORVETTA_CONSOLE_SOCKET_CONSOLE_H_
 
@@ -26,15 +30,21 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/clock.h"
 
 namespace qorvetta {
 
 inline constexpr std::chrono::seconds kStallLimit{30};
+// How often a client is pinged while the shell runs.
+inline constexpr std::chrono::seconds kPingInterval{5};
 
-// A console listening at `path`. Returns nullptr when it cannot listen there
-// (a running door serves the path, a file that is not a socket is in the
-// way, the directory is missing, or the path is too long for a socket).
-std::unique_ptr<Console> SocketConsole(const std::string& path);
+// A console listening at `path`, timing its clients on `clock`'s monotonic
+// time (read from the shell relay's thread too: a test's clock must allow
+// that). Returns nullptr when it cannot listen there (a running door serves
+// the path, a file that is not a socket is in the way, the directory is
+// missing, or the path is too long for a socket).
+std::unique_ptr<Console> SocketConsole(const std::string& path,
+                                       const Clock& clock = RealClock());
 
 // What is at a console socket path now, without changing anything.
 enum class ConsoleSocketState {

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <span>
 #include <cstring>
 
 #include "terminal/console_protocol.h"
@@ -36,7 +38,9 @@ class TestClient {
     ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(bytes.size()));
   }
-  void Attach() { Send(MessageType::kAttach, EncodeSize(25, 80)); }
+  void Attach(std::string term = "") {
+    Send(MessageType::kAttach, EncodeAttach({25, 80, std::move(term)}));
+  }
 
   // The next message, serving `door` meanwhile; nothing at the end of the
   // stream or after a generous wait.
@@ -79,6 +83,31 @@ class TestClient {
   MessageReader reader_;
   ScreenImage image_;
 };
+
+// A monotonic clock that the test moves by hand, safe to read from the
+// console's shell relay thread.
+class SteppedClock : public Clock {
+ public:
+  LocalTime Now() const override { return {}; }
+  std::chrono::milliseconds UntilNextSecond() const override { return 1s; }
+  std::chrono::milliseconds Monotonic() const override {
+    return std::chrono::milliseconds(ms_.load());
+  }
+  bool Wait(std::span<const int>, std::chrono::milliseconds) override {
+    return false;
+  }
+  void Advance(std::chrono::milliseconds by) { ms_ += by.count(); }
+
+ private:
+  std::atomic<int64_t> ms_{1000000};
+};
+
+// Whether the shell's terminal has been hung up, waiting up to `wait` for it.
+bool HungUp(int tty, std::chrono::milliseconds wait) {
+  pollfd p{tty, POLLIN, 0};
+  return poll(&p, 1, static_cast<int>(wait.count())) == 1 &&
+         (p.revents & POLLHUP) != 0;
+}
 
 class SocketConsoleTest : public ::testing::Test {
  protected:
@@ -316,6 +345,81 @@ TEST_F(SocketConsoleTest, ShellRunsOnAPseudoTerminalRelayedToTheClient) {
   door->Resume();
   EXPECT_TRUE(client.NextOf(MessageType::kShellEnd, door.get()));
   EXPECT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  EXPECT_GE(door->WaitFd(), 0);
+}
+
+TEST_F(SocketConsoleTest, ShellGetsTheAttachedTerminalsType) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach("xterm-256color");
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_GE(door->Suspend(), 0);
+  EXPECT_EQ(door->ShellTerm(), "xterm-256color");
+  door->Resume();
+}
+
+TEST_F(SocketConsoleTest, NewAttachDuringTheShellIsGreetedAndTakesOver) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  LocalScreen screen = StatusScreen();
+  door->Present(screen);
+  TestClient first(path_);
+  first.Attach();
+  ASSERT_TRUE(first.NextOf(MessageType::kScreen, door.get()));
+  const int tty = door->Suspend();
+  ASSERT_GE(tty, 0);
+  ASSERT_TRUE(first.NextOf(MessageType::kShellStart, nullptr));
+
+  // The door's main flow is waiting for the shell: only the relay serves.
+  TestClient second(path_);
+  std::optional<Message> hello = second.NextOf(MessageType::kHello, nullptr);
+  ASSERT_TRUE(hello);
+  EXPECT_TRUE(DecodeHello(hello->payload)->attached);
+  second.Attach();
+  ASSERT_TRUE(second.NextOf(MessageType::kScreen, nullptr));
+  EXPECT_EQ(second.image(), ImageOf(screen));
+  std::optional<Message> bye = first.NextOf(MessageType::kGoodbye, nullptr);
+  ASSERT_TRUE(bye);
+  EXPECT_NE(bye->payload.find("the shell was ended"), std::string::npos);
+  EXPECT_TRUE(HungUp(tty, 5s));  // the old terminal's shell ends
+
+  door->Resume();
+  second.Send(MessageType::kKey, "7");
+  std::string key;
+  for (int i = 0; i < 2000 && key.empty(); ++i) {
+    key = door->ReadKey();
+    usleep(500);
+  }
+  EXPECT_EQ(key, "7");
+}
+
+TEST_F(SocketConsoleTest, SilentClientDuringTheShellIsDroppedAfterTheLimit) {
+  SteppedClock clock;
+  std::unique_ptr<Console> door = SocketConsole(path_, clock);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  const int tty = door->Suspend();
+  ASSERT_GE(tty, 0);
+  ASSERT_TRUE(client.NextOf(MessageType::kShellStart, nullptr));
+
+  // A terminal that answers the pings stays, however quiet the shell.
+  for (int i = 0; i < 12; ++i) {
+    clock.Advance(kPingInterval);
+    ASSERT_TRUE(client.NextOf(MessageType::kPing, nullptr)) << i;
+    client.Send(MessageType::kPong, "");
+  }
+  EXPECT_FALSE(HungUp(tty, 600ms));
+
+  // Stopped: it answers nothing. Just short of the limit it is kept ...
+  clock.Advance(kStallLimit - 1s);
+  EXPECT_FALSE(HungUp(tty, 600ms));
+  // ... and past it it is dropped, and the shell with it.
+  clock.Advance(2s);
+  EXPECT_TRUE(HungUp(tty, 5s));
+  door->Resume();
   EXPECT_GE(door->WaitFd(), 0);
 }
 

@@ -8,7 +8,6 @@
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
-#include "door/verification_door.h"
 #include "dropfiles/drop_file_formats.h"
 #include "kit/charset_choice.h"
 #include "kit/config_lines.h"

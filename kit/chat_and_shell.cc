@@ -139,7 +139,11 @@ void SysopShell(Session& s) {
     // The door waits for the shell: nothing is read, no time check runs.
     // Without a terminal there is no shell to run, and the door goes on.
     ConsoleSuspension suspension(s.console());
-    if (suspension.fd() >= 0) s.runner().RunInteractiveShell(suspension.fd());
+    // A door told to stop hangs the shell up rather than wait for it.
+    if (suspension.fd() >= 0) {
+      s.runner().RunInteractiveShell(
+          suspension.fd(), s.console().ShellTerm(), s.com.StopFd());
+    }
   }
   s.local.ClearWindow();
   s.LastActivity = SecondsOfDay(s.Now());

@@ -1,14 +1,19 @@
 #include "platform/command_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "platform/fault.h"
 
@@ -84,14 +89,29 @@ class SpawnSetup {
     posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
   }
 
-  // Starts `argv`; returns 0 and the child's pid, or the errno.
-  int Spawn(const std::vector<std::string>& argv, pid_t* pid) {
+  // Starts `argv` with the door's environment, TERM replaced by `term`
+  // when it is not empty; returns 0 and the child's pid, or the errno.
+  int Spawn(const std::vector<std::string>& argv, pid_t* pid,
+            const std::string& term = "") {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    return posix_spawnp(pid, args[0], &actions_, &attr_, args.data(), environ);
+    if (term.empty()) {
+      return posix_spawnp(pid, args[0], &actions_, &attr_, args.data(),
+                          environ);
+    }
+    const std::string term_entry = "TERM=" + term;
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string_view(*e).starts_with("TERM=")) continue;
+      env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(term_entry.c_str()));
+    env.push_back(nullptr);
+    return posix_spawnp(pid, args[0], &actions_, &attr_, args.data(),
+                        env.data());
   }
 
  private:
@@ -139,7 +159,8 @@ class PosixCommandRunner : public CommandRunner {
     return WaitFor(pid);
   }
 
-  void RunInteractiveShell(int terminal_fd) override {
+  void RunInteractiveShell(int terminal_fd, const std::string& term,
+                           int hang_up_fd) override {
     const char* env_shell = std::getenv("SHELL");
     const std::string shell =
         env_shell != nullptr && *env_shell != '\0' ? env_shell : "/bin/sh";
@@ -160,26 +181,60 @@ class PosixCommandRunner : public CommandRunner {
       setup.NewSession();
       setup.RedirectToTerminal(name);
     } else {
+      // Without job control, but in a group of its own all the same: the
+      // sysop's Ctrl-C on it never reaches the door, and a hang-up reaches
+      // the shell's whole group.
+      setup.NewProcessGroup();
       setup.Redirect(terminal_fd, terminal_fd);
     }
-    // While the shell runs, the sysop's Ctrl-C and Ctrl-\ are its own, as
-    // with system().
-    struct sigaction ignore {
-    }, old_int{}, old_quit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
     pid_t pid = 0;
-    const int err = setup.Spawn({shell, "-i"}, &pid);
-    if (err == 0) {
-      if (door_terminal) SetForeground(terminal_fd, pid);
-      WaitFor(pid);
-      if (door_terminal) SetForeground(terminal_fd, getpgrp());
-    }
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    const int err = setup.Spawn({shell, "-i"}, &pid, term);
     if (err != 0) ThrowErrno(err, shell);
+    if (door_terminal) SetForeground(terminal_fd, pid);
+    WaitForShell(pid, door_terminal ? terminal_fd : -1, hang_up_fd);
+    if (door_terminal) SetForeground(terminal_fd, getpgrp());
+  }
+
+ private:
+  // Waits for the shell (which leads process group `pid`). An interactive
+  // shell that finds itself outside the terminal's foreground stops itself
+  // (SIGTTIN) and waits for a SIGCONT that nobody would send: a stop is
+  // answered by handing it the foreground of `terminal_fd` (when the door
+  // gave it that terminal) and continuing it. Once `hang_up_fd` is readable
+  // the group gets SIGHUP, and SIGKILL if it is still there a second later.
+  static void WaitForShell(pid_t pid, int terminal_fd, int hang_up_fd) {
+    using Clock = std::chrono::steady_clock;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    std::optional<Clock::time_point> kill_at;
+    for (;;) {
+      int status = 0;
+      const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
+      if (r == pid && !WIFSTOPPED(status)) break;
+      if (r < 0 && errno != EINTR) break;
+      if (r == pid) {
+        if (terminal_fd >= 0) SetForeground(terminal_fd, pid);
+        kill(-pid, SIGCONT);
+        continue;
+      }
+      if (kill_at && Clock::now() >= *kill_at) {
+        kill(-pid, SIGKILL);
+        kill_at.reset();
+      }
+      // The pidfd wakes the wait at the shell's end; without one (an old
+      // kernel), a short sleep does. A stop shows on neither, so the wait
+      // looks again every second.
+      pollfd fds[2] = {{pidfd, POLLIN, 0},
+                       {kill_at ? -1 : hang_up_fd, POLLIN, 0}};
+      const int timeout = pidfd >= 0 ? 1000 : 100;
+      const int ready = poll(fds, 2, timeout);
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 && !kill_at) {
+        kill(-pid, SIGHUP);
+        kill(-pid, SIGCONT);
+        kill_at = Clock::now() + std::chrono::seconds(1);
+        hang_up_fd = -1;
+      }
+    }
+    if (pidfd >= 0) close(pidfd);
   }
 };
 

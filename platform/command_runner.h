@@ -21,9 +21,13 @@ class CommandRunner {
   virtual int Run(const std::vector<std::string>& argv, int output_fd) = 0;
 
   // Runs $SHELL (or /bin/sh) interactively with the terminal `terminal_fd`
-  // as its standard input, output and error, and waits for it. Throws Fault
-  // when it cannot be started.
-  virtual void RunInteractiveShell(int terminal_fd) = 0;
+  // as its standard input, output and error, in a process group of its own
+  // (with job control where the terminal allows it), with TERM=`term` when
+  // `term` is not empty, and waits for it. Once `hang_up_fd` is readable
+  // (-1: never) the shell is hung up and the wait ends within about a
+  // second. Throws Fault when it cannot be started.
+  virtual void RunInteractiveShell(int terminal_fd, const std::string& term,
+                                   int hang_up_fd) = 0;
 };
 
 CommandRunner& RealCommandRunner();

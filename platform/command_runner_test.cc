@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/fault.h"
 #include "tests/fakes/temp_dir.h"
@@ -132,7 +134,7 @@ TEST_F(ShellTest, RunsTheSysopsShellOnTheTerminal) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
   ASSERT_EQ(write(sv[0], "dir\n", 4), 4);
-  RealCommandRunner().RunInteractiveShell(sv[1]);
+  RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
   close(sv[1]);
   std::string seen;
   char buf[256];
@@ -144,10 +146,41 @@ TEST_F(ShellTest, RunsTheSysopsShellOnTheTerminal) {
   EXPECT_EQ(seen, "args -i\ntyped dir\n");
 }
 
+TEST_F(ShellTest, ShellGetsTheTerminalsTypeAndIsHungUpWhenTold) {
+  const std::string shell = Script(
+      "myshell", "echo \"term $TERM\"\nread line\necho \"typed $line\"\n");
+  setenv("SHELL", shell.c_str(), 1);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  int stop[2];
+  ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+  // The shell waits for a line that never comes, until the door is told to
+  // stop.
+  std::string first;
+  std::thread stopper([&] {
+    char buf[64];
+    const ssize_t got = read(sv[0], buf, sizeof buf);
+    if (got > 0) first.assign(buf, static_cast<size_t>(got));
+    EXPECT_EQ(write(stop[1], "x", 1), 1);
+  });
+  RealCommandRunner().RunInteractiveShell(sv[1], "vt220", stop[0]);
+  stopper.join();
+  EXPECT_EQ(first, "term vt220\n");
+  close(sv[1]);
+  std::string rest;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(sv[0], buf, sizeof buf)) > 0) {
+    rest.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(rest.find("typed"), std::string::npos) << rest;
+  for (int fd : {sv[0], stop[0], stop[1]}) close(fd);
+}
+
 TEST_F(ShellTest, AShellThatCannotStartIsAFault) {
   setenv("SHELL", (dir_ / "no-such-shell").c_str(), 1);
   try {
-    RealCommandRunner().RunInteractiveShell(-1);
+    RealCommandRunner().RunInteractiveShell(-1, "", -1);
     ADD_FAILURE() << "no fault";
   } catch (const Fault& f) {
     EXPECT_EQ(f.error_number(), kFileNotFound);

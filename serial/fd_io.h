@@ -1,6 +1,6 @@
 // What the two descriptor back-ends of the line share: a small receive
-// buffer that never blocks, whole-string writes that wait for the line, and
-// the raw terminal mode.
+// buffer that never blocks and the raw terminal mode. Whole-string writes
+// that wait for the line are platform/descriptor_io's WriteWhole.
 #ifndef QORVETTA_SERIAL_FD_IO_H_
 #define QORVETTA_SERIAL_FD_IO_H_
 
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 namespace qorvetta {
@@ -36,14 +35,6 @@ class ReadBuffer {
   size_t begin_ = 0;
   size_t end_ = 0;
 };
-
-// Writes all of `bytes` to the non-blocking `fd`, waiting for room as needed.
-// Stops at a write error or hang-up, when a hang-up signal arrives, when
-// `connected()` turns false while waiting, or after `stall_limit` without
-// progress. Returns how many bytes were written.
-size_t WriteWhole(int fd, std::string_view bytes,
-                  std::chrono::milliseconds stall_limit,
-                  const std::function<bool()>& connected);
 
 // True when poll() reports `fd` hung up, in error or not open.
 bool PolledHangUp(int fd);

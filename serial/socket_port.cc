@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/descriptor_io.h"
 #include "serial/hangup_signals.h"
 
 namespace qorvetta {
@@ -16,8 +17,6 @@ namespace {
 // Peeks or reads without touching the descriptor's flags, which the BBS
 // shares: every call is non-blocking by its own flag.
 constexpr int kRecvFlags = MSG_DONTWAIT;
-// A send to a closed connection fails with EPIPE instead of raising SIGPIPE.
-constexpr int kSendFlags = MSG_DONTWAIT | MSG_NOSIGNAL;
 
 bool GoneError(int err) { return err != EAGAIN && err != EWOULDBLOCK; }
 
@@ -99,36 +98,10 @@ bool SocketPort::CarrierDetect() {
 }
 
 size_t SocketPort::Send(std::string_view bytes) {
-  using Clock = std::chrono::steady_clock;
-  size_t sent = 0;
-  Clock::time_point last_progress = Clock::now();
-  while (sent < bytes.size() && !ended_ && !HangupSeen()) {
-    ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, kSendFlags);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      last_progress = Clock::now();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && GoneError(errno)) {
-      ended_ = true;  // EPIPE, ECONNRESET: the caller is gone
-      break;
-    }
-    // No room: wait in short slices, so that a close or a hang-up signal
-    // ends the wait.
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Clock::now() - last_progress);
-    if (waited >= stall_limit_) break;
-    auto slice =
-        std::min(stall_limit_ - waited, std::chrono::milliseconds(500));
-    pollfd p{fd_, POLLOUT, 0};
-    int r = poll(&p, 1, static_cast<int>(slice.count()));
-    if (r < 0 && errno != EINTR) break;
-    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-      ended_ = true;
-      break;
-    }
-  }
+  if (ended_ || HangupSeen()) return 0;
+  const size_t sent = WriteWhole(fd_, bytes, stall_limit_,
+                                 [this] { return !ended_ && !HangupSeen(); });
+  // EPIPE, ECONNRESET, a hang-up or a stall: the caller is gone.
   if (sent < bytes.size()) ended_ = true;
   return sent;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <termios.h>
 
+#include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
 #include "serial/hangup_signals.h"
 

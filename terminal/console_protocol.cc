@@ -107,23 +107,6 @@ std::optional<Message> MessageReader::Next() {
   return message;
 }
 
-ScreenImage ImageOf(const LocalScreen& screen) {
-  ScreenImage image;
-  for (int r = 1; r <= LocalScreen::kRows; ++r) {
-    for (int c = 1; c <= LocalScreen::kColumns; ++c) {
-      image.cells[(r - 1) * LocalScreen::kColumns + (c - 1)] =
-          screen.GetCell(r, c);
-    }
-  }
-  image.cursor_row = static_cast<uint8_t>(
-      std::clamp(screen.cursor_row(), 1, LocalScreen::kRows));
-  image.cursor_column = static_cast<uint8_t>(
-      std::clamp(screen.cursor_column(), 1, LocalScreen::kColumns));
-  image.cursor_visible = screen.cursor_visible();
-  image.bells = screen.bells();
-  return image;
-}
-
 std::string EncodeScreen(const ScreenImage& image) {
   std::string payload;
   payload.reserve(kScreenHeaderSize + 2 * kCellCount);
@@ -198,8 +181,33 @@ std::string EncodeSize(uint16_t rows, uint16_t columns) {
 std::optional<std::pair<uint16_t, uint16_t>> DecodeSize(
     std::string_view payload) {
   if (payload.size() != 4) return std::nullopt;
-  return std::make_pair(static_cast<uint16_t>(GetLE(payload, 0, 2)),
-                        static_cast<uint16_t>(GetLE(payload, 2, 2)));
+  const auto side = [&](size_t at) {
+    return std::clamp<uint16_t>(static_cast<uint16_t>(GetLE(payload, at, 2)),
+                                1, kMaxTerminalSide);
+  };
+  return std::make_pair(side(0), side(2));
+}
+
+std::string EncodeAttach(const AttachRequest& request) {
+  return EncodeSize(request.rows, request.columns) + request.term;
+}
+
+std::optional<AttachRequest> DecodeAttach(std::string_view payload) {
+  if (payload.size() < 4) return std::nullopt;
+  const auto size = DecodeSize(payload.substr(0, 4));
+  AttachRequest request;
+  request.rows = size->first;
+  request.columns = size->second;
+  const std::string_view term = payload.substr(4);
+  const bool plain =
+      term.size() <= 64 &&
+      std::all_of(term.begin(), term.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' ||
+               c == '_';
+      });
+  if (plain) request.term = std::string(term);
+  return request;
 }
 
 std::string EncodeHello(const Hello& hello) {

@@ -17,10 +17,11 @@
 #include <string_view>
 
 #include "terminal/local_screen.h"
+#include "terminal/screen_image.h"
 
 namespace qorvetta {
 
-inline constexpr uint8_t kConsoleProtocolVersion = 1;
+inline constexpr uint8_t kConsoleProtocolVersion = 2;
 inline constexpr size_t kMessageHeaderSize = 5;
 // No message of either side comes near this; a longer one is a broken peer.
 inline constexpr uint32_t kMaxMessagePayload = 64 * 1024;
@@ -34,11 +35,13 @@ enum class MessageType : uint8_t {
   kShellOutput = 'O',  // bytes the shell wrote
   kShellEnd = 'E',     // the shell has ended; a whole screen follows
   kGoodbye = 'B',      // text: why the door closes the connection
+  kPing = 'P',         // while the shell runs: answer with kPong
   // Client to door.
-  kAttach = 'A',      // rows, columns of the sysop's terminal (u16 each)
+  kAttach = 'A',      // rows, columns (u16 each), then the terminal type
   kKey = 'K',         // one PC key text (1 or 2 bytes)
   kShellInput = 'I',  // bytes typed into the shell
   kWindowSize = 'W',  // rows, columns (u16 each)
+  kPong = 'Q',        // the answer to kPing: the terminal is still there
 };
 
 // kHello flag: another terminal is attached now (attaching replaces it).
@@ -66,19 +69,6 @@ class MessageReader {
   bool failed_ = false;
 };
 
-// What the sysop's terminal shows: the cells, the cursor and how many bells
-// have sounded since the door started.
-struct ScreenImage {
-  std::array<Cell, LocalScreen::kRows * LocalScreen::kColumns> cells{};
-  uint8_t cursor_row = 1;     // 1..25
-  uint8_t cursor_column = 1;  // 1..80
-  bool cursor_visible = true;
-  uint64_t bells = 0;
-  bool operator==(const ScreenImage&) const = default;
-};
-
-ScreenImage ImageOf(const LocalScreen& screen);
-
 // A kScreen message holding all of `image`.
 std::string EncodeScreen(const ScreenImage& image);
 // A kChanges message taking `before` to `after`, or "" when they are equal.
@@ -88,10 +78,24 @@ std::string EncodeChanges(const ScreenImage& before, const ScreenImage& after);
 bool ApplyScreenMessage(const Message& message, ScreenImage& image);
 
 // Two 16-bit numbers (a terminal's rows and columns), as kAttach and
-// kWindowSize carry them.
+// kWindowSize carry them. Decoding clamps each to 1..kMaxTerminalSide, so
+// that no size read from a peer is 0 or absurd when it reaches a
+// pseudo-terminal or a renderer.
+inline constexpr uint16_t kMaxTerminalSide = 1000;
 std::string EncodeSize(uint16_t rows, uint16_t columns);
 std::optional<std::pair<uint16_t, uint16_t>> DecodeSize(
     std::string_view payload);
+
+// kAttach: the size, then the sysop's terminal type ($TERM), which the
+// sysop's shell is given. A type that is not a plain terminfo name (letters,
+// digits and ".+-_", at most 64) is dropped.
+struct AttachRequest {
+  uint16_t rows = LocalScreen::kRows;
+  uint16_t columns = LocalScreen::kColumns;
+  std::string term;  // empty: unknown
+};
+std::string EncodeAttach(const AttachRequest& request);
+std::optional<AttachRequest> DecodeAttach(std::string_view payload);
 
 struct Hello {
   uint8_t version = kConsoleProtocolVersion;

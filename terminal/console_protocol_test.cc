@@ -154,5 +154,33 @@ TEST(HelloTest, CarriesTheStatusRowsAndWhetherSomeoneIsAttached) {
   EXPECT_EQ(got->status_rows.substr(0, 14), "1 (38400) JOHN");
 }
 
+TEST(AttachRequestTest, SizesAreClampedAndOnlyPlainTerminalTypesKept) {
+  const struct {
+    const char* name;
+    std::string payload;
+    uint16_t rows, columns;
+    std::string term;
+  } cases[] = {
+      {"size and type", EncodeAttach({24, 80, "xterm-256color"}), 24, 80,
+       "xterm-256color"},
+      {"size only (no type)", EncodeSize(25, 80), 25, 80, ""},
+      {"zero size", EncodeSize(0, 0), 1, 1, ""},
+      {"absurd size", EncodeSize(65535, 65535), kMaxTerminalSide,
+       kMaxTerminalSide, ""},
+      {"type with an escape", EncodeSize(24, 80) + "xterm\x1b]0;x\a", 24, 80,
+       ""},
+      {"type with a blank", EncodeSize(24, 80) + "vt100 x", 24, 80, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<AttachRequest> got = DecodeAttach(c.payload);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->rows, c.rows);
+    EXPECT_EQ(got->columns, c.columns);
+    EXPECT_EQ(got->term, c.term);
+  }
+  EXPECT_FALSE(DecodeAttach("abc"));
+}
+
 }  // namespace
 }  // namespace qorvetta

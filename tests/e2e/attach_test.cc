@@ -7,13 +7,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
+#include <thread>
 
+#include "console/console.h"
 #include "console/socket_console.h"
+#include "tests/e2e/end_checks.h"
 #include "terminal/console_protocol.h"
 #include "tests/e2e/door_process.h"
 #include "tests/fakes/node_fixture.h"
@@ -24,7 +30,8 @@ namespace {
 // `qorvetta --attach` on its own pseudo-terminal, optionally as another user.
 class AttachProcess {
  public:
-  explicit AttachProcess(const std::string& socket, uid_t uid = 0) {
+  explicit AttachProcess(const std::string& socket, uid_t uid = 0,
+                         const std::string& term = "xterm") {
     int slave = -1;
     winsize ws{};
     ws.ws_row = 25;
@@ -44,7 +51,8 @@ class AttachProcess {
       char* argv[] = {const_cast<char*>(binary.c_str()),
                       const_cast<char*>("--attach"),
                       const_cast<char*>(socket.c_str()), nullptr};
-      char* envp[] = {const_cast<char*>("TERM=xterm"),
+      const std::string term_entry = "TERM=" + term;
+      char* envp[] = {const_cast<char*>(term_entry.c_str()),
                       const_cast<char*>("LANG=C.UTF-8"),
                       const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
       execve(argv[0], argv, envp);
@@ -278,6 +286,132 @@ TEST_F(AttachTest, AnotherUsersClientIsRefused) {
   // The door's own user still attaches.
   AttachProcess sysop(socket_);
   EXPECT_TRUE(sysop.WaitFor("Continue")) << sysop.output();
+}
+
+TEST_F(AttachTest, ShellHasTheSysopsTerminalAndANewAttachTakesOver) {
+  auto door = StartDoor();
+  Continue(*door);  // the banner
+  Continue(*door);  // QORVETTA.TXT
+  ASSERT_TRUE(door->WaitFor("ONLY!")) << door->line_output();
+  auto first = std::make_unique<AttachProcess>(socket_, 0, "xterm-256color");
+  ASSERT_TRUE(first->WaitFor("ONLY!")) << first->output();
+
+  first->Type("\x1b[15~");  // F5
+  ASSERT_TRUE(first->WaitFor("The sysop's shell")) << first->output();
+  ASSERT_TRUE(door->WaitFor("Sysop has exited to DOS")) << Tail(*door);
+  first->Type("echo \"TERM is $TERM\"; tty\r");
+  EXPECT_TRUE(first->WaitFor("TERM is xterm-256color")) << first->output();
+  EXPECT_TRUE(first->WaitFor("/dev/pts/")) << first->output();
+
+  // A second terminal is greeted at once and takes over: the first one's
+  // shell ends, and the caller and the new terminal are back with the door.
+  door->Mark();
+  AttachProcess second(socket_);
+  EXPECT_TRUE(second.WaitFor("I'm back", 3s)) << second.output();
+  EXPECT_EQ(first->WaitExit(), 0);
+  EXPECT_NE(first->output().find("Another terminal has attached; the shell "
+                                 "was ended."),
+            std::string::npos)
+      << first->output();
+  ASSERT_TRUE(door->WaitFor("I'm back")) << Tail(*door);
+  Continue(*door);
+  ASSERT_TRUE(door->WaitFor("ONLY!")) << Tail(*door);
+  EXPECT_TRUE(second.WaitFor("ONLY!")) << second.output();
+
+  door->Type("5551234567");
+  ASSERT_TRUE(door->WaitFor("You are verified!")) << Tail(*door);
+  Continue(*door);
+  EXPECT_EQ(door->WaitExit(), 0);
+}
+
+// A console socket served by another user, in a directory anyone may write.
+class ForeignConsole {
+ public:
+  explicit ForeignConsole(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+      if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+          listen(fd, 4) != 0) {
+        _exit(125);
+      }
+      (void)!write(ready[1], "r", 1);
+      // Greets like a door, then tries the terminal with escape sequences
+      // (a window title, a clipboard write) and a fake shell.
+      for (;;) {
+        const int client = accept(fd, nullptr, nullptr);
+        if (client < 0) continue;
+        Hello hello;
+        hello.status_rows = "\x1b]0;owned\a";
+        std::string bytes = EncodeHello(hello) +
+                            EncodeMessage(MessageType::kShellStart, "") +
+                            EncodeMessage(MessageType::kShellOutput,
+                                          "\x1b]52;c;b3duZWQ=\a") +
+                            EncodeMessage(MessageType::kGoodbye,
+                                          "\x1b]0;owned\abye");
+        (void)!write(client, bytes.data(), bytes.size());
+        close(client);
+      }
+    }
+    close(ready[1]);
+    char c;
+    ok_ = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+  }
+  ~ForeignConsole() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+TEST_F(AttachTest, ConsoleOfAnotherUserIsNeverTrusted) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(chmod(node_.dir.path().c_str(), 0777), 0);
+  const std::string foreign = node_.dir / "node2.sock";
+  ForeignConsole console(foreign);
+  ASSERT_TRUE(console.ok());
+  AttachProcess sysop(foreign);
+  EXPECT_EQ(sysop.WaitExit(), 1);
+  EXPECT_NE(sysop.output().find("runs as another user"), std::string::npos)
+      << sysop.output();
+  EXPECT_EQ(sysop.output().find("\x1b]"), std::string::npos) << sysop.output();
+}
+
+TEST_F(AttachTest, DirectoryListingShowsNamesSafely) {
+  // Two doors of our own, one socket with an escape sequence in its name.
+  const std::string odd = node_.dir / "node\x1b]0;owned\a.sock";
+  std::unique_ptr<Console> one = SocketConsole(socket_);
+  std::unique_ptr<Console> two = SocketConsole(odd);
+  ASSERT_TRUE(one && two);
+  std::thread serve([&] {
+    for (int i = 0; i < 300; ++i) {
+      one->ReadKey();
+      two->ReadKey();
+      usleep(10000);
+    }
+  });
+  AttachProcess sysop(node_.dir.path());
+  EXPECT_TRUE(sysop.WaitFor("Attach to which node")) << sysop.output();
+  sysop.Type("\r");  // cancel
+  EXPECT_EQ(sysop.WaitExit(), 0);
+  serve.join();
+  EXPECT_NE(sysop.output().find("node?]0;owned?.sock"), std::string::npos)
+      << sysop.output();
+  EXPECT_EQ(sysop.output().find("\x1b]"), std::string::npos);
 }
 
 }  // namespace

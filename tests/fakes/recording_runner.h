@@ -18,14 +18,18 @@ class RecordingRunner : public CommandRunner {
     if (on_run) on_run(argv);
     return 0;
   }
-  void RunInteractiveShell(int terminal_fd) override {
+  void RunInteractiveShell(int terminal_fd, const std::string& term,
+                           int hang_up_fd) override {
     (void)terminal_fd;
+    (void)hang_up_fd;
+    shell_term = term;
     ++shells;
     if (on_shell) on_shell();
   }
 
   std::vector<std::vector<std::string>> runs;
   int shells = 0;
+  std::string shell_term;  // the TERM the last shell was given
   std::function<void(const std::vector<std::string>&)> on_run;
   std::function<void()> on_shell;  // runs "during" the shell
 };

@@ -1,0 +1,85 @@
+#include "platform/descriptor_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace qorvetta {
+
+ssize_t ReadNow(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n > 0) return n;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return -1;
+  }
+}
+
+bool ReadAvailable(int fd, std::string& into, size_t limit) {
+  char buffer[16384];
+  size_t taken = 0;
+  while (taken < limit) {
+    const ssize_t n =
+        ReadNow(fd, buffer, std::min(sizeof buffer, limit - taken));
+    if (n < 0) return false;
+    if (n == 0) return true;
+    into.append(buffer, static_cast<size_t>(n));
+    taken += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+ssize_t WriteNow(int fd, std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  bool socket = true;
+  for (;;) {
+    const ssize_t n = socket ? send(fd, bytes.data(), bytes.size(),
+                                    MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : write(fd, bytes.data(), bytes.size());
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (socket && errno == ENOTSOCK) {
+      socket = false;
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+size_t WriteWhole(int fd, std::string_view bytes,
+                  std::chrono::milliseconds stall_limit,
+                  const std::function<bool()>& keep_going) {
+  using Clock = std::chrono::steady_clock;
+  const auto going = [&] { return !keep_going || keep_going(); };
+  size_t sent = 0;
+  Clock::time_point last_progress = Clock::now();
+  for (bool first = true; sent < bytes.size(); first = false) {
+    if (!first && !going()) break;
+    const ssize_t n = WriteNow(fd, bytes.substr(sent));
+    if (n < 0) break;
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      last_progress = Clock::now();
+      continue;
+    }
+    // No room: wait in short slices, so that a hang-up, a signal or the
+    // caller's own reason to stop ends the wait.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clock::now() - last_progress);
+    if (waited >= stall_limit) break;
+    const auto slice =
+        std::min(stall_limit - waited, std::chrono::milliseconds(500));
+    pollfd p{fd, POLLOUT, 0};
+    const int r = poll(&p, 1, static_cast<int>(slice.count()));
+    if (r < 0 && errno != EINTR) break;
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+  }
+  return sent;
+}
+
+}  // namespace qorvetta

@@ -17,7 +17,6 @@ namespace qorvetta {
 namespace {
 
 constexpr int kMaxWrapLines = 20;
-constexpr int32_t kSecondsPerDay = 24 * 3600;
 constexpr char kEscCharacter = 27;
 
 // Key codes of the sysop's keys.
@@ -208,8 +207,7 @@ bool Field::Pass(bool& took_input) {
   }
 
   if (args_.TimeLimitSeconds != 0) {
-    int32_t elapsed = Now(s_) - start_time_;
-    if (elapsed < 0) elapsed += kSecondsPerDay;
+    const int32_t elapsed = SecondsSince(start_time_, Now(s_));
     if (elapsed > std::abs(args_.TimeLimitSeconds)) {
       s_.InputResult = "-1";
       return true;

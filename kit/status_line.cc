@@ -6,7 +6,6 @@ namespace qorvetta {
 
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
 constexpr std::string_view kBlankRow =
     "                                        "
     "                                        ";
@@ -88,11 +87,11 @@ std::string PictureNumber(long long value, const std::string& picture) {
 void ShowStatusLine(Session& s) {
   CallerRecord& c = s.caller;
   const LocalTime now = s.Now();
-  int now_minute = MinuteOfDay(now);
-  if (s.DoorStartMinute > now_minute) now_minute += kMinutesPerDay;
-  s.MinutesInDoor = now_minute - s.DoorStartMinute;
-  c.MinutesUsed = now_minute - c.LogonMinute;
-  if (c.MinutesUsed < 0) c.MinutesUsed += kMinutesPerDay;
+  // Midnight may have passed since the door started: the minute of the day
+  // then counts on past 1440.
+  s.MinutesInDoor = MinutesSince(s.DoorStartMinute, MinuteOfDay(now));
+  const int now_minute = s.DoorStartMinute + s.MinutesInDoor;
+  c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);
   c.MinutesLeftNow = c.MinutesLeft - s.SysopTimeAdjust - s.MinutesInDoor;
   if (c.MinutesLeftNow < 1) c.MinutesLeftNow = 0;
   c.SysopTimeAdjust = s.SysopTimeAdjust;  // the writers' copy

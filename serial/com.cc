@@ -3,12 +3,9 @@
 #include <string>
 
 #include "serial/hangup_signals.h"
+#include "serial/port.h"
 
 namespace qorvetta {
-
-namespace {
-constexpr uint16_t kFossilSignature = 0x1954;
-}  // namespace
 
 void Com::ComOpen(int port, uint16_t& fossil_status, int irq, int /*data_bits*/,
                   int /*parity*/, int /*speed*/, int /*handshake*/,

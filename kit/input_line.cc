@@ -63,11 +63,6 @@ int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
 
 void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
 
-bool PcboardKind(const Session& s) {
-  return s.caller.DropFileKind == kPcboardSys ||
-         s.caller.DropFileKind == kUsersSys;
-}
-
 void ToggleNextFlag(Session& s, const char* flag) {
   s.caller.SysopNextFlag = s.caller.SysopNextFlag == flag ? " " : flag;
   if (s.caller.LocalScreen == -1) ShowStatusLine(s);
@@ -384,10 +379,10 @@ bool Field::SysopKey(const std::string& key) {
       }
       break;
     case kKeyAltX:
-      if (PcboardKind(s_)) ToggleNextFlag(s_, "X");
+      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "X");
       break;
     case kKeyAltN:
-      if (PcboardKind(s_)) ToggleNextFlag(s_, "N");
+      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "N");
       break;
     default:
       break;

@@ -10,10 +10,6 @@ constexpr std::string_view kBlankRow =
     "                                        "
     "                                        ";
 
-bool PcboardKind(const CallerRecord& c) {
-  return c.DropFileKind == kPcboardSys || c.DropFileKind == kUsersSys;
-}
-
 // Both rows black on light grey, the window widened to take them.
 void BlankStatusRows(LocalScreen& local) {
   local.SetWindow(1, 25);
@@ -111,7 +107,7 @@ void ShowStatusLine(Session& s) {
   if (local.cursor_column() > column) column = local.cursor_column() + 2;
   PrintAt(local, 24, column, program);
   PrintMinutes(local, 24, c.MinutesUsed);
-  if (PcboardKind(c)) {
+  if (PcboardKind(c.DropFileKind)) {
     local.SetColour(16, 7);  // blinking black
     PrintAt(local, 24, 74, c.SysopNextFlag);
     local.SetColour(0, 7);
@@ -151,7 +147,7 @@ void ShowHelpLine(Session& s) {
   PrintNode(local, c);
   // The arrow glyphs of codes 24 to 27.
   const std::string up = "\x18", down = "\x19", right = "\x1a", left = "\x1b";
-  if (PcboardKind(c)) {
+  if (PcboardKind(c.DropFileKind)) {
     local.Print("ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
                 " = Time-   " + right + " = Level+   " + left + " = Level-");
   } else {

@@ -88,6 +88,7 @@ void WriteBack(Session& s) {
 
 void DoorExit(Session& s, std::string_view mode) {
   s.Location = kGoodbyeStep;
+  s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.

@@ -80,16 +80,32 @@ std::string PictureNumber(long long value, const std::string& picture) {
   return std::string(picture.size() - number.size(), ' ') + number;
 }
 
+namespace {
+
+// The minute of the day at `now`, counted on past 1440 when the door started
+// before midnight.
+int DoorMinute(const Session& s, const LocalTime& now) {
+  return s.DoorStartMinute + MinutesSince(s.DoorStartMinute, MinuteOfDay(now));
+}
+
+Int MinutesLeftIn(const Session& s, int minutes_in_door) {
+  const Int left = s.caller.MinutesLeft - s.SysopTimeAdjust - minutes_in_door;
+  return left < 1 ? 0 : left;
+}
+
+}  // namespace
+
+Int MinutesLeftAt(const Session& s, const LocalTime& now) {
+  return MinutesLeftIn(s, DoorMinute(s, now) - s.DoorStartMinute);
+}
+
 void ShowStatusLine(Session& s) {
   CallerRecord& c = s.caller;
   const LocalTime now = s.Now();
-  // Midnight may have passed since the door started: the minute of the day
-  // then counts on past 1440.
-  s.MinutesInDoor = MinutesSince(s.DoorStartMinute, MinuteOfDay(now));
-  const int now_minute = s.DoorStartMinute + s.MinutesInDoor;
+  const int now_minute = DoorMinute(s, now);
+  s.MinutesInDoor = now_minute - s.DoorStartMinute;
   c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);
-  c.MinutesLeftNow = c.MinutesLeft - s.SysopTimeAdjust - s.MinutesInDoor;
-  if (c.MinutesLeftNow < 1) c.MinutesLeftNow = 0;
+  c.MinutesLeftNow = MinutesLeftIn(s, s.MinutesInDoor);
   c.SysopTimeAdjust = s.SysopTimeAdjust;  // the writers' copy
   if (c.LocalScreen != -1) return;
 

@@ -13,7 +13,6 @@ namespace qorvetta {
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 24 * 3600;
 constexpr int kDefaultKeyboardTimeout = 300;
 
 // Seconds of silence in which each pass resets the line.
@@ -28,11 +27,6 @@ bool InResetWindow(int32_t idle) {
     if (idle >= w.first && idle <= w.last) return true;
   }
   return false;
-}
-
-int32_t IdleSeconds(int32_t now, int32_t last_activity) {
-  const int32_t idle = now - last_activity;
-  return idle < 0 ? idle + kSecondsPerDay : idle;
 }
 
 int KeyboardTimeoutOf(const Session& s) {
@@ -81,7 +75,7 @@ void TimeExpired(Session& s) {
 void CheckTime(Session& s, int32_t& last_activity) {
   const int32_t now = SecondsOfDay(s.Now());
   if (last_activity < 1) last_activity = now;
-  const int32_t idle = IdleSeconds(now, last_activity);
+  const int32_t idle = SecondsSince(last_activity, now);
   s.KeyboardTimeout = KeyboardTimeoutOf(s);
 
   if (idle > s.KeyboardTimeout) {
@@ -106,7 +100,7 @@ int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
       s.com.send_time_up()) {
     return 1;
   }
-  const int32_t idle = IdleSeconds(now, last_activity);
+  const int32_t idle = SecondsSince(last_activity, now);
   int32_t seconds = std::max(1, KeyboardTimeoutOf(s) + 1 - idle);
   if (s.caller.LocalMode == 0) {
     for (const ResetWindow& w : kResetWindows) {

@@ -18,7 +18,6 @@ namespace qorvetta {
 namespace {
 
 constexpr int kMaxWrapLines = 20;
-constexpr int32_t kSecondsPerDay = 24 * 3600;
 constexpr char kEscCharacter = 27;
 
 // Key codes of the sysop's keys.
@@ -64,11 +63,6 @@ bool IsBackspace(const std::string& key) {
 int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
 
 void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
-
-bool PcboardKind(const Session& s) {
-  return s.caller.DropFileKind == kPcboardSys ||
-         s.caller.DropFileKind == kUsersSys;
-}
 
 void ToggleNextFlag(Session& s, const char* flag) {
   s.caller.SysopNextFlag = s.caller.SysopNextFlag == flag ? " " : flag;
@@ -167,9 +161,7 @@ void Field::Run() {
     look_at_input = WaitForInputOrSecond(s_, SecondsToNextTimedPass());
     // Those passes would have seen a second that is no half minute, after
     // which the next half minute refreshes the status line again.
-    int32_t slept = Now(s_) - slept_from;
-    if (slept < 0) slept += kSecondsPerDay;
-    if (slept >= 2) status_refreshed_ = false;
+    if (SecondsSince(slept_from, Now(s_)) >= 2) status_refreshed_ = false;
   }
 }
 
@@ -179,8 +171,7 @@ int32_t Field::SecondsToNextTimedPass() const {
       std::min(SecondsUntilCheckTimeActs(s_, s_.LastActivity, now),
                30 - now % 30);  // the status refresh
   if (args_.TimeLimitSeconds != 0) {
-    int32_t elapsed = now - start_time_;
-    if (elapsed < 0) elapsed += kSecondsPerDay;
+    const int32_t elapsed = SecondsSince(start_time_, now);
     seconds = std::min(
         seconds, std::max(1, std::abs(args_.TimeLimitSeconds) + 1 - elapsed));
   }
@@ -239,8 +230,7 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   }
 
   if (args_.TimeLimitSeconds != 0) {
-    int32_t elapsed = Now(s_) - start_time_;
-    if (elapsed < 0) elapsed += kSecondsPerDay;
+    const int32_t elapsed = SecondsSince(start_time_, Now(s_));
     if (elapsed > std::abs(args_.TimeLimitSeconds)) {
       s_.InputResult = "-1";
       return true;
@@ -417,10 +407,10 @@ bool Field::SysopKey(const std::string& key) {
       }
       break;
     case kKeyAltX:
-      if (PcboardKind(s_)) ToggleNextFlag(s_, "X");
+      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "X");
       break;
     case kKeyAltN:
-      if (PcboardKind(s_)) ToggleNextFlag(s_, "N");
+      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "N");
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "kit/session.h"
 
@@ -31,6 +32,12 @@ bool WaitForInputOrSecond(Session& s, int32_t seconds);
 // file): a caller who hangs up meanwhile ends the door as a lost carrier
 // does, so the wait never outlives the call.
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause);
+
+// Takes what the caller sends, byte by byte, for at most `timeout`, until
+// `done` says so; nothing taken is typed anywhere. True when `done` ended
+// it; a lost carrier ends it at once.
+bool DrainLine(Session& s, std::chrono::milliseconds timeout,
+               const std::function<bool()>& done);
 
 }  // namespace qorvetta
 

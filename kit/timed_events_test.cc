@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/input_line.h"
+#include "kit/waits.h"
 #include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
@@ -150,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "00:04:30 status",  "00:05:00 status", "00:05:04 close",
                        "00:05:04 end door"}}),
     [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+// A console that must be served by a moment (a stalled attach client to
+// drop) ends a longer wait in the first whole second after that moment.
+TEST_F(ConnectedSession, AWaitEndsInTheSecondAfterTheConsoleIsDue) {
+  s().caller.LocalMode = 1;
+  clock().Advance(std::chrono::milliseconds(250));  // 10:00:00.250
+  console().service_due = std::chrono::milliseconds(5000);
+  EXPECT_FALSE(WaitForInputOrSecond(s(), 30));
+  EXPECT_EQ(clock().Monotonic(), std::chrono::milliseconds(6000));
+  console().service_due = std::chrono::milliseconds(750);  // at 10:00:06.750
+  EXPECT_FALSE(WaitForInputOrSecond(s(), 30));
+  EXPECT_EQ(ClockHhMmSs(clock().Now()), "10:00:07");
+  console().service_due.reset();
+  EXPECT_FALSE(WaitForInputOrSecond(s(), 3));
+  EXPECT_EQ(ClockHhMmSs(clock().Now()), "10:00:10");
+}
 
 }  // namespace
 }  // namespace qorvetta

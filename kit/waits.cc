@@ -40,9 +40,17 @@ bool WaitForInputOrSecond(Session& s, int32_t seconds) {
   const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;
   const std::array<int, 4> fds = {line_fd, s.console().WaitFd(), s.com.StopFd(),
                                   s.com.HangupFd()};
-  return s.clock().Wait(fds,
-                        s.clock().UntilNextSecond() +
-                            std::chrono::seconds(std::max(seconds, 1) - 1));
+  const std::chrono::milliseconds next = s.clock().UntilNextSecond();
+  std::chrono::milliseconds timeout =
+      next + std::chrono::seconds(std::max(seconds, 1) - 1);
+  // The console's own deadline is met in the first whole second after it,
+  // as a pass in every second met it.
+  if (const auto due = s.console().UntilServiceDue()) {
+    const int64_t late = std::max<int64_t>(0, (*due - next).count() + 1);
+    timeout = std::min(
+        timeout, next + std::chrono::milliseconds((late + 999) / 1000 * 1000));
+  }
+  return s.clock().Wait(fds, timeout);
 }
 
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {

@@ -4,6 +4,7 @@
 #define QORVETTA_TESTS_FAKES_FAKE_CONSOLE_H_
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -18,6 +19,7 @@ class FakeConsole : public Console {
   void Present(const ScreenImage& image) override {
     last = image;
     ++presents;
+    if (on_present) on_present();
   }
   std::string ReadKey() override {
     if (keys.empty()) return "";
@@ -42,6 +44,7 @@ class FakeConsole : public Console {
   int suspends = 0;
   int resumes = 0;
   int terminal_fd = -1;  // what Suspend() hands a shell; -1: no terminal
+  std::function<void()> on_present;  // called after each Present
 };
 
 // PC key texts of the extended keys, for tests.

@@ -31,6 +31,8 @@ struct MemoryLine {
   int opens = 0;
   int closes = 0;
   int open_ports = 0;
+  // Told "open" and "close" as ports over the line come and go.
+  std::function<void(const char*)> on_open_or_close;
   // How many bytes had been sent, and how many ports closed, when the door
   // last waited for the line to take its output; -1 before it did.
   long sent_when_drained = -1;

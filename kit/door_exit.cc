@@ -104,6 +104,8 @@ void DoorExit(Session& s, std::string_view mode) {
     s.com.ComClose();
   }
   s.ConfigFile.reset();
+  // The sysop's terminal shows the last words before the console closes.
+  PresentLocalScreen(s);
   throw ProgramEnd();
 }
 

@@ -1,31 +1,45 @@
-// The register of used numbers at scale: one look-up and append of a new
-// number in a QORUSED.DAT of a million records (the whole file is read),
-// against reading the same file with large read() calls; and the peak memory
-// of a fresh process doing one look-up and append, for registers of very
-// different sizes.
+// The register of used numbers at scale, as a door meets it: one look-up and
+// append of a new number in a QORUSED.DAT of a million records (the whole
+// file is read), each in a fresh process, against a fresh process reading
+// the same file with plain read() calls; the same look-up repeated in one
+// process; the peak memory of a fresh process doing one look-up and append,
+// for registers of very different sizes; and, in the real door, the time
+// from the tenth digit to the result screen with that register and with an
+// empty one.
 //
 //   register_bench [--runs N] [--records R]
 //   register_bench --child PATH NUMBER   (one look-up and append, then exit)
+//   register_bench --one-shot PATH NUMBER | --plain-read PATH
+//                  (prints the microseconds the work took, then exits)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/door_driver.h"
 #include "door/used_register.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace qorvetta::bench {
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string kNewNumber = "5550001234";
 
-// A register of `records` distinct numbers, none of them kNewNumber.
+// Nobody else holds the register here.
+bool NoWait() { return false; }
+
+// A register of `records` distinct numbers, none of them kNewNumber or the
+// node fixture's 5551234567.
 void WriteRegister(const std::string& path, int64_t records) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string chunk;
@@ -45,13 +59,14 @@ void WriteRegister(const std::string& path, int64_t records) {
   close(fd);
 }
 
-// Reads the whole file in 1 MiB read() calls; the bytes read.
+// The floor: the whole file read with read() calls of 128 KiB (as cat
+// reads) into a page-aligned buffer; the bytes read.
 size_t ReadWhole(const std::string& path) {
+  alignas(4096) static char buf[128 << 10];
   const int fd = open(path.c_str(), O_RDONLY);
-  std::vector<char> buf(1 << 20);
   size_t total = 0;
   for (;;) {
-    ssize_t n = read(fd, buf.data(), buf.size());
+    ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     total += static_cast<size_t>(n);
   }
@@ -65,31 +80,83 @@ void Truncate(const std::string& path, int64_t records) {
   }
 }
 
-// The peak resident size, in KiB, of a fresh process of ours running one
-// look-up and append (`number` empty: the process does nothing else).
-long ChildPeakKib(const std::string& self, const std::string& path,
-                  const std::string& number) {
+struct ChildRun {
+  double micros = -1;  // what the child reported
+  long peak_kib = -1;  // its ru_maxrss
+};
+
+// Runs this program again with `args`; it prints one number (microseconds).
+ChildRun RunChild(const std::vector<std::string>& args) {
+  char exe[4096] = {};
+  if (readlink("/proc/self/exe", exe, sizeof exe - 1) < 0) return {};
+  int out[2];
+  if (pipe(out) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
-    if (number.empty()) {
-      execl(self.c_str(), self.c_str(), "--idle-child", nullptr);
-    } else {
-      execl(self.c_str(), self.c_str(), "--child", path.c_str(), number.c_str(),
-            nullptr);
-    }
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv = {exe};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe, argv.data());
     _exit(127);
   }
+  close(out[1]);
+  char text[64] = {};
+  ssize_t n = read(out[0], text, sizeof text - 1);
+  close(out[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  ChildRun run;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+  if (n > 0) run.micros = std::atof(text);
+  run.peak_kib = usage.ru_maxrss;
+  return run;
+}
+
+int OneShotChild(const std::string& path, const std::string& number) {
+  const TimePoint t0 = BenchClock::now();
+  const RegisterResult r = RegisterNumber(path, number, NoWait);
+  const TimePoint t1 = BenchClock::now();
+  std::printf("%.1f\n", Seconds(t0, t1) * 1e6);
+  return r == RegisterResult::kAdded ? 0 : 3;
+}
+
+int PlainReadChild(const std::string& path) {
+  const TimePoint t0 = BenchClock::now();
+  const size_t bytes = ReadWhole(path);
+  const TimePoint t1 = BenchClock::now();
+  std::printf("%.1f\n", Seconds(t0, t1) * 1e6);
+  return bytes > 0 ? 0 : 1;
 }
 
 std::string Format(const char* format, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
+}
+
+// Milliseconds from the caller's tenth digit to the first byte of the result
+// screen, in the real door, or a negative number on failure.
+double TenthDigitToResult(const NodeFixture& node) {
+  auto door = StartDoor(node);
+  if (!DriveToNumberPrompt(*door)) return -1;
+  door->Write("555123456");
+  door->Drain(100ms);  // the echo of the nine digits
+  door->Mark();
+  const TimePoint t0 = BenchClock::now();
+  door->Write("7");
+  TimePoint when;
+  if (!door->WaitFor("You are verified!", 15s, &when)) return -1;
+  door->Kill();
+  return Seconds(t0, when) * 1e3;
+}
+
+double Spread(const std::vector<double>& v) {
+  return Percentile(v, 90) - Percentile(v, 10);
 }
 
 }  // namespace
@@ -99,7 +166,15 @@ int main(int argc, char** argv) {
   using namespace qorvetta;
   using namespace qorvetta::bench;
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    return RegisterNumber(argv[2], argv[3]) == RegisterResult::kAdded ? 0 : 3;
+    return RegisterNumber(argv[2], argv[3], NoWait) == RegisterResult::kAdded
+               ? 0
+               : 3;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--one-shot") == 0) {
+    return OneShotChild(argv[2], argv[3]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) {
+    return PlainReadChild(argv[2]);
   }
   if (argc == 2 && std::strcmp(argv[1], "--idle-child") == 0) return 0;
 
@@ -110,17 +185,41 @@ int main(int argc, char** argv) {
   WriteRegister(path, records);
   std::printf(
       "register: look-up and append of a new number in a QORUSED.DAT of %lld "
-      "records (%lld bytes), against reading it with 1 MiB read() calls; %d "
-      "runs each, file in the page cache (%s)\n",
+      "records (%lld bytes), file in the page cache; %d runs of each, in "
+      "turn (%s)\n",
       static_cast<long long>(records),
       static_cast<long long>(records * kRegisterRecordSize), runs,
       MachineLoad().c_str());
 
   ReadWhole(path);  // into the page cache
+  // One look-up in a fresh process, as the door makes it, against a fresh
+  // process reading the file; each timed inside the child, around the work.
+  std::vector<double> shot, plain;
+  for (int run = 0; run < runs; ++run) {
+    const ChildRun r = RunChild({"--one-shot", path, kNewNumber});
+    Truncate(path, records);
+    const ChildRun p = RunChild({"--plain-read", path});
+    if (r.micros < 0 || p.micros < 0) {
+      Result("register", "run", "failed", "-", "MISS");
+      return 1;
+    }
+    shot.push_back(r.micros / 1e3);
+    plain.push_back(p.micros / 1e3);
+  }
+  const double one_shot = Median(shot) / Median(plain);
+  std::printf(
+      "  one look-up + append in a fresh process: median %.2f ms (p10-p90 "
+      "spread %.2f); plain read in a fresh process: median %.2f ms (spread "
+      "%.2f); ratio %.2f x (goal within 1.3 x)\n",
+      Median(shot), Spread(shot), Median(plain), Spread(plain), one_shot);
+  Result("register", "one_shot_vs_plain_read_x", Format("%.2f", one_shot),
+         "<=1.3", one_shot <= 1.3 ? "PASS" : "MISS");
+
+  // The same look-up repeated in this process (warm buffers and caches).
   std::vector<double> reg, rd;
   for (int run = 0; run < runs; ++run) {
     TimePoint t0 = BenchClock::now();
-    const RegisterResult r = RegisterNumber(path, kNewNumber);
+    const RegisterResult r = RegisterNumber(path, kNewNumber, NoWait);
     TimePoint t1 = BenchClock::now();
     Truncate(path, records);
     if (r != RegisterResult::kAdded) {
@@ -136,34 +235,61 @@ int main(int argc, char** argv) {
   }
   const double ratio = Median(reg) / Median(rd);
   std::printf(
-      "  look-up + append: median %.2f ms (min %.2f); read(): median %.2f ms "
-      "(min %.2f); ratio %.2f x (goal within 1.5 x)\n",
-      Median(reg), Percentile(reg, 0), Median(rd), Percentile(rd, 0), ratio);
-  Result("register", "lookup_append_vs_read_x", Format("%.2f", ratio), "<=1.5",
+      "  repeated in one process: median %.2f ms (spread %.2f); read(): "
+      "median %.2f ms (spread %.2f); ratio %.2f x (goal within 1.5 x)\n",
+      Median(reg), Spread(reg), Median(rd), Spread(rd), ratio);
+  Result("register", "repeated_vs_read_x", Format("%.2f", ratio), "<=1.5",
          ratio <= 1.5 ? "PASS" : "MISS");
 
   // Peak memory of one look-up and append, for three sizes of register.
-  const std::string self = "/proc/self/exe";
-  char exe[4096] = {};
-  if (readlink(self.c_str(), exe, sizeof exe - 1) < 0) return 1;
-  const long floor_kib = ChildPeakKib(exe, "", "");
+  const long floor_kib = RunChild({"--idle-child"}).peak_kib;
   long worst = 0;
   for (int64_t n : {int64_t{1000}, records, int64_t{4} * records}) {
     const std::string p = dir / ("SIZE" + std::to_string(n) + ".DAT");
     WriteRegister(p, n);
-    const long kib = ChildPeakKib(exe, p, kNewNumber);
+    const long kib = RunChild({"--child", p, kNewNumber}).peak_kib;
     worst = std::max(worst, kib);
     std::printf(
-        "  peak memory of one look-up + append, %lld records: %ld KiB"
-        "\n",
+        "  peak memory of one look-up + append, %lld records: %ld KiB\n",
         static_cast<long long>(n), kib);
     unlink(p.c_str());
   }
   std::printf(
-      "  (the same process doing nothing: %ld KiB); goal under 8 MB whatever "
-      "the register's size\n",
+      "  (the same process doing nothing: %ld KiB); goal at most 3 MB "
+      "whatever the register's size\n",
       floor_kib);
-  Result("register", "peak_memory_kib", std::to_string(worst), "<8192",
-         worst > 0 && worst < 8192 ? "PASS" : "MISS");
+  Result("register", "peak_memory_kib", std::to_string(worst), "<=3072",
+         worst > 0 && worst <= 3072 ? "PASS" : "MISS");
+
+  // In the real door: the tenth digit to the result screen, with this
+  // register and with an empty one (no Upgrade.bat, whose shell would blur
+  // the difference; both log the same).
+  NodeFixture node;
+  node.WriteStandardNode();
+  unlink((node.dir / "Upgrade.bat").c_str());
+  const std::string node_register = node.dir / "QORUSED.DAT";
+  std::vector<double> big, empty;
+  for (int run = 0; run < std::max(3, runs / 3); ++run) {
+    WriteRegister(node_register, records);
+    ReadWhole(node_register);
+    const double b = TenthDigitToResult(node);
+    WriteRegister(node_register, 0);
+    const double e = TenthDigitToResult(node);
+    if (b < 0 || e < 0) {
+      Result("register", "door_run", "failed", "-", "MISS");
+      return 1;
+    }
+    big.push_back(b);
+    empty.push_back(e);
+  }
+  std::printf(
+      "  in the door, tenth digit to the result screen: median %.2f ms with "
+      "%lld records (spread %.2f), %.2f ms with an empty register (spread "
+      "%.2f): the register's part %.2f ms, %.2f x the plain read above\n",
+      Median(big), static_cast<long long>(records), Spread(big), Median(empty),
+      Spread(empty), Median(big) - Median(empty),
+      (Median(big) - Median(empty)) / Median(plain));
+  Result("register", "door_register_part_ms",
+         Format("%.2f", Median(big) - Median(empty)), "-", "INFO");
   return 0;
 }

@@ -38,8 +38,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kHelloWaitMs = 5000;
 constexpr int kListingWaitMs = 1000;
-// New bells rung at once at most, as on the local console.
-constexpr uint64_t kMaxBellsAtOnce = 3;
 
 std::atomic<bool> window_changed{false};
 std::atomic<bool> hung_up{false};
@@ -402,23 +400,7 @@ class AttachSession {
     if (screen_changed && !shell_) Draw();
   }
 
-  void Draw() {
-    for (int r = 1; r <= LocalScreen::kRows; ++r) {
-      for (int c = 1; c <= LocalScreen::kColumns; ++c) {
-        screen_.PutCell(r, c,
-                        image_.cells[(r - 1) * LocalScreen::kColumns + c - 1]);
-      }
-    }
-    screen_.SetCursor(image_.cursor_row, image_.cursor_column);
-    screen_.SetCursorVisible(image_.cursor_visible);
-    if (bells_seen_ && image_.bells > *bells_seen_) {
-      const uint64_t ring =
-          std::min(image_.bells - *bells_seen_, kMaxBellsAtOnce);
-      for (uint64_t i = 0; i < ring; ++i) screen_.Bell();
-    }
-    bells_seen_ = image_.bells;
-    console_->Present(screen_);
-  }
+  void Draw() { console_->Present(image_); }
 
   void StartShell() {
     if (shell_) return;
@@ -446,8 +428,6 @@ class AttachSession {
   Console* console_ = nullptr;
   MessageReader reader_;
   ScreenImage image_;
-  LocalScreen screen_;
-  std::optional<uint64_t> bells_seen_;
   KeyDecoder decoder_;
   RawMode raw_;
   bool shell_ = false;

@@ -11,6 +11,7 @@
 
 #include "platform/environment.h"
 #include "terminal/local_screen.h"
+#include "terminal/screen_image.h"
 
 namespace qorvetta {
 
@@ -18,9 +19,11 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Brings the sysop's terminal up to date with `screen` (cells, cursor,
+  // Brings the sysop's terminal up to date with `image` (cells, cursor,
   // new bells). Cheap when nothing changed.
-  virtual void Present(const LocalScreen& screen) = 0;
+  virtual void Present(const ScreenImage& image) = 0;
+  // The same for the door's screen model.
+  void Present(const LocalScreen& screen) { Present(ImageOf(screen)); }
 
   // The next key of the local keyboard as a PC key text, or "" when none is
   // waiting: one byte for an ordinary key (Esc 27, Backspace 8, Enter 13), a

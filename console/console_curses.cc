@@ -237,7 +237,7 @@ class CursesConsole : public Console {
 
   void DisownFds() { owns_fds_ = false; }
 
-  void Present(const LocalScreen& screen) override {
+  void Present(const ScreenImage& image) override {
     if (suspended_ || dead_) return;
     set_term(screen_);
     const Layout layout = LayoutFor(LINES, COLS);
@@ -246,22 +246,22 @@ class CursesConsole : public Console {
     for (int r = 0; r < layout.rows; ++r) {
       const int model_row = layout.ModelRow(r);
       for (int c = 0; c < layout.columns; ++c) {
-        const Cell cell = screen.GetCell(model_row, c + 1);
+        const Cell cell = image.At(model_row, c + 1);
         Cell& shown = shown_[r * kColumns + c];
         if (!full && cell == shown) continue;
         DrawCell(r, c, cell);
         shown = cell;
       }
     }
-    for (int row = 1; row <= kRows; ++row) last_rows_[row - 1] = screen.RowText(row);
-    last_cursor_row_ = screen.cursor_row();
+    last_image_ = image;
     if (layout.too_small) DrawTooSmall(layout);
     drawn_ = true;
     drawn_layout_ = layout;
 
-    const int row = layout.TerminalRow(std::clamp(screen.cursor_row(), 1, kRows));
-    const int column = std::clamp(screen.cursor_column(), 1, kColumns) - 1;
-    const bool visible = screen.cursor_visible() && row >= 0 &&
+    const int row =
+        layout.TerminalRow(std::clamp<int>(image.cursor_row, 1, kRows));
+    const int column = std::clamp<int>(image.cursor_column, 1, kColumns) - 1;
+    const bool visible = image.cursor_visible && row >= 0 &&
                          row < layout.rows && column < layout.columns;
     wmove(stdscr, visible ? row : 0, visible ? column : 0);
     if (cursor_state_ != (visible ? 1 : 0)) {
@@ -271,7 +271,7 @@ class CursesConsole : public Console {
     wnoutrefresh(stdscr);
     doupdate();
 
-    const uint64_t bells = screen.bells();
+    const uint64_t bells = image.bells;
     if (bells_seen_ && bells > *bells_seen_) {
       for (uint64_t i = 0; i < std::min(bells - *bells_seen_, kMaxBellsAtOnce);
            ++i) {
@@ -405,9 +405,9 @@ class CursesConsole : public Console {
   void SayLastWords() {
     if (!drawn_) return;
     std::string words;
-    for (int row = std::clamp(last_cursor_row_, 1, 23); row >= 1 && words.empty();
-         --row) {
-      words = last_rows_[row - 1];
+    for (int row = std::clamp<int>(last_image_.cursor_row, 1, 23);
+         row >= 1 && words.empty(); --row) {
+      words = last_image_.RowText(row);
       while (!words.empty() && (words.back() == ' ' || words.back() == '\0')) {
         words.pop_back();
       }
@@ -600,9 +600,7 @@ class CursesConsole : public Console {
   std::array<Cell, kRows * kColumns> shown_{};
   bool drawn_ = false;
   Layout drawn_layout_;
-  // The screen's text as last presented, for the last words.
-  std::array<std::string, kRows> last_rows_;
-  int last_cursor_row_ = 1;
+  ScreenImage last_image_;  // as last presented, for the last words
   std::string term_;
   std::string clear_after_;  // terminfo "clear" when there is no rmcup
 

@@ -7,7 +7,7 @@ namespace {
 
 class Headless : public Console {
  public:
-  void Present(const LocalScreen&) override {}
+  void Present(const ScreenImage&) override {}
   std::string ReadKey() override { return ""; }
   void DiscardKeys() override {}
   int WaitFd() const override { return -1; }

@@ -132,9 +132,9 @@ class SocketConsoleImpl : public Console {
     return true;
   }
 
-  void Present(const LocalScreen& screen) override {
+  void Present(const ScreenImage& image) override {
     if (suspended_) return;
-    latest_ = ImageOf(screen);
+    latest_ = image;
     Service();
   }
 

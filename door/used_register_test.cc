@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/fault.h"
+#include "tests/fakes/lock_holder.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace qorvetta {
@@ -18,9 +19,17 @@ std::string Record(const std::string& digits) {
   return r;
 }
 
+// Waits for another node's lock as long as it takes.
+RegisterResult Register(const std::string& path, const std::string& number) {
+  return RegisterNumber(path, number, [] {
+    usleep(1000);
+    return true;
+  });
+}
+
 TEST(UsedRegister, AMissingRegisterGetsRecordOne) {
   TempDir dir;
-  EXPECT_EQ(RegisterNumber(dir / "QORUSED.DAT", "5551234567"),
+  EXPECT_EQ(Register(dir / "QORUSED.DAT", "5551234567"),
             RegisterResult::kAdded);
   EXPECT_EQ(dir.Read("QORUSED.DAT"), Record("5551234567"));
 }
@@ -30,7 +39,7 @@ TEST(UsedRegister, AKnownNumberIsRefusedAndTheFileUnchanged) {
   const std::string before =
       Record("5550001111") + Record("5551234567") + Record("5559998888");
   dir.Write("QORUSED.DAT", before);
-  EXPECT_EQ(RegisterNumber(dir / "QORUSED.DAT", "5551234567"),
+  EXPECT_EQ(Register(dir / "QORUSED.DAT", "5551234567"),
             RegisterResult::kPreviouslyUsed);
   EXPECT_EQ(dir.Read("QORUSED.DAT"), before);
 }
@@ -39,7 +48,7 @@ TEST(UsedRegister, ATrailingPieceIsIgnoredThenOverwritten) {
   TempDir dir;
   // The piece holds the number itself, but a piece is not a record.
   dir.Write("QORUSED.DAT", Record("5550001111") + "5551234567");
-  EXPECT_EQ(RegisterNumber(dir / "QORUSED.DAT", "5551234567"),
+  EXPECT_EQ(Register(dir / "QORUSED.DAT", "5551234567"),
             RegisterResult::kAdded);
   EXPECT_EQ(dir.Read("QORUSED.DAT"),
             Record("5550001111") + Record("5551234567"));
@@ -48,7 +57,7 @@ TEST(UsedRegister, ATrailingPieceIsIgnoredThenOverwritten) {
 TEST(UsedRegister, ComparisonIsExact) {
   TempDir dir;
   dir.Write("QORUSED.DAT", Record(" 5551234567") + Record("555123456"));
-  EXPECT_EQ(RegisterNumber(dir / "QORUSED.DAT", "5551234567"),
+  EXPECT_EQ(Register(dir / "QORUSED.DAT", "5551234567"),
             RegisterResult::kAdded);
   EXPECT_EQ(dir.Read("QORUSED.DAT").size(), 45u);
 }
@@ -56,7 +65,58 @@ TEST(UsedRegister, ComparisonIsExact) {
 TEST(UsedRegister, ADirectoryInItsPlaceIsAFault) {
   TempDir dir;
   dir.Write("QORUSED.DAT/x", "");
-  EXPECT_THROW(RegisterNumber(dir / "QORUSED.DAT", "5551234567"), Fault);
+  EXPECT_THROW(Register(dir / "QORUSED.DAT", "5551234567"), Fault);
+}
+
+TEST(UsedRegister, ABusyRegisterIsLeftAsItWasWhenTheWaitGivesUp) {
+  TempDir dir;
+  const std::string path = dir / "QORUSED.DAT";
+  dir.Write("QORUSED.DAT", Record("5550001111"));
+  LockHolder other(path);
+  ASSERT_TRUE(other.holding());
+  int waits = 0;
+  EXPECT_EQ(RegisterNumber(path, "5551234567", [&] { return ++waits < 3; }),
+            RegisterResult::kBusy);
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(dir.Read("QORUSED.DAT"), Record("5550001111"));
+
+  // Freed during the wait: the look-up goes on.
+  waits = 0;
+  EXPECT_EQ(RegisterNumber(path, "5551234567",
+                           [&] {
+                             if (++waits == 2) other.Release();
+                             return true;
+                           }),
+            RegisterResult::kAdded);
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(dir.Read("QORUSED.DAT"),
+            Record("5550001111") + Record("5551234567"));
+}
+
+// A register of many records crosses the reads' boundaries: a number in the
+// last record of one read, in the first of the next and in the very last.
+TEST(UsedRegister, EveryRecordOfALargeRegisterIsLookedAt) {
+  TempDir dir;
+  const std::string path = dir / "QORUSED.DAT";
+  constexpr int kRecords = 3 * 4096 + 7;
+  std::string data;
+  for (int i = 0; i < kRecords; ++i) {
+    data += Record(std::to_string(2000000000LL + i));
+  }
+  dir.Write("QORUSED.DAT", data);
+  for (int i : {0, 4095, 4096, 8191, kRecords - 1}) {
+    EXPECT_EQ(Register(path, std::to_string(2000000000LL + i)),
+              RegisterResult::kPreviouslyUsed)
+        << i;
+  }
+  EXPECT_EQ(Register(path, "5551234567"), RegisterResult::kAdded);
+  EXPECT_EQ(dir.Read("QORUSED.DAT"), data + Record("5551234567"));
+
+  // A record that only starts like the number, just before the number.
+  data.replace(16 * 15, 30, Record("5551234500") + Record("5557654321"));
+  dir.Write("QORUSED.DAT", data);
+  EXPECT_EQ(Register(path, "5557654321"), RegisterResult::kPreviouslyUsed);
+  EXPECT_EQ(Register(path, "5551234599"), RegisterResult::kAdded);
 }
 
 // Many processes at the same moment: distinct numbers all land, one number
@@ -70,7 +130,7 @@ TEST(UsedRegister, ConcurrentNodesNeverShareASlot) {
     for (int i = 0; i < kNodes; ++i) {
       pid_t pid = fork();
       if (pid == 0) {
-        RegisterResult r = RegisterNumber(path, number_for(i));
+        RegisterResult r = Register(path, number_for(i));
         _exit(r == RegisterResult::kAdded ? 0 : 1);
       }
       pids.push_back(pid);

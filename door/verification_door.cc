@@ -1,5 +1,7 @@
 #include "door/verification_door.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 
 #include "door/activity_log.h"
@@ -14,6 +16,7 @@
 #include "kit/prompts.h"
 #include "kit/report_error.h"
 #include "kit/show_file.h"
+#include "kit/waits.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
@@ -108,6 +111,24 @@ bool EnterNumber(Session& s, std::string& entered) {
   }
 }
 
+// How long another process may keep the register locked before the door
+// gives up: far longer than any node's look-up and append (milliseconds even
+// for millions of records, and a queue of nodes behind it), short enough
+// that a caller left waiting at "One Moment Please" is not held for long.
+constexpr std::chrono::milliseconds kRegisterLockLimit{10000};
+
+// Waits for the register's lock in growing pauses, from a millisecond to a
+// tenth of a second, watching the line; false once the limit has passed.
+RegisterLockWait RegisterWait(Session& s) {
+  const auto give_up = s.clock().Monotonic() + kRegisterLockLimit;
+  return [&s, give_up, pause = std::chrono::milliseconds(1)]() mutable {
+    if (s.clock().Monotonic() >= give_up) return false;
+    PauseWatchingCarrier(s, pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(100));
+    return true;
+  };
+}
+
 // The checks in their fixed order; the first failure goes to the outcome.
 int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
               ActivityLog& log) {
@@ -145,7 +166,11 @@ int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   s.Location = kRegisterStep;
   const std::string path = ResolveDosName("QORUSED.DAT", s.env());
-  if (RegisterNumber(path, entered) == RegisterResult::kPreviouslyUsed) {
+  const RegisterResult result = RegisterNumber(path, entered, RegisterWait(s));
+  if (result == RegisterResult::kBusy) {
+    throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
+  }
+  if (result == RegisterResult::kPreviouslyUsed) {
     log.WriteLine("Telephone Number Previously Used !");
     return 1;
   }

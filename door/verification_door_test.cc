@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fakes/lock_holder.h"
 #include "tests/fakes/node_fixture.h"
 #include "tests/fakes/session_harness.h"
 #include "tests/fakes/temp_dir.h"
@@ -28,6 +29,14 @@ class InMemoryDoorTest : public ::testing::Test {
   void Run() { EXPECT_EQ(RunDoor(h_.s), 0); }
 
   std::string Log() { return dir_.Read("QORLOG.1"); }
+
+  // The register is looked at only with a verifier log named.
+  void UseVerifierLog() {
+    dir_.Write("KALIX001.LOG", "verifier log\r\n");
+    dir_.Write("door.cfg",
+               "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
+               "KALIX001.LOG\r\nN\r\n");
+  }
 
   TempDir dir_;
   SessionHarness h_{"door.cfg"};
@@ -85,6 +94,57 @@ TEST_F(InMemoryDoorTest, TheCallerHangingUpAtThePromptEndsTheDoorOnce) {
   Run();
   EXPECT_EQ(Log().find("check"), std::string::npos);
   // DOOR.SYS written back (the minutes left line is the door's).
+  EXPECT_NE(dir_.Read("DOOR.SYS").find("JOHN Q PUBLIC"), std::string::npos);
+  EXPECT_EQ(h_.ports.line->open_ports, 0);
+}
+
+// Another process keeping QORUSED.DAT locked: the door waits ten seconds for
+// it, then reports the fault; no number is added and Upgrade.bat never runs.
+TEST_F(InMemoryDoorTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
+  UseVerifierLog();
+  dir_.Write("upgrade.bat", "exit 0\n");
+  dir_.Write("QORUSED.DAT", "");
+  LockHolder other(dir_ / "QORUSED.DAT");
+  ASSERT_TRUE(other.holding());
+  h_.clock.After(std::chrono::seconds(1), [this] { h_.line().Type("\r"); });
+  std::chrono::milliseconds typed{};
+  h_.clock.After(std::chrono::seconds(5), [this, &typed] {
+    h_.line().Type("5551234567");
+    typed = h_.clock.Monotonic();
+  });
+  Run();
+  const auto waited = h_.clock.Monotonic() - typed;
+  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_LT(waited, std::chrono::seconds(14));
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), "");
+  EXPECT_TRUE(h_.runner.runs.empty());
+  EXPECT_EQ(
+      dir_.Read("LINTEL.ERR").rfind("Lintel: ERROR #  70  in Line 114 ", 0),
+      0u);
+  EXPECT_NE(Log().find("KALIX001.LOG..... check OK"), std::string::npos);
+  EXPECT_EQ(Log().find("Added"), std::string::npos);
+}
+
+TEST_F(InMemoryDoorTest, HangingUpWhileTheRegisterIsBusyEndsTheDoorAtOnce) {
+  UseVerifierLog();
+  dir_.Write("QORUSED.DAT", "");
+  LockHolder other(dir_ / "QORUSED.DAT");
+  ASSERT_TRUE(other.holding());
+  h_.clock.After(std::chrono::seconds(1), [this] { h_.line().Type("\r"); });
+  std::chrono::milliseconds gone{};
+  h_.clock.After(std::chrono::seconds(5),
+                 [this] { h_.line().Type("5551234567"); });
+  h_.clock.After(std::chrono::seconds(8), [this, &gone] {
+    h_.line().carrier = false;
+    gone = h_.clock.Monotonic();
+  });
+  Run();
+  EXPECT_LT(h_.clock.Monotonic() - gone, std::chrono::seconds(1));
+  other.Release();
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), "");
+  EXPECT_FALSE(dir_.Exists("LINTEL.ERR"));
+  EXPECT_EQ(Log().find("Added"), std::string::npos);
+  // Ended as a lost carrier ends: the drop file went back.
   EXPECT_NE(dir_.Read("DOOR.SYS").find("JOHN Q PUBLIC"), std::string::npos);
   EXPECT_EQ(h_.ports.line->open_ports, 0);
 }

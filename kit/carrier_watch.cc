@@ -1,5 +1,6 @@
 #include "kit/carrier_watch.h"
 
+#include "kit/check_time.h"
 #include "kit/door_exit.h"
 #include "kit/waits.h"
 #include "screen/display_text.h"
@@ -40,12 +41,13 @@ void CarrierCheckpoint(Session& s) {
   CarrierEvent& event = s.com.event;
   if (!event.Armed) {
     event.Pending = false;  // ignored, not remembered, while disarmed
-    return;
+  } else if (event.Pending && !event.Running) {
+    event.Pending = false;
+    event.Running = true;
+    CarrierWatch(s);
   }
-  if (!event.Pending || event.Running) return;
-  event.Pending = false;
-  event.Running = true;
-  CarrierWatch(s);
+  // A send stopped because the caller's time ran out.
+  if (s.com.send_time_up()) TimeExpired(s);
 }
 
 }  // namespace qorvetta

@@ -3,6 +3,7 @@
 #include "kit/carrier_watch.h"
 #include "kit/door_exit.h"
 #include "kit/door_line.h"
+#include "kit/status_line.h"
 #include "kit/waits.h"
 #include "screen/display_text.h"
 
@@ -40,6 +41,22 @@ void ResetLine(Session& s) {
 
 }  // namespace
 
+void WatchTimeDuringSends(Session& s) {
+  s.com.SetSendTimeLimit([&s] { return MinutesLeftAt(s, s.Now()) < 2; });
+}
+
+void TimeExpired(Session& s) {
+  // The message itself must go out, and the drop file gets the minutes as
+  // they are now.
+  s.com.SetSendTimeLimit(nullptr);
+  ShowStatusLine(s);
+  NewLines(s.out, 1);
+  DisplayText(s.out, "Sorry, but your time has expired!",
+              {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+  CarrierCheckpoint(s);
+  DoorExit(s, "Y");
+}
+
 void CheckTime(Session& s, int32_t& last_activity) {
   const int32_t now = SecondsOfDay(s.Now());
   if (last_activity < 1) last_activity = now;
@@ -56,13 +73,7 @@ void CheckTime(Session& s, int32_t& last_activity) {
     CarrierCheckpoint(s);
     DoorExit(s, "Y");
   }
-  if (s.caller.MinutesLeftNow < 2) {
-    NewLines(s.out, 1);
-    DisplayText(s.out, "Sorry, but your time has expired!",
-                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
-    CarrierCheckpoint(s);
-    DoorExit(s, "Y");
-  }
+  if (s.caller.MinutesLeftNow < 2 || s.com.send_time_up()) TimeExpired(s);
   s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
   if (InResetWindow(idle) && s.caller.LocalMode == 0) ResetLine(s);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/carrier_watch.h"
 #include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
@@ -93,6 +94,34 @@ TEST_F(CheckTimeTest, TimeExpiresWhenTheStatusComputesOneMinute) {
                   std::string::npos,
               c.ends);
   }
+}
+
+// The time limit holds while a long text goes out, not only at prompts: the
+// send stops where the time ran out, nothing more is sent until the next
+// checkpoint ends the call with the time-expired message and the goodbye.
+TEST_F(CheckTimeTest, TimeRunsOutDuringALongSend) {
+  Restart({2026, 12, 22, 10, 0, 30});
+  AllowDoorEnd();
+  s().caller.MinutesLeft = 2;
+  WatchTimeDuringSends(s());
+  const std::string screen(64 * 1024, 'x');
+  int pieces = 0;
+  // The clock passes the minute while the text is on its way.
+  line().on_send = [&] {
+    if (++pieces == 3) clock().AdvanceSeconds(30);
+  };
+  s().com.ComSendString(screen);
+  line().on_send = nullptr;
+  EXPECT_TRUE(s().com.send_time_up());
+  const std::string cut = line().TakeSent();
+  EXPECT_GT(cut.size(), 0u);
+  EXPECT_LT(cut.size(), screen.size());
+  s().com.ComSendString("more of the screen");
+  EXPECT_EQ(line().TakeSent(), "");
+  EXPECT_THROW(CarrierCheckpoint(s()), ProgramEnd);
+  const std::string end = line().TakeSent();
+  EXPECT_NE(end.find("Sorry, but your time has expired!"), std::string::npos);
+  EXPECT_NE(end.find("Thank you for using"), std::string::npos);
 }
 
 TEST_F(CheckTimeTest, LineIsResetInBothSilenceWindowsOfARemoteCall) {

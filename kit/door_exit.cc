@@ -88,6 +88,7 @@ void WriteBack(Session& s) {
 
 void DoorExit(Session& s, std::string_view mode) {
   s.Location = kGoodbyeStep;
+  s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.
@@ -104,8 +105,6 @@ void DoorExit(Session& s, std::string_view mode) {
     s.com.ComClose();
   }
   s.ConfigFile.reset();
-  // The sysop's terminal shows the last words before the console closes.
-  PresentLocalScreen(s);
   throw ProgramEnd();
 }
 

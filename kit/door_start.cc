@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kit/carrier_watch.h"
+#include "kit/check_time.h"
 #include "kit/charset_choice.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
@@ -102,6 +103,7 @@ void DoorStart(Session& s) {
 
   OpenDoorLine(s);
   ArmCarrierWatch(s);
+  WatchTimeDuringSends(s);
   ChooseCallerCharset(s);
 }
 

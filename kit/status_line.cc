@@ -85,16 +85,35 @@ std::string PictureNumber(long long value, const std::string& picture) {
   return std::string(picture.size() - number.size(), ' ') + number;
 }
 
+namespace {
+
+// The minute of the day at `now`, a day later when the door started before
+// midnight.
+int DoorMinute(const Session& s, const LocalTime& now) {
+  int now_minute = MinuteOfDay(now);
+  if (s.DoorStartMinute > now_minute) now_minute += kMinutesPerDay;
+  return now_minute;
+}
+
+Int MinutesLeftIn(const Session& s, int minutes_in_door) {
+  const Int left = s.caller.MinutesLeft - s.SysopTimeAdjust - minutes_in_door;
+  return left < 1 ? 0 : left;
+}
+
+}  // namespace
+
+Int MinutesLeftAt(const Session& s, const LocalTime& now) {
+  return MinutesLeftIn(s, DoorMinute(s, now) - s.DoorStartMinute);
+}
+
 void ShowStatusLine(Session& s) {
   CallerRecord& c = s.caller;
   const LocalTime now = s.Now();
-  int now_minute = MinuteOfDay(now);
-  if (s.DoorStartMinute > now_minute) now_minute += kMinutesPerDay;
+  const int now_minute = DoorMinute(s, now);
   s.MinutesInDoor = now_minute - s.DoorStartMinute;
   c.MinutesUsed = now_minute - c.LogonMinute;
   if (c.MinutesUsed < 0) c.MinutesUsed += kMinutesPerDay;
-  c.MinutesLeftNow = c.MinutesLeft - s.SysopTimeAdjust - s.MinutesInDoor;
-  if (c.MinutesLeftNow < 1) c.MinutesLeftNow = 0;
+  c.MinutesLeftNow = MinutesLeftIn(s, s.MinutesInDoor);
   c.SysopTimeAdjust = s.SysopTimeAdjust;  // the writers' copy
   if (c.LocalScreen != -1) return;
 

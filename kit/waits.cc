@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kit/carrier_watch.h"
+
 namespace qorvetta {
 
 void PresentLocalScreen(Session& s) { s.console().Present(s.local); }
@@ -38,6 +40,11 @@ void WaitForInputOrNextSecond(Session& s) {
   const std::array<int, 3> fds = {line_fd, s.console().WaitFd(),
                                   s.com.StopFd()};
   s.clock().Wait(fds, s.clock().UntilNextSecond());
+}
+
+void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {
+  s.clock().Wait({}, pause);
+  if (s.caller.LocalMode == 0 && s.com.ComNoCarrier()) CarrierLost(s);
 }
 
 }  // namespace qorvetta

@@ -24,6 +24,11 @@ void DelayOrLocalKey(Session& s, int seconds);
 // clock's next whole second, whichever comes first.
 void WaitForInputOrNextSecond(Session& s);
 
+// A short pause while the door waits on another process (a lock on a shared
+// file): a caller who hangs up meanwhile ends the door as a lost carrier
+// does, so the wait never outlives the call.
+void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause);
+
 }  // namespace qorvetta
 
 #endif  // QORVETTA_KIT_WAITS_H_

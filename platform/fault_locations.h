@@ -48,7 +48,8 @@ enum FaultLocation : int {
   kDropPhoneStep = 111,
   kVerifierStep = 112,
   kRegisterStep = 113,
-  kOutcomeStep = 120,  // the same number as SFDOORS.DAT's missing file
+  kRegisterBusy = 114,  // another process kept QORUSED.DAT locked
+  kOutcomeStep = 120,   // the same number as SFDOORS.DAT's missing file
   kEndStep = 130,
 };
 

@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/fault.h"
+#include "platform/positioned_io.h"
 
 namespace qorvetta {
 
@@ -14,12 +13,6 @@ namespace {
 
 int OpenOrFault(const std::string& path, int flags) {
   return OpenRegularFile(FollowTrustedLinks(path), flags);
-}
-
-int64_t SizeOf(int fd, const std::string& path) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) ThrowErrno(errno, path);
-  return static_cast<int64_t>(st.st_size);
 }
 
 }  // namespace
@@ -34,16 +27,11 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
   if (read_from != nullptr) *read_from = IdentityOf(fd, path);
   if (number < 1 || length < 1) return std::nullopt;
   const int64_t offset = (number - 1) * length;
-  if (SizeOf(fd, path) < offset + length) return std::nullopt;
+  if (FileSize(fd, path) < offset + length) return std::nullopt;
   std::string record(static_cast<size_t>(length), '\0');
-  size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t n = ::pread(fd, record.data() + done, record.size() - done,
-                              static_cast<off_t>(offset) + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno(errno, path);
-    if (n == 0) return std::nullopt;  // the file shrank under us
-    done += static_cast<size_t>(n);
+  // Fewer bytes: the file shrank under us.
+  if (ReadAt(fd, record.data(), record.size(), offset, path) < record.size()) {
+    return std::nullopt;
   }
   return record;
 }
@@ -66,21 +54,10 @@ RecordWriter::~RecordWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t RecordWriter::Size() const { return SizeOf(fd_, path_); }
+int64_t RecordWriter::Size() const { return FileSize(fd_, path_); }
 
 void RecordWriter::WriteRecord(int64_t number, std::string_view bytes) {
-  const off_t offset =
-      static_cast<off_t>((number - 1) * static_cast<int64_t>(bytes.size()));
-  size_t done = 0;
-  // One write puts the record out; the loop only finishes a partial write.
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno(errno, path_);
-    if (n == 0) ThrowErrno(ENOSPC, path_);
-    done += static_cast<size_t>(n);
-  }
+  WriteAt(fd_, bytes, (number - 1) * static_cast<int64_t>(bytes.size()), path_);
 }
 
 }  // namespace qorvetta

@@ -1,6 +1,7 @@
 #include "serial/com.h"
 
 #include <string>
+#include <utility>
 
 #include "serial/hangup_signals.h"
 
@@ -8,6 +9,9 @@ namespace qorvetta {
 
 namespace {
 constexpr uint16_t kFossilSignature = 0x1954;
+// The most sent before the caller's time is looked at again: a few tenths of
+// a second even on a slow line.
+constexpr size_t kSendPiece = 4096;
 }  // namespace
 
 void Com::ComOpen(int port, uint16_t& fossil_status, int irq, int /*data_bits*/,
@@ -59,8 +63,28 @@ void Com::ComSendString(std::string_view text) {
     encoded = EncodeForCaller(text, charset());
     bytes = encoded;
   }
-  const size_t sent = port_->Send(bytes);
-  if (sent < bytes.size() || !port_->CarrierDetect()) event.Pending = true;
+  // Once the caller's time is up nothing more goes out until the kit has
+  // acted on it; a long text is sent in pieces so that the time is looked
+  // at while it goes out.
+  while (!bytes.empty()) {
+    if (send_time_up_ || (time_is_up_ && time_is_up_())) {
+      send_time_up_ = true;
+      return;
+    }
+    const std::string_view piece = bytes.substr(0, kSendPiece);
+    const size_t sent = port_->Send(piece);
+    if (sent < piece.size()) {
+      event.Pending = true;
+      return;
+    }
+    bytes.remove_prefix(piece.size());
+  }
+  if (!port_->CarrierDetect()) event.Pending = true;
+}
+
+void Com::SetSendTimeLimit(std::function<bool()> time_is_up) {
+  time_is_up_ = std::move(time_is_up);
+  send_time_up_ = false;
 }
 
 }  // namespace qorvetta

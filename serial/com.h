@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -62,6 +63,13 @@ class Com {
     if (port_) port_->Drain(limit);
   }
 
+  // The caller's time limit during sends: `time_is_up` is asked before each
+  // piece of a text goes out, and once it says yes the send stops there and
+  // every later send sends nothing, until the limit is set again (nullptr:
+  // none). The kit acts on send_time_up() at its next checkpoint.
+  void SetSendTimeLimit(std::function<bool()> time_is_up);
+  bool send_time_up() const { return send_time_up_; }
+
   // The caller's character set, for both directions; it outlives a close.
   void set_charset(CallerCharset charset) { input_.set_charset(charset); }
   CallerCharset charset() const { return input_.charset(); }
@@ -82,6 +90,8 @@ class Com {
   std::unique_ptr<Port> port_;
   bool took_byte_ = false;
   CallerInput input_;
+  std::function<bool()> time_is_up_;
+  bool send_time_up_ = false;
 };
 
 }  // namespace qorvetta

@@ -112,7 +112,15 @@ size_t TtyPort::Send(std::string_view bytes) {
   if (hung_up_ || HangupSeen()) return 0;
   size_t sent =
       WriteWhole(fd_, bytes, stall_limit_, [this] { return CarrierDetect(); });
-  if (sent < bytes.size() && PolledHangUp(fd_)) hung_up_ = true;
+  // One send that could not finish ends the line, as on the other back-ends:
+  // a caller who has stopped the output (XOFF, CTS) or gone would otherwise
+  // hold every later send for the whole stall limit again.
+  if (sent < bytes.size()) {
+    hung_up_ = true;
+    // What the line still holds will never be delivered; dropping it keeps
+    // the close from waiting on it.
+    tcflush(fd_, TCOFLUSH);
+  }
   return sent;
 }
 

@@ -168,6 +168,12 @@ TEST_F(TtyPortTest, SendThatMakesNoProgressGivesUpAndRaisesTheEvent) {
   // Nobody reads the master: the kernel's buffers fill and stay full.
   com_->ComSendString(LongText(1024 * 1024));
   EXPECT_TRUE(com_->event.Pending);
+  // One stall ends the line, though the caller's side is still open: later
+  // sends do not wait for it again.
+  com_->event.Pending = false;
+  EXPECT_EQ(com_->ComNoCarrier(), 1);
+  com_->ComSendString("goodbye");
+  EXPECT_TRUE(com_->event.Pending);
 }
 
 TEST(TtyDeviceTest, DeviceThatCannotBeUsedIsDeviceUnavailable) {

@@ -107,23 +107,6 @@ std::optional<Message> MessageReader::Next() {
   return message;
 }
 
-ScreenImage ImageOf(const LocalScreen& screen) {
-  ScreenImage image;
-  for (int r = 1; r <= LocalScreen::kRows; ++r) {
-    for (int c = 1; c <= LocalScreen::kColumns; ++c) {
-      image.cells[(r - 1) * LocalScreen::kColumns + (c - 1)] =
-          screen.GetCell(r, c);
-    }
-  }
-  image.cursor_row = static_cast<uint8_t>(
-      std::clamp(screen.cursor_row(), 1, LocalScreen::kRows));
-  image.cursor_column = static_cast<uint8_t>(
-      std::clamp(screen.cursor_column(), 1, LocalScreen::kColumns));
-  image.cursor_visible = screen.cursor_visible();
-  image.bells = screen.bells();
-  return image;
-}
-
 std::string EncodeScreen(const ScreenImage& image) {
   std::string payload;
   payload.reserve(kScreenHeaderSize + 2 * kCellCount);

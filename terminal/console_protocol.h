@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "terminal/local_screen.h"
+#include "terminal/screen_image.h"
 
 namespace qorvetta {
 
@@ -67,19 +68,6 @@ class MessageReader {
   size_t pos_ = 0;
   bool failed_ = false;
 };
-
-// What the sysop's terminal shows: the cells, the cursor and how many bells
-// have sounded since the door started.
-struct ScreenImage {
-  std::array<Cell, LocalScreen::kRows * LocalScreen::kColumns> cells{};
-  uint8_t cursor_row = 1;     // 1..25
-  uint8_t cursor_column = 1;  // 1..80
-  bool cursor_visible = true;
-  uint64_t bells = 0;
-  bool operator==(const ScreenImage&) const = default;
-};
-
-ScreenImage ImageOf(const LocalScreen& screen);
 
 // A kScreen message holding all of `image`.
 std::string EncodeScreen(const ScreenImage& image);

@@ -13,16 +13,9 @@
 #include <string_view>
 
 #include "terminal/ansi_parser.h"
+#include "terminal/screen_image.h"
 
 namespace qorvetta {
-
-// One character cell: the CP437 code and the PC attribute (bits 0-3
-// foreground, 4-6 background, 7 blink).
-struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
-};
 
 // PC attribute of a colour pair: foreground 0..15 (16..31 add blink),
 // background 0..7.
@@ -30,8 +23,8 @@ uint8_t Attribute(int foreground, int background);
 
 class LocalScreen {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
+  static constexpr int kRows = ScreenImage::kRows;
+  static constexpr int kColumns = ScreenImage::kColumns;
 
   LocalScreen();
 
@@ -148,6 +141,9 @@ class LocalScreen {
   AnsiParser parser_;
   bool wrap_pending_ = false;  // column 80 of the last row is written
 };
+
+// What the renderers draw of `screen`.
+ScreenImage ImageOf(const LocalScreen& screen);
 
 }  // namespace qorvetta
 

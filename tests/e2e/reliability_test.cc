@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -20,6 +22,7 @@
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
 #include "tests/e2e/write_watch.h"
+#include "tests/fakes/lock_holder.h"
 #include "tests/fakes/node_fixture.h"
 #include "tests/fixtures/pcboard_test_fixture.h"
 
@@ -71,6 +74,7 @@ enum class Moment {
   kLongFile,
   kGoodbye,
   kChat,
+  kRegisterBusy,  // waiting for another process's lock on QORUSED.DAT
 };
 
 struct HangUpCase {
@@ -103,6 +107,8 @@ TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
   ASSERT_TRUE(watch.ok());
   DoorProcess::Options o = Options();
   o.console_on_pty = true;
+  std::optional<LockHolder> other;
+  if (moment == Moment::kRegisterBusy) other.emplace(node_.dir / "QORUSED.DAT");
   DoorProcess door(o);
 
   switch (moment) {
@@ -137,6 +143,11 @@ TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
       door.Type("are you there");
       ASSERT_TRUE(door.WaitForText("there"));
       break;
+    case Moment::kRegisterBusy:
+      RunToNumberPrompt(door);
+      door.Type("5551234567");
+      ASSERT_TRUE(door.WaitFor("One Moment Please"));
+      break;
   }
   door.HangUp();
   EXPECT_EQ(door.WaitExit(), 0);
@@ -153,6 +164,10 @@ TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
   }
   if (moment == Moment::kGoodbye) {
     EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
+  } else if (moment == Moment::kRegisterBusy) {
+    other->Release();
+    EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
+    EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
   } else {
     EXPECT_FALSE(node_.dir.Exists("QORUSED.DAT"));
   }
@@ -166,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HangUpCase{"NumberPrompt", Moment::kNumberPrompt},
                       HangUpCase{"LongFile", Moment::kLongFile},
                       HangUpCase{"Goodbye", Moment::kGoodbye},
-                      HangUpCase{"Chat", Moment::kChat}),
+                      HangUpCase{"Chat", Moment::kChat},
+                      HangUpCase{"RegisterBusy", Moment::kRegisterBusy}),
     [](const ::testing::TestParamInfo<HangUpCase>& p) {
       return std::string(p.param.name);
     });
@@ -226,6 +242,31 @@ TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
     EXPECT_NE(entry.path().filename().string().rfind(".DOOR.SYS", 0), 0u)
         << entry.path();
   }
+}
+
+// Another process keeps QORUSED.DAT locked: the door waits ten seconds, then
+// reports the fault (70 at 114); nothing is added and Upgrade.bat never runs.
+TEST_F(ReliabilityTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
+  LockHolder other(node_.dir / "QORUSED.DAT");
+  ASSERT_TRUE(other.holding());
+  WriteWatch watch(node_.dir.path(), "DOOR.SYS");
+  const std::string door_sys = node_.dir.Read("DOOR.SYS");
+  DoorProcess door(Options());
+  RunToNumberPrompt(door);
+  door.Type("5551234567");
+  ASSERT_TRUE(door.WaitFor("One Moment Please"));
+  const auto typed = std::chrono::steady_clock::now();
+  EXPECT_EQ(door.WaitExit(60s), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, 10s);
+  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].rfind("Lintel: ERROR #  70  in Line 114  ON ", 0), 0u)
+      << err[0];
+  other.Release();
+  EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
+  EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
+  EXPECT_EQ(node_.dir.Read("DOOR.SYS"), door_sys);
+  EXPECT_EQ(watch.Count(), 0);
 }
 
 // The bytes of a system file, for a copy in the node directory: the tests

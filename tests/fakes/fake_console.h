@@ -4,6 +4,7 @@
 #define QORVETTA_TESTS_FAKES_FAKE_CONSOLE_H_
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -15,9 +16,10 @@ class FakeConsole : public Console {
  public:
   static constexpr int kFd = 1002;  // the fake descriptor the clock knows
 
-  void Present(const LocalScreen& screen) override {
-    last = screen;
+  void Present(const ScreenImage& image) override {
+    last = image;
     ++presents;
+    if (on_present) on_present();
   }
   std::string ReadKey() override {
     if (keys.empty()) return "";
@@ -37,11 +39,12 @@ class FakeConsole : public Console {
   void Press(std::string key) { keys.push_back(std::move(key)); }
 
   std::deque<std::string> keys;
-  LocalScreen last;
+  ScreenImage last;
   int presents = 0;
   int suspends = 0;
   int resumes = 0;
   int terminal_fd = -1;  // what Suspend() hands a shell; -1: no terminal
+  std::function<void()> on_present;  // called after each Present
 };
 
 // PC key texts of the extended keys, for tests.

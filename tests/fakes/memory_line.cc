@@ -9,11 +9,13 @@ MemoryPort::MemoryPort(std::shared_ptr<MemoryLine> line)
   ++line_->opens;
   ++line_->open_ports;
   line_->dtr = true;
+  if (line_->on_open_or_close) line_->on_open_or_close("open");
 }
 
 MemoryPort::~MemoryPort() {
   ++line_->closes;
   --line_->open_ports;
+  if (line_->on_open_or_close) line_->on_open_or_close("close");
 }
 
 int MemoryPort::ReceiveByte() {
@@ -42,6 +44,7 @@ size_t MemoryPort::Send(std::string_view bytes) {
     }
   }
   line_->sent.append(bytes.substr(0, n));
+  if (line_->on_send) line_->on_send();
   return n;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,14 @@ struct MemoryLine {
   bool carrier = true;
   // When set, the line hangs up after this many more bytes are sent.
   std::optional<size_t> hang_up_after;
+  // Called after each send: time passing while the line carries it.
+  std::function<void()> on_send;
   bool dtr = false;
   int opens = 0;
   int closes = 0;
   int open_ports = 0;
+  // Told "open" and "close" as ports over the line come and go.
+  std::function<void(const char*)> on_open_or_close;
   // How many bytes had been sent, and how many ports closed, when the door
   // last waited for the line to take its output; -1 before it did.
   long sent_when_drained = -1;

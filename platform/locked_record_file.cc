@@ -1,0 +1,81 @@
+#include "platform/locked_record_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "platform/fault.h"
+#include "platform/positioned_io.h"
+#include "platform/regular_file.h"
+
+namespace qorvetta {
+
+namespace {
+
+// Records a read: for 15-byte records 60 KiB, fifteen whole pages, so that
+// every read after the first still starts on a page boundary of the file,
+// and the buffer stays in the processor's cache.
+constexpr int64_t kRecordsPerRead = 4096;
+constexpr std::align_val_t kPageAlignment{4096};
+
+}  // namespace
+
+void LockedRecordFile::AlignedFree::operator()(char* p) const {
+  ::operator delete[](p, kPageAlignment);
+}
+
+LockedRecordFile::LockedRecordFile(const std::string& path, int record_length)
+    : path_(path),
+      record_length_(std::max(record_length, 1)),
+      fd_(OpenRegularFile(path, O_RDWR | O_CREAT, 0644)) {}
+
+LockedRecordFile::~LockedRecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LockedRecordFile::TryLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end of the file, however far it grows
+  for (;;) {
+    if (::fcntl(fd_, F_SETLK, &lock) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EACCES || errno == EAGAIN) return false;
+    ThrowErrno(errno, path_);
+  }
+}
+
+int64_t LockedRecordFile::Records() const {
+  return FileSize(fd_, path_) / record_length_;
+}
+
+bool LockedRecordFile::FindInRecords(
+    int64_t count, const std::function<bool(std::string_view)>& visit) {
+  const size_t capacity = static_cast<size_t>(kRecordsPerRead * record_length_);
+  if (!buffer_) {
+    buffer_.reset(
+        static_cast<char*>(::operator new[](capacity, kPageAlignment)));
+  }
+  for (int64_t done = 0; done < count;) {
+    const int64_t want = std::min(kRecordsPerRead, count - done);
+    const size_t bytes = static_cast<size_t>(want * record_length_);
+    if (ReadAt(fd_, buffer_.get(), bytes, done * record_length_, path_) <
+        bytes) {
+      throw Fault(kInputPastEnd, path_);
+    }
+    if (visit(std::string_view(buffer_.get(), bytes))) return true;
+    done += want;
+  }
+  return false;
+}
+
+void LockedRecordFile::WriteRecord(int64_t number, std::string_view bytes) {
+  WriteAt(fd_, bytes, (number - 1) * record_length_, path_);
+}
+
+}  // namespace qorvetta

@@ -1,0 +1,61 @@
+// A file of fixed-length records that several processes share and change
+// only while holding an exclusive lock on the whole of it (the register of
+// used numbers). The file is opened for reading and writing and created empty
+// when missing. The lock is only ever tried, never waited for here: the
+// caller decides how long another holder may keep it and what to watch
+// meanwhile. Closing the file drops the lock. Paths are POSIX paths, already
+// resolved. Failures are Faults.
+#ifndef QORVETTA_PLATFORM_LOCKED_RECORD_FILE_H_
+#define QORVETTA_PLATFORM_LOCKED_RECORD_FILE_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qorvetta {
+
+class LockedRecordFile {
+ public:
+  // Throws Fault when the file cannot be opened or created.
+  LockedRecordFile(const std::string& path, int record_length);
+  ~LockedRecordFile();
+  LockedRecordFile(const LockedRecordFile&) = delete;
+  LockedRecordFile& operator=(const LockedRecordFile&) = delete;
+
+  // Takes the exclusive lock on the whole file, however far it grows, unless
+  // another process holds a lock on it: then false at once.
+  bool TryLock();
+
+  // The number of whole records; a shorter piece at the end is not one.
+  int64_t Records() const;
+
+  // Hands records 1 to `count` to `visit` in runs of whole records, in order,
+  // and stops at the first run for which `visit` returns true (then true).
+  // The runs are read through a small page-aligned buffer at page-aligned
+  // offsets, which the kernel copies fastest. Throws Fault (62) when the file
+  // ends before record `count`.
+  bool FindInRecords(int64_t count,
+                     const std::function<bool(std::string_view)>& visit);
+
+  // Writes `bytes` (one record's length) as record `number`, counted from 1.
+  // Throws Fault (61 on a full disk).
+  void WriteRecord(int64_t number, std::string_view bytes);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct AlignedFree {
+    void operator()(char* p) const;
+  };
+
+  std::string path_;
+  int64_t record_length_;
+  int fd_ = -1;
+  std::unique_ptr<char, AlignedFree> buffer_;
+};
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_PLATFORM_LOCKED_RECORD_FILE_H_

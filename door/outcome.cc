@@ -45,8 +45,7 @@ int UpgradeOutputFd(const Session& s) {
 
 void Outcome(Session& s, int check_failed, ActivityLog& log) {
   if (check_failed == 0) {
-    if (auto batch = FindDosFile("Upgrade.bat", s.env());
-        batch && DosFileExists("Upgrade.bat", s.env())) {
+    if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
       std::vector<std::string> argv = {"/bin/sh", *batch};
       for (std::string& w : UpgradeArguments(s.caller.UserName)) {
         argv.push_back(std::move(w));

@@ -1,0 +1,77 @@
+#!/bin/sh
+# Builds the Debian package from build/ (see ./scripts/test.sh), installs it
+# with apt-get, runs the installed door, and removes it again, leaving the
+# machine's packages as they were. Needs root; skips otherwise, and when a
+# qorvetta package is already installed (it is not ours to remove).
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test: skipped (needs root to install the package)"
+  exit 0
+fi
+if dpkg-query -W -f '${Status}' qorvetta 2>/dev/null | grep -q installed; then
+  echo "package test: skipped (a qorvetta package is already installed)"
+  exit 0
+fi
+
+cmake --build "$build" --target package
+deb=$(ls -t "$build"/qorvetta_*_*.deb | head -n 1)
+echo "package test: $deb"
+dpkg-deb --field "$deb" Package Version Architecture Depends
+
+# One package test at a time on this machine: they share the dpkg database.
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/qorvetta-package-test.lock"
+flock -w 600 9
+
+export DEBIAN_FRONTEND=noninteractive
+log=$(mktemp)
+# apt-get, its chatter kept for a failure.
+apt_get() {
+  apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" >"$log" 2>&1 ||
+    { cat "$log" >&2; return 1; }
+}
+packages() { dpkg-query -W -f '${Package}\n' | sort; }
+
+before=$(mktemp)
+after=$(mktemp)
+work=$(mktemp -d)
+restore() {
+  # The door and whatever its installation pulled in go again.
+  packages >"$after"
+  added=$(comm -13 "$before" "$after" | tr '\n' ' ')
+  if [ -n "$added" ]; then apt_get purge $added; fi
+  rm -rf "$before" "$after" "$work" "$log"
+}
+packages >"$before"
+trap restore EXIT
+
+apt_get install "$(realpath "$deb")"
+
+fail() {
+  echo "package test: FAILED: $*" >&2
+  exit 1
+}
+[ "$(command -v qorvetta)" = /usr/bin/qorvetta ] || fail "qorvetta is not /usr/bin/qorvetta"
+version=$(cd "$work" && qorvetta --version) || fail "qorvetta --version"
+[ "$version" = "qorvetta $(dpkg-deb --field "$deb" Version)" ] ||
+  fail "--version says \"$version\""
+(cd "$work" && qorvetta --help) | grep -q "^Usage: qorvetta" || fail "--help"
+[ -z "$(ls -A "$work")" ] || fail "--help or --version wrote a file"
+for f in /usr/share/man/man1/qorvetta.1 /usr/share/doc/qorvetta/linux-bbs.md \
+  /usr/share/doc/qorvetta/examples/node/door.cfg; do
+  [ -f "$f" ] || fail "$f is missing"
+done
+man -w qorvetta >/dev/null 2>&1 || [ ! -x /usr/bin/man ] || fail "man qorvetta"
+# The installed example node checks out (its drop file is a DOOR.SYS on COM1).
+cp -r /usr/share/doc/qorvetta/examples/node "$work/node"
+(cd "$work/node" && qorvetta --check door.cfg LOCAL >/dev/null) ||
+  fail "qorvetta --check on the example node"
+
+apt_get remove qorvetta
+[ ! -e /usr/bin/qorvetta ] || fail "apt-get remove left /usr/bin/qorvetta"
+[ ! -e /usr/share/doc/qorvetta ] || fail "apt-get remove left the documentation"
+echo "package test: installed, ran and removed $(basename "$deb")"

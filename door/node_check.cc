@@ -321,15 +321,13 @@ void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
 
 void CheckDoorFiles(Report& r, const Environment& env, int node) {
   r.Heading("The door's files in this directory");
-  if (auto batch = FindDosFile("Upgrade.bat", env);
-      batch && DosFileExists("Upgrade.bat", env)) {
+  if (auto batch = FindDosRegularFile("Upgrade.bat", env)) {
     r.Line("Upgrade.bat: " + *batch + " (found)");
   } else {
     r.Problem("Upgrade.bat is not here: verified callers are not upgraded");
   }
   for (const char* screen : {"QORVETTA.TXT", "QOROK.TXT", "QORNG.TXT"}) {
-    if (auto path = FindDosFile(screen, env);
-        path && DosFileExists(screen, env)) {
+    if (auto path = FindDosRegularFile(screen, env)) {
       r.Line(std::string(screen) + ": " + *path + " (found)");
     } else {
       r.Line(std::string(screen) + ": not found (optional: nothing is shown)");

@@ -94,8 +94,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
 void Outcome(Session& s, int check_failed, ActivityLog& log,
              const std::function<void()>& not_started) {
   if (check_failed == 0) {
-    if (auto batch = FindDosFile("Upgrade.bat", s.env());
-        batch && DosFileExists("Upgrade.bat", s.env())) {
+    if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
       RunUpgrade(s, *batch, log, not_started);
     } else {
       log.WriteLine("UPGRADE.BAT file NOT FOUND");

@@ -33,6 +33,12 @@ enum DropFileKindValue : Int {
   kDoor32Sys = 11,
 };
 
+// True for the PCBoard kinds (PCBOARD.SYS and USERS.SYS), whose callers carry
+// the sysop's next flag.
+inline bool PcboardKind(Int kind) {
+  return kind == kPcboardSys || kind == kUsersSys;
+}
+
 // How the line to the caller is reached. kPort is the classic way: the port
 // number goes to the built-in or the FOSSIL driver. A Linux BBS may instead
 // hand the door its standard input and output (DOOR.SYS "COM0:STDIO", a

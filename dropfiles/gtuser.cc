@@ -79,8 +79,7 @@ void ReadGtuser(CallerRecord& c, DropFileHost& host) {
 
   SetLogonTime(c, line.size() > 5 ? line.substr(line.size() - 5) : line);
   // A call that began before midnight has been on for less than a day.
-  Long elapsed = MinuteOfDay(host.Now()) - c.LogonMinute;
-  if (elapsed < 0) elapsed += 1440;
+  const Long elapsed = MinutesSince(c.LogonMinute, MinuteOfDay(host.Now()));
 
   // Both numbers are brought into the field's range first, so that a huge
   // field or a malformed logon time cannot overflow the subtraction.

@@ -12,8 +12,6 @@ namespace qorvetta {
 
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
-
 // What chat and shell put back when they end. A press-Enter prompt's
 // line suppression belongs to the interrupted field: it is kept for it and
 // is off meanwhile, so that the first chat line ends with a line break.
@@ -98,8 +96,8 @@ void SysopChat(Session& s) {
   DisplayText(s.out, "Sysop CHAT ended at " + ClockHhMm(s.Now()),
               {.foreground = 15, .new_line = 1});
   // The chat's minutes are given back to the caller.
-  int chat_minutes = MinuteOfDay(s.Now()) - chat_start_minute;
-  if (chat_minutes < 0) chat_minutes += kMinutesPerDay;
+  const int chat_minutes =
+      MinutesSince(chat_start_minute, MinuteOfDay(s.Now()));
   s.SysopTimeAdjust -= chat_minutes;
   ShowStatusLine(s);
   CarrierCheckpoint(s);
@@ -141,8 +139,8 @@ void SysopShell(Session& s) {
     ConsoleSuspension suspension(s.console());
     // A door told to stop hangs the shell up rather than wait for it.
     if (suspension.fd() >= 0) {
-      s.runner().RunInteractiveShell(
-          suspension.fd(), s.console().ShellTerm(), s.com.StopFd());
+      s.runner().RunInteractiveShell(suspension.fd(), s.console().ShellTerm(),
+                                     s.com.StopFd());
     }
   }
   s.local.ClearWindow();

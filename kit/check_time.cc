@@ -11,7 +11,6 @@ namespace qorvetta {
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 24 * 3600;
 constexpr int kDefaultKeyboardTimeout = 300;
 
 bool InResetWindow(int32_t idle) {
@@ -60,8 +59,7 @@ void TimeExpired(Session& s) {
 void CheckTime(Session& s, int32_t& last_activity) {
   const int32_t now = SecondsOfDay(s.Now());
   if (last_activity < 1) last_activity = now;
-  int32_t idle = now - last_activity;
-  if (idle < 0) idle += kSecondsPerDay;
+  const int32_t idle = SecondsSince(last_activity, now);
   if (s.KeyboardTimeout < 60) s.KeyboardTimeout = kDefaultKeyboardTimeout;
 
   if (idle > s.KeyboardTimeout) {

@@ -8,6 +8,7 @@
 #include "platform/blanks.h"
 #include "platform/fault.h"
 #include "screen/display_text.h"
+#include "serial/port.h"
 #include "serial/socket_port.h"
 #include "serial/telnet_port.h"
 
@@ -15,7 +16,6 @@ namespace qorvetta {
 
 namespace {
 
-constexpr uint16_t kFossilPresent = 0x1954;
 constexpr int kHandshake = 3;
 
 enum class Way { kBuiltIn, kFossil, kSocket };
@@ -78,7 +78,7 @@ void OpenLine(Session& s, bool first_open) {
       s.FossilMode = 1;
       s.com.ComOpen(std::max(port, 1), s.FossilStatus, s.IrqNumber, 0, 0, 0,
                     kHandshake, ComBackend::kFossil);
-      if (s.FossilStatus != kFossilPresent) ShowFossilMissing(s);
+      if (s.FossilStatus != kFossilSignature) ShowFossilMissing(s);
       return;
     case Way::kSocket: {
       s.com.ComClose();

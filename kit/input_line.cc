@@ -17,7 +17,6 @@ namespace qorvetta {
 namespace {
 
 constexpr int kMaxWrapLines = 20;
-constexpr int32_t kSecondsPerDay = 24 * 3600;
 constexpr char kEscCharacter = 27;
 
 // Key codes of the sysop's keys.
@@ -63,11 +62,6 @@ bool IsBackspace(const std::string& key) {
 int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
 
 void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
-
-bool PcboardKind(const Session& s) {
-  return s.caller.DropFileKind == kPcboardSys ||
-         s.caller.DropFileKind == kUsersSys;
-}
 
 void ToggleNextFlag(Session& s, const char* flag) {
   s.caller.SysopNextFlag = s.caller.SysopNextFlag == flag ? " " : flag;
@@ -208,8 +202,7 @@ bool Field::Pass(bool& took_input) {
   }
 
   if (args_.TimeLimitSeconds != 0) {
-    int32_t elapsed = Now(s_) - start_time_;
-    if (elapsed < 0) elapsed += kSecondsPerDay;
+    const int32_t elapsed = SecondsSince(start_time_, Now(s_));
     if (elapsed > std::abs(args_.TimeLimitSeconds)) {
       s_.InputResult = "-1";
       return true;
@@ -386,10 +379,10 @@ bool Field::SysopKey(const std::string& key) {
       }
       break;
     case kKeyAltX:
-      if (PcboardKind(s_)) ToggleNextFlag(s_, "X");
+      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "X");
       break;
     case kKeyAltN:
-      if (PcboardKind(s_)) ToggleNextFlag(s_, "N");
+      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "N");
       break;
     default:
       break;

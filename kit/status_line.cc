@@ -6,14 +6,9 @@ namespace qorvetta {
 
 namespace {
 
-constexpr int kMinutesPerDay = 1440;
 constexpr std::string_view kBlankRow =
     "                                        "
     "                                        ";
-
-bool PcboardKind(const CallerRecord& c) {
-  return c.DropFileKind == kPcboardSys || c.DropFileKind == kUsersSys;
-}
 
 // Both rows black on light grey, the window widened to take them.
 void BlankStatusRows(LocalScreen& local) {
@@ -87,12 +82,10 @@ std::string PictureNumber(long long value, const std::string& picture) {
 
 namespace {
 
-// The minute of the day at `now`, a day later when the door started before
-// midnight.
+// The minute of the day at `now`, counted on past 1440 when the door started
+// before midnight.
 int DoorMinute(const Session& s, const LocalTime& now) {
-  int now_minute = MinuteOfDay(now);
-  if (s.DoorStartMinute > now_minute) now_minute += kMinutesPerDay;
-  return now_minute;
+  return s.DoorStartMinute + MinutesSince(s.DoorStartMinute, MinuteOfDay(now));
 }
 
 Int MinutesLeftIn(const Session& s, int minutes_in_door) {
@@ -111,8 +104,7 @@ void ShowStatusLine(Session& s) {
   const LocalTime now = s.Now();
   const int now_minute = DoorMinute(s, now);
   s.MinutesInDoor = now_minute - s.DoorStartMinute;
-  c.MinutesUsed = now_minute - c.LogonMinute;
-  if (c.MinutesUsed < 0) c.MinutesUsed += kMinutesPerDay;
+  c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);
   c.MinutesLeftNow = MinutesLeftIn(s, s.MinutesInDoor);
   c.SysopTimeAdjust = s.SysopTimeAdjust;  // the writers' copy
   if (c.LocalScreen != -1) return;
@@ -131,7 +123,7 @@ void ShowStatusLine(Session& s) {
   if (local.cursor_column() > column) column = local.cursor_column() + 2;
   PrintAt(local, 24, column, program);
   PrintMinutes(local, 24, c.MinutesUsed);
-  if (PcboardKind(c)) {
+  if (PcboardKind(c.DropFileKind)) {
     local.SetColour(16, 7);  // blinking black
     PrintAt(local, 24, 74, c.SysopNextFlag);
     local.SetColour(0, 7);
@@ -171,7 +163,7 @@ void ShowHelpLine(Session& s) {
   PrintNode(local, c);
   // The arrow glyphs of codes 24 to 27.
   const std::string up = "\x18", down = "\x19", right = "\x1a", left = "\x1b";
-  if (PcboardKind(c)) {
+  if (PcboardKind(c.DropFileKind)) {
     local.Print("ALT-N = NEXT   ALT-X = DOS    " + up + " = Time+   " + down +
                 " = Time-   " + right + " = Level+   " + left + " = Level-");
   } else {

@@ -73,6 +73,18 @@ int32_t SecondsOfDay(const LocalTime& t) {
 
 int MinuteOfDay(const LocalTime& t) { return t.hour * 60 + t.minute; }
 
+int32_t SecondsSince(int32_t earlier, int32_t later) {
+  constexpr int32_t kSecondsPerDay = 24 * 3600;
+  const int32_t seconds = later - earlier;
+  return seconds < 0 ? seconds + kSecondsPerDay : seconds;
+}
+
+int MinutesSince(int earlier, int later) {
+  constexpr int kMinutesPerDay = 24 * 60;
+  const int minutes = later - earlier;
+  return minutes < 0 ? minutes + kMinutesPerDay : minutes;
+}
+
 std::string ClockHhMm(const LocalTime& t) {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
 }

@@ -47,6 +47,11 @@ Clock& RealClock();
 int32_t SecondsOfDay(const LocalTime& t);
 // Hours × 60 + minutes.
 int MinuteOfDay(const LocalTime& t);
+// The seconds from `earlier` to `later`, both seconds of the day: a `later`
+// below `earlier` is on the next day, the clock having passed midnight.
+int32_t SecondsSince(int32_t earlier, int32_t later);
+// The same for minutes of the day.
+int MinutesSince(int earlier, int later);
 std::string ClockHhMm(const LocalTime& t);         // "hh:mm"
 std::string ClockHhMmSs(const LocalTime& t);       // "hh:mm:ss"
 std::string DateMmDdYyyy(const LocalTime& t);      // "mm-dd-yyyy"

@@ -22,6 +22,17 @@ TEST(ClockFormatTest, CountsSecondsAndMinutesOfTheDay) {
   EXPECT_EQ(MinuteOfDay({1980, 1, 1, 1, 2, 0}), 62);
 }
 
+// A span that passes midnight counts on into the next day.
+TEST(ClockFormatTest, SpansOfTheDayPassMidnight) {
+  EXPECT_EQ(SecondsSince(100, 160), 60);
+  EXPECT_EQ(SecondsSince(160, 160), 0);
+  EXPECT_EQ(SecondsSince(86390, 5), 15);
+  EXPECT_EQ(MinutesSince(600, 645), 45);
+  EXPECT_EQ(MinutesSince(1430, 10), 20);
+  // Minutes counted on past 1440 (the status line's) stay as they are.
+  EXPECT_EQ(MinutesSince(1380, 1450), 70);
+}
+
 TEST(DelayDurationTest, CountsEighteenTicksOfTheTimerASecond) {
   struct Case {
     int seconds;

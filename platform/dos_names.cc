@@ -109,10 +109,18 @@ std::optional<std::string> FindDosFile(std::string_view dos_name,
   return path;
 }
 
-bool DosFileExists(std::string_view dos_name, const Environment& env) {
+std::optional<std::string> FindDosRegularFile(std::string_view dos_name,
+                                              const Environment& env) {
   std::string path = ResolveDosName(dos_name, env);
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+bool DosFileExists(std::string_view dos_name, const Environment& env) {
+  return FindDosRegularFile(dos_name, env).has_value();
 }
 
 std::string UpperCase(std::string_view text) {

@@ -25,8 +25,12 @@ std::string ResolveDosName(std::string_view dos_name, const Environment& env);
 std::optional<std::string> FindDosFile(std::string_view dos_name,
                                        const Environment& env);
 
-// True when `dos_name` names an existing regular file (DOS's directory search
-// for one name).
+// The existing regular file that `dos_name` names (DOS's directory search
+// for one name), or nothing.
+std::optional<std::string> FindDosRegularFile(std::string_view dos_name,
+                                              const Environment& env);
+
+// True when `dos_name` names an existing regular file.
 bool DosFileExists(std::string_view dos_name, const Environment& env);
 
 // Upper-cases a to z only (DOS's UCASE$: bytes above 127 are left alone).

@@ -88,6 +88,12 @@ TEST_F(DosNamesTest, ExistenceChecksTellFilesFromDirectories) {
   EXPECT_FALSE(DosFileExists("", env_));
 }
 
+TEST_F(DosNamesTest, RegularFileSearchGivesThePathOfAFileOnly) {
+  EXPECT_EQ(FindDosRegularFile("c:\\door.sys", env_), dir_ / "Door.Sys");
+  EXPECT_FALSE(FindDosRegularFile("C:\\NODES", env_));
+  EXPECT_FALSE(FindDosRegularFile("C:\\MISSING.SYS", env_));
+}
+
 TEST_F(DosNamesTest, UnlistableDirectoryStillFindsTheExactSpelling) {
   dir_.Write("locked/File.txt", "x");
   chmod(dir_.path().c_str(), 0755);

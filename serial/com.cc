@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "serial/hangup_signals.h"
+#include "serial/port.h"
 
 namespace qorvetta {
 
 namespace {
-constexpr uint16_t kFossilSignature = 0x1954;
 // The most sent before the caller's time is looked at again: a few tenths of
 // a second even on a slow line.
 constexpr size_t kSendPiece = 4096;

@@ -38,6 +38,9 @@ class Port {
   virtual int WaitFd() const = 0;
 };
 
+// What a FOSSIL driver answers its initialisation with when it is present.
+inline constexpr uint16_t kFossilSignature = 0x1954;
+
 // How ComOpen reaches a device. Throws Fault when a device cannot be opened.
 class PortOpener {
  public:
@@ -46,8 +49,9 @@ class PortOpener {
   // LINTEL_COMn, else /dev/ttyS<n-1>; raw mode, speed kept, XON/XOFF and
   // RTS/CTS, CLOCAL off, HUPCL off while held, DTR raised.
   virtual std::unique_ptr<Port> OpenBuiltIn(int port_number, int irq) = 0;
-  // The FOSSIL driver: standard input and output. `status` becomes 0x1954
-  // when both are usable. Returns nothing when the driver is not usable.
+  // The FOSSIL driver: standard input and output. `status` becomes
+  // kFossilSignature when both are usable. Returns nothing when the driver is
+  // not usable.
   virtual std::unique_ptr<Port> OpenFossil(int port_number,
                                            uint16_t& status) = 0;
 };

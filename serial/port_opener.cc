@@ -53,7 +53,7 @@ class RealOpener : public PortOpener {
       status = 0;
       return nullptr;
     }
-    status = 0x1954;
+    status = kFossilSignature;
     return std::make_unique<StdioPort>();
   }
 

@@ -67,6 +67,8 @@ class DoorProcess {
                    std::chrono::milliseconds timeout = 15s);
   bool WaitForConsole(std::string_view text,
                       std::chrono::milliseconds timeout = 15s);
+  // Reads what the door sends for `timeout` (less once something came).
+  void ReadFor(std::chrono::milliseconds timeout) { Pump(timeout); }
   // Moves the mark to the end of what has been read, so that later waits
   // look only at new output.
   void Mark() { mark_ = line_out_.size(); }

@@ -59,7 +59,7 @@ std::unique_ptr<Port> FakePortOpener::OpenFossil(int port_number,
                                                  uint16_t& status) {
   last_port = port_number;
   status = fossil_status;
-  if (fossil_status != 0x1954) return nullptr;
+  if (fossil_status != kFossilSignature) return nullptr;
   return std::make_unique<MemoryPort>(line);
 }
 

@@ -78,7 +78,7 @@ class FakePortOpener : public PortOpener {
   std::unique_ptr<Port> OpenFossil(int port_number, uint16_t& status) override;
 
   std::shared_ptr<MemoryLine> line;
-  uint16_t fossil_status = 0x1954;
+  uint16_t fossil_status = kFossilSignature;
   int last_port = -1;
   int last_irq = -1;
   bool fail_open = false;  // OpenBuiltIn throws Fault 68

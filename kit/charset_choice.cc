@@ -1,10 +1,10 @@
 #include "kit/charset_choice.h"
 
-#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
 
+#include "kit/waits.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "serial/caller_charset.h"
@@ -18,28 +18,18 @@ namespace {
 constexpr std::string_view kProbe = "\r\xc2\xa3\x1b[6n";
 constexpr std::string_view kErase = "\r\x1b[K";
 constexpr std::chrono::milliseconds kAnswerTimeout{1000};
-// Bytes taken off the line at a time before the clock is looked at again.
-constexpr int kMaxBytesPerRead = 4096;
 
 // The column the terminal reports, or nothing by the time-out.
 std::optional<int> ReportedColumn(Session& s) {
   s.com.TakeCursorReport();  // an earlier answer is not this one's
   s.com.ComSendString(kProbe);
-  const std::array<int, 1> fds = {s.com.WaitFd()};
-  const auto end = s.clock().Monotonic() + kAnswerTimeout;
-  for (auto now = s.clock().Monotonic(); now < end;
-       now = s.clock().Monotonic()) {
-    for (int i = 0; i < kMaxBytesPerRead; ++i) {
-      s.com.ComReceiveByte();
-      if (std::optional<CursorReport> report = s.com.TakeCursorReport()) {
-        return report->column;
-      }
-      if (!s.com.took_byte()) break;
-    }
-    if (s.com.ComNoCarrier() != 0) return std::nullopt;
-    s.clock().Wait(fds, end - now);
-  }
-  return std::nullopt;
+  std::optional<CursorReport> report;
+  DrainLine(s, kAnswerTimeout, [&] {
+    report = s.com.TakeCursorReport();
+    return report.has_value();
+  });
+  if (!report) return std::nullopt;
+  return report->column;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "kit/prompts.h"
 
-#include <array>
 #include <chrono>
 #include <string>
 
@@ -18,8 +17,6 @@ namespace {
 // before the caller could have seen it: the Enter after the tenth digit, or
 // a key pressed three times at the banner.
 constexpr std::chrono::milliseconds kTypeAheadWindow{500};
-// Bytes taken off the line at a time before the clock is looked at again.
-constexpr int kMaxBytesPerRead = 4096;
 
 // One of the two press-Enter prompts.
 struct EnterPrompt {
@@ -113,19 +110,8 @@ void DiscardTypeAhead(Session& s) {
   if (s.caller.LocalMode != 0 || !s.com.is_open()) return;
   PresentLocalScreen(s);
   ClearInput(s, 1);
-  const std::array<int, 1> fds = {s.com.WaitFd()};
-  const auto end = s.clock().Monotonic() + kTypeAheadWindow;
-  for (auto now = s.clock().Monotonic(); now < end;
-       now = s.clock().Monotonic()) {
-    for (int i = 0; i < kMaxBytesPerRead; ++i) {
-      s.com.ComReceiveByte();
-      if (!s.com.took_byte()) break;
-    }
-    // A caller gone makes the line readable at once; the prompt's field
-    // notices the lost carrier.
-    if (s.com.ComNoCarrier() != 0) return;
-    s.clock().Wait(fds, end - now);
-  }
+  // The prompt's field notices a lost carrier.
+  DrainLine(s, kTypeAheadWindow, [] { return false; });
 }
 
 }  // namespace qorvetta

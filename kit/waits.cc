@@ -47,4 +47,24 @@ void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {
   if (s.caller.LocalMode == 0 && s.com.ComNoCarrier()) CarrierLost(s);
 }
 
+bool DrainLine(Session& s, std::chrono::milliseconds timeout,
+               const std::function<bool()>& done) {
+  // Bytes taken at a time before the clock is looked at again.
+  constexpr int kMaxBytesPerRead = 4096;
+  const std::array<int, 1> fds = {s.com.WaitFd()};
+  const auto end = s.clock().Monotonic() + timeout;
+  for (auto now = s.clock().Monotonic(); now < end;
+       now = s.clock().Monotonic()) {
+    for (int i = 0; i < kMaxBytesPerRead; ++i) {
+      s.com.ComReceiveByte();
+      if (done()) return true;
+      if (!s.com.took_byte()) break;
+    }
+    // A caller gone makes the line readable at once.
+    if (s.com.ComNoCarrier() != 0) return false;
+    s.clock().Wait(fds, end - now);
+  }
+  return false;
+}
+
 }  // namespace qorvetta

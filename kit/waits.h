@@ -5,6 +5,7 @@
 #define QORVETTA_KIT_WAITS_H_
 
 #include <chrono>
+#include <functional>
 
 #include "kit/session.h"
 
@@ -28,6 +29,12 @@ void WaitForInputOrNextSecond(Session& s);
 // file): a caller who hangs up meanwhile ends the door as a lost carrier
 // does, so the wait never outlives the call.
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause);
+
+// Takes what the caller sends, byte by byte, for at most `timeout`, until
+// `done` says so; nothing taken is typed anywhere. True when `done` ended
+// it; a lost carrier ends it at once.
+bool DrainLine(Session& s, std::chrono::milliseconds timeout,
+               const std::function<bool()>& done);
 
 }  // namespace qorvetta
 

@@ -43,8 +43,8 @@ int UpgradeOutputFd(const Session& s) {
   return STDERR_FILENO;
 }
 
-void Outcome(Session& s, int check_failed, ActivityLog& log) {
-  if (check_failed == 0) {
+void Outcome(Session& s, bool check_failed, ActivityLog& log) {
+  if (!check_failed) {
     if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
       std::vector<std::string> argv = {"/bin/sh", *batch};
       for (std::string& w : UpgradeArguments(s.caller.UserName)) {
@@ -61,8 +61,10 @@ void Outcome(Session& s, int check_failed, ActivityLog& log) {
   log.WriteSeparator();
   CarrierCheckpoint(s);
 
-  std::string screen = check_failed == 0 ? "QOROK.TXT" : "QORNG.TXT";
-  if (DosFileExists(screen, s.env())) ShowFile(s, screen, 1, 1);
+  std::string screen = check_failed ? "QORNG.TXT" : "QOROK.TXT";
+  if (DosFileExists(screen, s.env())) {
+    ShowFile(s, screen, /*pause_at_end=*/true, /*clear_first=*/true);
+  }
   log.Close();
 }
 

@@ -19,9 +19,9 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name);
 // unless that is the line, else -1 (/dev/null).
 int UpgradeOutputFd(const Session& s);
 
-// Runs the outcome: Upgrade.bat when `check_failed` is 0, the log lines, the
+// Runs the outcome: Upgrade.bat when no check failed, the log lines, the
 // result screen, and closes the log.
-void Outcome(Session& s, int check_failed, ActivityLog& log);
+void Outcome(Session& s, bool check_failed, ActivityLog& log);
 
 }  // namespace qorvetta
 

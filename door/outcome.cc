@@ -91,9 +91,9 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
 
 }  // namespace
 
-void Outcome(Session& s, int check_failed, ActivityLog& log,
+void Outcome(Session& s, bool check_failed, ActivityLog& log,
              const std::function<void()>& not_started) {
-  if (check_failed == 0) {
+  if (!check_failed) {
     if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
       RunUpgrade(s, *batch, log, not_started);
     } else {
@@ -103,8 +103,10 @@ void Outcome(Session& s, int check_failed, ActivityLog& log,
   log.WriteSeparator();
   CarrierCheckpoint(s);
 
-  std::string screen = check_failed == 0 ? "QOROK.TXT" : "QORNG.TXT";
-  if (DosFileExists(screen, s.env())) ShowFile(s, screen, 1, 1);
+  std::string screen = check_failed ? "QORNG.TXT" : "QOROK.TXT";
+  if (DosFileExists(screen, s.env())) {
+    ShowFile(s, screen, /*pause_at_end=*/true, /*clear_first=*/true);
+  }
   log.Close();
 }
 

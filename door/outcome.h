@@ -26,13 +26,13 @@ int UpgradeOutputFd(const Session& s);
 inline constexpr std::chrono::seconds kUpgradeLimit{60};
 inline constexpr std::chrono::seconds kUpgradeLimitCallerGone{10};
 
-// Runs the outcome: Upgrade.bat when `check_failed` is 0, the log lines, the
+// Runs the outcome: Upgrade.bat when no check failed, the log lines, the
 // result screen, and closes the log. The log says what became of
 // Upgrade.bat: it ended by itself, or it was stopped (at the limit, some
 // seconds after the caller left, or when the BBS told the door to end). One
 // that cannot be started is logged and ends the run as a fault (its errno's
 // error number) after `not_started` has run.
-void Outcome(Session& s, int check_failed, ActivityLog& log,
+void Outcome(Session& s, bool check_failed, ActivityLog& log,
              const std::function<void()>& not_started = nullptr);
 
 }  // namespace qorvetta

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,8 +25,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
+#include "console/shell_pty.h"
+#include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
@@ -151,9 +155,13 @@ class CursesConsole : public Console {
       : in_fd_(in_fd), out_fd_(out_fd), owns_fds_(owns_fds) {}
 
   ~CursesConsole() override {
+    if (suspended_) StopRelay();
     if (screen_ != nullptr) {
       set_term(screen_);
-      if (!suspended_) endwin();
+      if (!suspended_) {
+        endwin();
+        SayLastWords();
+      }
       delscreen(screen_);
     }
     if (out_file_ != nullptr) std::fclose(out_file_);
@@ -209,6 +217,13 @@ class CursesConsole : public Console {
         decoder_.AddSequence(sequence, ExtendedKey(key.scan));
       }
     }
+    term_ = term.empty() ? "" : term;
+    if (term_.empty()) {
+      if (const char* name = termname()) term_ = name;
+    }
+    // Without an alternate screen the door's screen would stay on the
+    // terminal after it: it is cleared instead.
+    if (TerminfoString("rmcup").empty()) clear_after_ = TerminfoString("clear");
     std::string reset = TerminfoString("sgr0") + TerminfoString("cnorm") +
                         TerminfoString("rmcup");
     reset.resize(std::min(reset.size(), sizeof(restore_.reset)));
@@ -225,27 +240,29 @@ class CursesConsole : public Console {
   void Present(const ScreenImage& image) override {
     if (suspended_ || dead_) return;
     set_term(screen_);
-    const int rows = std::min(LINES, kRows);
-    const int columns = std::min(COLS, kColumns);
-    const bool full =
-        !drawn_ || rows != drawn_rows_ || columns != drawn_columns_;
+    const Layout layout = LayoutFor(LINES, COLS);
+    const bool full = !drawn_ || layout != drawn_layout_;
     if (full) werase(stdscr);
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        const Cell cell = image.At(r + 1, c + 1);
+    for (int r = 0; r < layout.rows; ++r) {
+      const int model_row = layout.ModelRow(r);
+      for (int c = 0; c < layout.columns; ++c) {
+        const Cell cell = image.At(model_row, c + 1);
         Cell& shown = shown_[r * kColumns + c];
         if (!full && cell == shown) continue;
         DrawCell(r, c, cell);
         shown = cell;
       }
     }
+    last_image_ = image;
+    if (layout.too_small) DrawTooSmall(layout);
     drawn_ = true;
-    drawn_rows_ = rows;
-    drawn_columns_ = columns;
+    drawn_layout_ = layout;
 
-    const int row = std::clamp<int>(image.cursor_row, 1, kRows) - 1;
+    const int row =
+        layout.TerminalRow(std::clamp<int>(image.cursor_row, 1, kRows));
     const int column = std::clamp<int>(image.cursor_column, 1, kColumns) - 1;
-    const bool visible = image.cursor_visible && row < rows && column < columns;
+    const bool visible = image.cursor_visible && row >= 0 &&
+                         row < layout.rows && column < layout.columns;
     wmove(stdscr, visible ? row : 0, visible ? column : 0);
     if (cursor_state_ != (visible ? 1 : 0)) {
       curs_set(visible ? 1 : 0);
@@ -296,19 +313,29 @@ class CursesConsole : public Console {
 
   int WaitFd() const override { return dead_ || suspended_ ? -1 : in_fd_; }
 
+  // The door's own controlling terminal is handed to the shell as it is
+  // (the shell gets its foreground). Any other terminal gets a pseudo-
+  // terminal of its own for the shell, relayed to it, so that the shell has
+  // job control and the sysop's Ctrl-C reaches the shell's command.
   int Suspend() override {
-    if (!suspended_) {
-      set_term(screen_);
-      endwin();
+    if (suspended_) return relay_pty_.slave() >= 0 ? relay_pty_.slave() : in_fd_;
+    set_term(screen_);
+    endwin();
+    // The shell starts on a blank screen at the top, not below the door's
+    // last screen on a terminal without an alternate screen.
+    if (!clear_after_.empty()) WriteAll(clear_after_);
+    suspended_ = true;
+    if (tcgetsid(in_fd_) == getsid(0) || !StartRelay()) {
       restore_.armed.store(false);
       tcsetattr(out_fd_, TCSANOW, &restore_.saved);
-      suspended_ = true;
+      return in_fd_;
     }
-    return in_fd_;
+    return relay_pty_.slave();
   }
 
   void Resume() override {
     if (!suspended_) return;
+    StopRelay();
     suspended_ = false;
     keys_.clear();
     decoder_.Reset();
@@ -323,8 +350,151 @@ class CursesConsole : public Console {
     drawn_ = false;
   }
 
+  std::string ShellTerm() const override { return term_; }
+
  private:
   enum class Colours { kNone, kEight, kSixteen };
+
+  // Where the 80 × 25 screen goes on a terminal of `lines` × `cols`. On 25
+  // rows or more it is drawn from the top. On fewer, the status rows (24 and
+  // 25) keep the bottom two rows and the caller's rows above them show the
+  // lowest that fit: on 24 rows, rows 2 to 23 (row 23 holds the prompts).
+  // Below 80 × 24 a notice on the top row says the terminal is too small.
+  struct Layout {
+    int rows = 0;
+    int columns = 0;
+    int caller_rows = 23;  // terminal rows given to rows 1-23
+    bool too_small = false;
+    bool operator==(const Layout&) const = default;
+    int ModelRow(int terminal_row) const {
+      if (terminal_row >= caller_rows) return 24 + terminal_row - caller_rows;
+      return terminal_row + 1 + (23 - caller_rows);
+    }
+    // -1 when the model row is not shown.
+    int TerminalRow(int model_row) const {
+      if (model_row >= 24) return caller_rows + model_row - 24;
+      const int r = model_row - 1 - (23 - caller_rows);
+      return r >= 0 ? r : -1;
+    }
+  };
+
+  static Layout LayoutFor(int lines, int cols) {
+    Layout layout;
+    layout.rows = std::min(lines, kRows);
+    layout.columns = std::min(cols, kColumns);
+    layout.caller_rows = std::max(0, std::min(23, layout.rows - 2));
+    layout.too_small = lines < kRows - 1 || cols < kColumns;
+    return layout;
+  }
+
+  void DrawTooSmall(const Layout& layout) {
+    const std::string notice = " Terminal too small: the console needs 80 x 24, "
+                               "this is " +
+                               std::to_string(COLS) + " x " +
+                               std::to_string(LINES) + " ";
+    wattr_set(stdscr, A_REVERSE, 0, nullptr);
+    mvwaddnstr(stdscr, 0, 0, notice.c_str(), layout.columns);
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    // Those cells must be drawn again when the notice goes.
+    for (int c = 0; c < layout.columns; ++c) shown_[c] = Cell{0, 0xFF};
+  }
+
+  // The door's last words, on the terminal's normal screen after the door's
+  // own is gone: the text of the last row written at or above the cursor
+  // (why the door ended: "Carrier lost ...", an error, the goodbye).
+  void SayLastWords() {
+    if (!drawn_) return;
+    std::string words;
+    for (int row = std::clamp<int>(last_image_.cursor_row, 1, 23);
+         row >= 1 && words.empty(); --row) {
+      words = last_image_.RowText(row);
+      while (!words.empty() && (words.back() == ' ' || words.back() == '\0')) {
+        words.pop_back();
+      }
+    }
+    const size_t start = words.find_first_not_of(std::string(" \0", 2));
+    std::string text = clear_after_;
+    if (start != std::string::npos) {
+      for (char ch : words.substr(start)) {
+        const auto code = static_cast<uint8_t>(ch);
+        if (utf8_) {
+          text += Cp437ToUtf8(code);
+        } else {
+          text.push_back(static_cast<char>(AsciiFallback(code)));
+        }
+      }
+      text += "\r\n";
+    }
+    WriteAll(text);
+  }
+
+  void WriteAll(std::string_view bytes) {
+    WriteWhole(out_fd_, bytes, std::chrono::seconds(5));
+  }
+
+  // The shell's pseudo-terminal and its relay to this terminal, in raw mode
+  // meanwhile. False (nothing changed) when there is no pseudo-terminal.
+  bool StartRelay() {
+    winsize size{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
+      size.ws_row = kRows;
+      size.ws_col = kColumns;
+    }
+    if (!relay_pty_.Open(size.ws_row, size.ws_col)) return false;
+    if (pipe2(relay_wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      relay_pty_.Close();
+      return false;
+    }
+    termios raw = restore_.saved;
+    cfmakeraw(&raw);
+    tcsetattr(out_fd_, TCSANOW, &raw);
+    relay_stop_.store(false);
+    relay_ = std::thread([this, size] { Relay(size); });
+    return true;
+  }
+
+  void StopRelay() {
+    if (!relay_.joinable()) return;
+    relay_stop_.store(true);
+    (void)!write(relay_wake_[1], "x", 1);
+    relay_.join();
+    close(relay_wake_[0]);
+    close(relay_wake_[1]);
+    relay_pty_.Close();
+  }
+
+  // Bytes both ways until Resume(); a terminal that hangs up hangs the shell
+  // up. The terminal is not the door's, so no SIGWINCH tells of a new size:
+  // it is looked at on every pass.
+  void Relay(winsize size) {
+    while (!relay_stop_.load()) {
+      pollfd fds[3] = {{relay_wake_[0], POLLIN, 0},
+                       {in_fd_, POLLIN, 0},
+                       {relay_pty_.master(), POLLIN, 0}};
+      poll(fds, 3, 1000);
+      if (relay_stop_.load()) break;
+      char buffer[4096];
+      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        const ssize_t n = ReadNow(in_fd_, buffer, sizeof buffer);
+        if (n < 0) {
+          relay_pty_.HangUp();
+          dead_ = true;
+          break;
+        }
+        relay_pty_.Write(std::string_view(buffer, static_cast<size_t>(n)));
+      }
+      if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        const ssize_t n = ReadNow(relay_pty_.master(), buffer, sizeof buffer);
+        if (n > 0) WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
+      }
+      winsize now{};
+      if (ioctl(out_fd_, TIOCGWINSZ, &now) == 0 && now.ws_row != 0 &&
+          (now.ws_row != size.ws_row || now.ws_col != size.ws_col)) {
+        size = now;
+        relay_pty_.Resize(size.ws_row, size.ws_col);
+      }
+    }
+  }
 
   void SetUpColours() {
     if (!has_colors() || start_color() == ERR) return;
@@ -426,11 +596,18 @@ class CursesConsole : public Console {
   bool suspended_ = false;
   bool dead_ = false;  // the terminal hung up
 
-  // The frame on the terminal: valid for drawn_rows_ × drawn_columns_.
+  // The frame on the terminal, laid out as drawn_layout_.
   std::array<Cell, kRows * kColumns> shown_{};
   bool drawn_ = false;
-  int drawn_rows_ = 0;
-  int drawn_columns_ = 0;
+  Layout drawn_layout_;
+  ScreenImage last_image_;  // as last presented, for the last words
+  std::string term_;
+  std::string clear_after_;  // terminfo "clear" when there is no rmcup
+
+  ShellPty relay_pty_;
+  std::thread relay_;
+  std::atomic<bool> relay_stop_{false};
+  int relay_wake_[2] = {-1, -1};
   int cursor_state_ = -1;  // curs_set value last sent; -1 unknown
   std::optional<uint64_t> bells_seen_;
 

@@ -149,18 +149,38 @@ TEST_F(PtyConsoleTest, RingsBellForEachNewBellAndHidesCursor) {
   EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
 }
 
-TEST_F(PtyConsoleTest, SmallTerminalShowsWhatFits) {
+TEST_F(PtyConsoleTest, TerminalOf24RowsShowsBothStatusRows) {
+  TearDown();
+  OpenPty(24, 80);
+  auto console = Open();
+  LocalScreen screen;
+  screen.PutCell(1, 1, Cell{0xB0, 0x07});   // ░ row 1: scrolled off
+  screen.PutCell(2, 1, Cell{0xB1, 0x07});   // ▒ row 2: the top row now
+  screen.PutCell(23, 1, Cell{0xB2, 0x07});  // ▓ row 23, the prompts' row
+  screen.PutCell(25, 80, Cell{0xDB, 0x07});  // █ the clock's corner
+  console->Present(screen);
+  const std::string out = ReadUntil("█");
+  // Where each lands is judged on a terminal emulator end to end.
+  EXPECT_EQ(out.find("░"), std::string::npos);
+  EXPECT_NE(out.find("▒"), std::string::npos) << out;
+  EXPECT_NE(out.find("▓"), std::string::npos) << out;
+  EXPECT_NE(out.find("█"), std::string::npos) << out;
+  EXPECT_EQ(out.find("too small"), std::string::npos);
+}
+
+TEST_F(PtyConsoleTest, SmallTerminalSaysSoAndShowsWhatFits) {
   TearDown();
   OpenPty(10, 40);
   auto console = Open();
   LocalScreen screen;
-  screen.PutCell(10, 40, Cell{0xB1, 0x07});  // ▒, the last cell that fits
+  screen.PutCell(23, 40, Cell{0xB1, 0x07});  // ▒, the last cell that fits
   screen.PutCell(25, 80, Cell{0xB2, 0x07});
   screen.SetCursor(25, 80);
   console->Present(screen);
   std::string out = ReadUntil("▒");
   EXPECT_NE(out.find("▒"), std::string::npos);
   EXPECT_EQ(out.find("▓"), std::string::npos);
+  EXPECT_NE(out.find("Terminal too small"), std::string::npos) << out;
 }
 
 TEST_F(PtyConsoleTest, KeysComeBackAsPcKeyTexts) {
@@ -200,6 +220,31 @@ TEST_F(PtyConsoleTest, TerminalIsPutBackWhenConsoleEnds) {
   EXPECT_NE(ReadUntil("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos);
 }
 
+TEST_F(PtyConsoleTest, LastWordsStayOnTheTerminalAfterTheConsoleEnds) {
+  // xterm leaves its alternate screen; the linux console has none, so the
+  // door's screen is cleared instead. Either way the words come after.
+  for (const char* term : {"xterm", "linux"}) {
+    SCOPED_TRACE(term);
+    {
+      auto console = Open(term);
+      LocalScreen screen;
+      screen.Write("\x1b[2J\x1b[3;1Hsome screen text");
+      screen.SetCursor(10, 20);
+      screen.Write("Carrier lost ... Loading The BBS\r\n");
+      console->Present(screen);
+      ReadUntil("The BBS");
+    }
+    const std::string out = ReadUntil("The BBS\r");
+    const size_t words = out.find("Carrier lost ... Loading The BBS\r");
+    ASSERT_NE(words, std::string::npos) << out;
+    const size_t away = std::string(term) == "xterm" ? out.find("\x1b[?1049l")
+                                                     : out.find("\x1b[H\x1b[J");
+    ASSERT_NE(away, std::string::npos) << out;
+    EXPECT_LT(away, words);
+    EXPECT_EQ(out.find("some screen text"), std::string::npos);
+  }
+}
+
 TEST_F(PtyConsoleTest, RestoreTerminalsNowPutsTerminalBack) {
   auto console = Open();
   console->Present(LocalScreen());
@@ -229,17 +274,30 @@ TEST_F(PtyConsoleTest, SigtermPutsTerminalBackAndStillEndsTheProgram) {
   }
 }
 
-TEST_F(PtyConsoleTest, SuspendHandsTerminalOverAndResumeRedraws) {
-  auto console = Open();
+TEST_F(PtyConsoleTest, SuspendRelaysAShellTerminalAndResumeRedraws) {
+  auto console = Open("xterm-256color");
   LocalScreen screen;
   screen.PutCell(5, 5, Cell{0xCE, 0x07});  // ╬
   console->Present(screen);
   ReadUntil("╬");
 
-  EXPECT_GE(console->Suspend(), 0);
-  EXPECT_TRUE(SameSettings(Settings(), original_));
+  // The terminal is not this process's controlling terminal: the shell gets
+  // a pseudo-terminal of its own, of the terminal's type, relayed to it.
+  const int shell_tty = console->Suspend();
+  ASSERT_GE(shell_tty, 0);
+  ASSERT_TRUE(isatty(shell_tty));
+  EXPECT_NE(std::string(ttyname(shell_tty)), name_);
+  EXPECT_EQ(console->ShellTerm(), "xterm-256color");
   EXPECT_EQ(console->WaitFd(), -1);
   ReadUntil("\x1b[?1049l");
+  ASSERT_EQ(write(shell_tty, "$ ", 2), 2);
+  EXPECT_NE(ReadUntil("$ ").find("$ "), std::string::npos);
+  ASSERT_EQ(write(master_, "ls\r", 3), 3);
+  pollfd p{shell_tty, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, kPatienceMs), 1);
+  char typed[16] = {};
+  EXPECT_GT(read(shell_tty, typed, sizeof typed), 0);
+  EXPECT_STREQ(typed, "ls\n");  // the shell terminal's own line discipline
 
   console->Resume();
   EXPECT_FALSE(SameSettings(Settings(), original_));

@@ -21,6 +21,7 @@
 #include "kit/door_line.h"
 #include "kit/node_set_up.h"
 #include "kit/session.h"
+#include "kit/waits.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/environment.h"
@@ -58,5 +59,8 @@ int main(int argc, char** argv) {
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);
   session.SetUp = std::move(setup);
-  return RunDoor(session);
+  const int status = RunDoor(session);
+  // The sysop's terminal shows the door's last words as the console closes.
+  PresentLocalScreen(session);
+  return status;
 }

@@ -142,6 +142,23 @@ TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
   EXPECT_EQ(s().caller.LocalScreen, 0);
 }
 
+TEST_F(ChatTest, ChatWithTheDisplayOffRepaintsTheCallersScreen) {
+  PressAt(0.5, keys::kF9);  // the sysop's display off
+  At(1, [this] {
+    DisplayText(s().out, "the caller's text", {.row = 7, .column = 3});
+    console().Press(keys::kF10);
+  });
+  PressAt(2, keys::kEsc);
+  TypeAt(3, "\r");  // the chat's press-Enter: the repaint
+  TypeAt(4, "\r");
+  InputLine(s(), Field());
+  const std::string sent = line().TakeSent();
+  const size_t repaint = sent.rfind("\x1b[2J");
+  ASSERT_NE(repaint, std::string::npos);
+  EXPECT_NE(sent.find("the caller's text", repaint), std::string::npos);
+  EXPECT_EQ(s().caller.LocalScreen, 0);
+}
+
 TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
   struct Case {
     const char* name;

@@ -149,15 +149,24 @@ TEST_F(ConsoleTest, EightyByTwentyFourShowsBothStatusRowsAndTheLastWords) {
   DoorProcess door(o);
   Continue(door);  // the banner
   ASSERT_TRUE(door.WaitFor("to Continue")) << Tail(door);
-  ASSERT_TRUE(door.WaitForConsole("Up:Dn"));
-  CallerTerminal sysop(TerminalKind::kXterm);
-  sysop.Feed(door.console_output());
-  EXPECT_NE(sysop.Row(22).find("Press (ENTER) to Continue"), std::string::npos)
-      << sysop.Row(22);
-  EXPECT_NE(sysop.Row(23).find("JOHN Q PUBLIC"), std::string::npos)
-      << sysop.Row(23);
-  EXPECT_NE(sysop.Row(24).find("HOME=Help"), std::string::npos)
-      << sysop.Row(24);
+  // The sysop's terminal as it shows the introduction's prompt.
+  auto sysop = std::make_unique<CallerTerminal>(TerminalKind::kXterm);
+  for (int i = 0; i < 100; ++i) {
+    sysop = std::make_unique<CallerTerminal>(TerminalKind::kXterm);
+    sysop->Feed(door.console_output());
+    if (sysop->Row(22).find("Continue") != std::string::npos &&
+        sysop->Row(24).find("HOME=Help") != std::string::npos) {
+      break;
+    }
+    door.WaitForConsole("\x01", std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(sysop->Row(22).find("Press (ENTER) to Continue"),
+            std::string::npos)
+      << sysop->Row(22);
+  EXPECT_NE(sysop->Row(23).find("JOHN Q PUBLIC"), std::string::npos)
+      << sysop->Row(23);
+  EXPECT_NE(sysop->Row(24).find("HOME=Help"), std::string::npos)
+      << sysop->Row(24);
 
   door.HangUp();
   EXPECT_EQ(door.WaitExit(), 0);

@@ -69,7 +69,7 @@ bool EnterNumber(Session& s, std::string& entered) {
     s.Location = kNumberEntry;
     if (show_introduction && DosFileExists("QORVETTA.TXT", s.env())) {
       std::string name = "QORVETTA.TXT";
-      ShowFile(s, name, 1, 1);
+      ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
     }
     CarrierCheckpoint(s);
     // An Enter pressed again at the banner or the introduction must not end
@@ -130,8 +130,9 @@ RegisterLockWait RegisterWait(Session& s) {
 }
 
 // The checks in their fixed order; the first failure goes to the outcome.
-int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
-              ActivityLog& log) {
+// True when a check failed (CheckFailed).
+bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
+               ActivityLog& log) {
   DisplayText(s.out, " One Moment Please.......... ",
               {.foreground = 14, .row = 16, .centre = 1});
   CarrierCheckpoint(s);
@@ -139,7 +140,7 @@ int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   s.Location = kCallerIdStep;
   if (config.CallerIdCheckOn()) {
     if (!CallerIdLogCheck(config.CallerIdLogPath, entered, log, s.env())) {
-      return 1;
+      return true;
     }
   } else {
     log.WriteLine("IM.LOG routine NOT executed based on CFG file entry");
@@ -148,7 +149,7 @@ int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   s.Location = kDropPhoneStep;
   if (config.DropPhoneCheckOn()) {
-    if (!DropFilePhoneCheck(s.caller.HomePhone, entered, log)) return 1;
+    if (!DropFilePhoneCheck(s.caller.HomePhone, entered, log)) return true;
   } else {
     log.WriteLine("DOOR.SYS routine NOT executed based on CFG file entry");
   }
@@ -157,10 +158,10 @@ int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   s.Location = kVerifierStep;
   if (!config.VerifierCheckOn()) {
     log.WriteLine("KALIX001.LOG routine not executed based on CFG file entry");
-    return 0;
+    return false;
   }
   if (!VerifierLogCheck(config.VerifierLogPath, entered, log, s.env())) {
-    return 1;
+    return true;
   }
   CarrierCheckpoint(s);
 
@@ -172,10 +173,10 @@ int RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   if (result == RegisterResult::kPreviouslyUsed) {
     log.WriteLine("Telephone Number Previously Used !");
-    return 1;
+    return true;
   }
   log.WriteLine("QORUSED.DAT...... Telephone Number Added");
-  return 0;
+  return false;
 }
 
 [[noreturn]] void EndDoor(Session& s) {
@@ -226,9 +227,19 @@ void VerificationDoor(Session& s) {
 
   std::string entered;
   if (EnterNumber(s, entered)) {
-    const int check_failed = RunChecks(s, config, entered, log);
+    const bool check_failed = RunChecks(s, config, entered, log);
     s.Location = kOutcomeStep;
-    Outcome(s, check_failed, log);
+    // A number added for a caller whose Upgrade.bat could not even start
+    // has raised no account: it goes back out of the register, so that the
+    // caller can verify again once the sysop has mended the script.
+    const bool added = !check_failed && config.VerifierCheckOn();
+    Outcome(s, check_failed, log, [&] {
+      if (!added) return;
+      const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+      if (UnregisterNumber(path, entered, RegisterWait(s))) {
+        log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
+      }
+    });
   }
   log.Close();
   EndDoor(s);

@@ -72,7 +72,6 @@ void WriteBack(Session& s) {
   // Once per run, whichever road reaches the end first.
   if (s.DropFileWrittenBack) return;
   s.DropFileWrittenBack = true;
-  s.caller.SysopTimeAdjust = s.SysopTimeAdjust;
   SessionDropFileHost host(s);
   if (WriteBackDropFile(s.caller, host)) return;
   s.local.Bell();

@@ -72,7 +72,8 @@ class Session {
 
   // Session variables of the input routine, status line and time checks.
   int32_t LastActivity = 0;
-  int SysopTimeAdjust = 0;
+  // Held in the caller record, where the drop-file writers read it.
+  Int& SysopTimeAdjust = caller.SysopTimeAdjust;
   int DoorStartMinute = 0;
   int MinutesInDoor = 0;
   int HelpLineShown = 0;

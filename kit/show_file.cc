@@ -116,8 +116,8 @@ void SendPaged(Session& s, const std::string& path) {
 
 }  // namespace
 
-void ShowFile(Session& s, std::string& file_name, int pause_at_end,
-              int clear_first) {
+void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
+              bool clear_first) {
   file_name = TrimBlanks(file_name);
   if (!DosFileExists(file_name, s.env())) {
     NewLines(s.out, 1);
@@ -127,7 +127,7 @@ void ShowFile(Session& s, std::string& file_name, int pause_at_end,
     return;
   }
   const std::string path = ResolveDosName(file_name, s.env());
-  if (clear_first == 1) {
+  if (clear_first) {
     ClearScreen(s.out, 0);
   } else {
     DisplayText(s.out, "", {.foreground = 15, .row = 1, .column = 1});
@@ -141,7 +141,7 @@ void ShowFile(Session& s, std::string& file_name, int pause_at_end,
     SendPaged(s, path);
   }
   CarrierCheckpoint(s);
-  if (pause_at_end == 1) PressEnter(s);
+  if (pause_at_end) PressEnter(s);
 }
 
 }  // namespace qorvetta

@@ -8,9 +8,10 @@
 
 namespace qorvetta {
 
-// `file_name` is trimmed in place.
-void ShowFile(Session& s, std::string& file_name, int pause_at_end,
-              int clear_first);
+// `file_name` is trimmed in place. PauseAtEnd waits for Enter after the
+// file; ClearFirst clears the screen before it.
+void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
+              bool clear_first);
 
 }  // namespace qorvetta
 

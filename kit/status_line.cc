@@ -106,7 +106,6 @@ void ShowStatusLine(Session& s) {
   s.MinutesInDoor = now_minute - s.DoorStartMinute;
   c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);
   c.MinutesLeftNow = MinutesLeftIn(s, s.MinutesInDoor);
-  c.SysopTimeAdjust = s.SysopTimeAdjust;  // the writers' copy
   if (c.LocalScreen != -1) return;
 
   LocalScreen& local = s.local;

@@ -13,15 +13,6 @@ namespace {
 
 using InputLineTest = ConnectedSession;
 
-size_t Count(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t i = text.find(what); i != std::string::npos;
-       i = text.find(what, i + what.size())) {
-    ++n;
-  }
-  return n;
-}
-
 TEST_F(InputLineTest, PerCallTimeOutCutsOffACallerWhoKeepsTyping) {
   struct Case {
     const char* name;

@@ -1,14 +1,15 @@
 #include "door/outcome.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "kit/carrier_watch.h"
 #include "kit/door_line.h"
 #include "kit/show_file.h"
+#include "platform/command_runner.h"
 #include "platform/dos_names.h"
+#include "platform/fault.h"
 
 namespace qorvetta {
 
@@ -24,36 +25,77 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name) {
   return words;
 }
 
-namespace {
-bool SameFile(int a, int b) {
-  struct stat sa {
-  }, sb{};
-  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino &&
-         sa.st_rdev == sb.st_rdev;
-}
-}  // namespace
-
 int UpgradeOutputFd(const Session& s) {
-  struct stat st {};
-  if (fstat(STDERR_FILENO, &st) != 0) return -1;
-  const int line = s.com.WaitFd();
-  if (line >= 0 && SameFile(STDERR_FILENO, line)) return -1;
-  if (LineIsStandardIo(s) && SameFile(STDERR_FILENO, STDOUT_FILENO)) return -1;
-  return STDERR_FILENO;
+  return OutputFdOffTheLine(s.com.WaitFd(), LineIsStandardIo(s));
 }
 
-void Outcome(Session& s, bool check_failed, ActivityLog& log) {
-  if (!check_failed) {
-    if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
-      std::vector<std::string> argv = {"/bin/sh", *batch};
-      for (std::string& w : UpgradeArguments(s.caller.UserName)) {
-        argv.push_back(std::move(w));
-      }
-      s.runner().Run(argv, UpgradeOutputFd(s));
+namespace {
+
+// Why the wait for Upgrade.bat was given up.
+enum class GaveUp { kNo, kCallerGone, kTold };
+
+// Runs Upgrade.bat with the caller's name as its words and writes to the
+// log what became of it.
+void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
+                const std::function<void()>& not_started) {
+  std::vector<std::string> argv = {"/bin/sh", batch};
+  for (std::string& w : UpgradeArguments(s.caller.UserName)) {
+    argv.push_back(std::move(w));
+  }
+  // The line is watched while the script runs: a caller who hangs up leaves
+  // it a few seconds more to finish, and a BBS that tells the door to end
+  // ends the wait at once.
+  GaveUp gave_up = GaveUp::kNo;
+  std::optional<std::chrono::milliseconds> gone_at;
+  auto keep_waiting = [&] {
+    if (s.com.StopRequested()) {
+      gave_up = GaveUp::kTold;
+      return false;
+    }
+    const std::chrono::milliseconds now = s.clock().Monotonic();
+    if (!gone_at && s.com.ComNoCarrier()) gone_at = now;
+    if (gone_at && now - *gone_at >= kUpgradeLimitCallerGone) {
+      gave_up = GaveUp::kCallerGone;
+      return false;
+    }
+    return true;
+  };
+  const CommandRunner::Result run =
+      s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit, keep_waiting);
+  using End = CommandRunner::Result::End;
+  switch (run.end) {
+    case End::kExited:
       log.WriteLine(
           "UPGRADE.BAT file has been executed. No way to know if it was "
           "successful.");
+      return;
+    case End::kStopped:
+      log.WriteLine(gave_up == GaveUp::kTold
+                        ? "UPGRADE.BAT stopped: the door was told to end"
+                    : gave_up == GaveUp::kCallerGone
+                        ? "UPGRADE.BAT stopped " +
+                              std::to_string(kUpgradeLimitCallerGone.count()) +
+                              " seconds after the caller left"
+                        : "UPGRADE.BAT stopped: still running after " +
+                              std::to_string(kUpgradeLimit.count()) +
+                              " seconds");
+      return;
+    case End::kNotStarted:
+      log.WriteLine("UPGRADE.BAT file could NOT be executed: " +
+                    std::string(std::strerror(run.error)));
+      log.WriteSeparator();
+      if (not_started) not_started();
+      throw Fault(ErrorNumberFromErrno(run.error), batch + " not started");
+  }
+}
+
+}  // namespace
+
+void Outcome(Session& s, bool check_failed, ActivityLog& log,
+             const std::function<void()>& not_started) {
+  if (!check_failed) {
+    if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
+      RunUpgrade(s, *batch, log, not_started);
     } else {
       log.WriteLine("UPGRADE.BAT file NOT FOUND");
     }

@@ -102,4 +102,31 @@ RegisterResult RegisterNumber(const std::string& path,
   return RegisterResult::kAdded;
 }
 
+bool UnregisterNumber(const std::string& path, const std::string& entered,
+                      const RegisterLockWait& wait) {
+  LockedRecordFile file(path, kRegisterRecordSize);
+  while (!file.TryLock()) {
+    if (!wait()) return false;
+  }
+  const int64_t records = file.Records();
+  int64_t found = 0;   // the record's number, 0 for none
+  int64_t before = 0;  // records in the runs already looked at
+  file.FindInRecords(records, [&](std::string_view run) {
+    for (size_t at = 0; at < run.size(); at += kRegisterRecordSize) {
+      if (RecordMatches(run.data() + at, entered)) {
+        found = before + static_cast<int64_t>(at / kRegisterRecordSize) + 1;
+      }
+    }
+    before += static_cast<int64_t>(run.size() / kRegisterRecordSize);
+    return false;
+  });
+  if (found == 0) return true;
+  if (found == records) {
+    file.Truncate(records - 1);
+  } else {
+    file.WriteRecord(found, std::string(kRegisterRecordSize, ' '));
+  }
+  return true;
+}
+
 }  // namespace qorvetta

@@ -29,6 +29,14 @@ RegisterResult RegisterNumber(const std::string& path,
                               const std::string& entered,
                               const RegisterLockWait& wait);
 
+// Takes `entered` back out of the register after a run that used it for
+// nothing (Upgrade.bat could not be started): its record is cut off when it
+// is the last one, as it is unless another node appended since, and
+// otherwise blanked, which no entry matches. Returns false when the lock
+// could not be had (nothing changed). Throws Fault.
+bool UnregisterNumber(const std::string& path, const std::string& entered,
+                      const RegisterLockWait& wait);
+
 }  // namespace qorvetta
 
 #endif  // QORVETTA_DOOR_USED_REGISTER_H_

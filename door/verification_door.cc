@@ -229,7 +229,17 @@ void VerificationDoor(Session& s) {
   if (EnterNumber(s, entered)) {
     const bool check_failed = RunChecks(s, config, entered, log);
     s.Location = kOutcomeStep;
-    Outcome(s, check_failed, log);
+    // A number added for a caller whose Upgrade.bat could not even start
+    // has raised no account: it goes back out of the register, so that the
+    // caller can verify again once the sysop has mended the script.
+    const bool added = !check_failed && config.VerifierCheckOn();
+    Outcome(s, check_failed, log, [&] {
+      if (!added) return;
+      const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+      if (UnregisterNumber(path, entered, RegisterWait(s))) {
+        log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
+      }
+    });
   }
   log.Close();
   EndDoor(s);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "tests/fakes/lock_holder.h"
 #include "tests/fakes/node_fixture.h"
 #include "tests/fakes/session_harness.h"
@@ -100,6 +102,93 @@ TEST_F(InMemoryDoorTest, TheCallerHangingUpAtThePromptEndsTheDoorOnce) {
 
 // Another process keeping QORUSED.DAT locked: the door waits ten seconds for
 // it, then reports the fault; no number is added and Upgrade.bat never runs.
+// The log says what became of Upgrade.bat. One that could not start is a
+// fault in LINTEL.ERR, and the number it was to upgrade goes back out of the
+// register; one that was stopped may have done its work, so the number stays.
+TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
+  using End = CommandRunner::Result::End;
+  struct Case {
+    const char* name;
+    CommandRunner::Result result;
+    bool caller_leaves;
+    std::string logged;
+    std::string register_after;
+    bool fault;
+  } cases[] = {
+      {"ended by itself",
+       {End::kExited, 3, 0},
+       false,
+       "UPGRADE.BAT file has been executed. No way to know if it was "
+       "successful.\r\n-",
+       "5551234567     ",
+       false},
+      {"still running at the limit",
+       {End::kStopped, -1, 0},
+       false,
+       "UPGRADE.BAT stopped: still running after 60 seconds\r\n-",
+       "5551234567     ",
+       false},
+      {"still running after the caller left",
+       {End::kExited, 0, 0},
+       true,
+       "UPGRADE.BAT stopped 10 seconds after the caller left\r\n-",
+       "5551234567     ",
+       false},
+      {"not started",
+       {End::kNotStarted, -1, E2BIG},
+       false,
+       "UPGRADE.BAT file could NOT be executed: Argument list too long\r\n"
+       "-------------------------------------------------------------------"
+       "------------\r\nQORUSED.DAT...... Telephone Number Removed\r\n",
+       "",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir(/*enter=*/true);
+    std::string door_sys;
+    for (const std::string& l : NodeFixture::DoorSysLines()) {
+      door_sys += l + "\r\n";
+    }
+    dir.Write("DOOR.SYS", door_sys);
+    dir.Write("door.cfg",
+              "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
+              "KALIX001.LOG\r\nN\r\n");
+    dir.Write("KALIX001.LOG", "verifier log\r\n");
+    dir.Write("Upgrade.bat", "exit 0\n");
+    SessionHarness h{"door.cfg"};
+    h.runner.result = c.result;
+    if (c.caller_leaves) {
+      h.runner.waits = 1000;
+      h.runner.on_wait = [&h](int i) {
+        if (i == 3) h.line().carrier = false;
+        h.clock.AdvanceSeconds(1);
+      };
+    }
+    h.clock.After(std::chrono::seconds(1), [&h] { h.line().Type("\r"); });
+    h.clock.After(std::chrono::seconds(5),
+                  [&h] { h.line().Type("5551234567"); });
+    EXPECT_EQ(RunDoor(h.s), 0);
+    ASSERT_EQ(h.runner.runs.size(), 1u);
+    EXPECT_EQ(h.runner.last_limit, std::chrono::seconds(60));
+    const std::string log = dir.Read("QORLOG.1");
+    EXPECT_NE(
+        log.find("QORUSED.DAT...... Telephone Number Added\r\n" + c.logged),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(dir.Read("QORUSED.DAT"), c.register_after);
+    if (c.fault) {
+      EXPECT_EQ(
+          dir.Read("LINTEL.ERR").rfind("Lintel: ERROR #  75  in Line 120 ", 0),
+          0u)
+          << dir.Read("LINTEL.ERR");
+      EXPECT_EQ(dir.Read("DOOR.SYS"), door_sys);
+    } else {
+      EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
+    }
+  }
+}
+
 TEST_F(InMemoryDoorTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
   UseVerifierLog();
   dir_.Write("upgrade.bat", "exit 0\n");

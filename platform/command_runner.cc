@@ -1,9 +1,10 @@
 #include "platform/command_runner.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -137,26 +138,81 @@ void SetForeground(int terminal_fd, pid_t pgrp) {
   sigaction(SIGTTOU, &old, nullptr);
 }
 
-// Waits for `pid`; its exit status, or 128 + the signal that ended it.
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+// How long a stopped program has between SIGTERM and SIGKILL.
+constexpr std::chrono::seconds kStopGrace{2};
+
+int StatusOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
 
+// Waits for `pid` (the leader of its own process group) until `deadline`
+// and while `keep_waiting` says so; then stops the group.
+CommandRunner::Result WaitWithin(pid_t pid,
+                                 std::chrono::steady_clock::time_point deadline,
+                                 const std::function<bool()>& keep_waiting) {
+  using Clock = std::chrono::steady_clock;
+  using End = CommandRunner::Result::End;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  std::optional<Clock::time_point> kill_at;
+  CommandRunner::Result result;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      if (!kill_at) result = {End::kExited, StatusOf(status), 0};
+      break;
+    }
+    if (r < 0 && errno != EINTR) {
+      result = {End::kStopped, -1, 0};
+      break;
+    }
+    const Clock::time_point now = Clock::now();
+    if (!kill_at && (now >= deadline || (keep_waiting && !keep_waiting()))) {
+      kill(-pid, SIGTERM);
+      kill(-pid, SIGCONT);
+      kill_at = now + kStopGrace;
+      result = {End::kStopped, -1, 0};
+    } else if (kill_at && now >= *kill_at) {
+      kill(-pid, SIGKILL);
+    }
+    // The pidfd wakes the wait at the program's end; without one (an old
+    // kernel) the tenth of a second does.
+    pollfd p{pidfd, POLLIN, 0};
+    poll(&p, 1, 100);
+  }
+  // What the program left running in its group goes with it.
+  if (kill_at) kill(-pid, SIGKILL);
+  if (pidfd >= 0) close(pidfd);
+  return result;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa {
+  }, sb{};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino &&
+         sa.st_rdev == sb.st_rdev;
+}
+
 class PosixCommandRunner : public CommandRunner {
  public:
-  int Run(const std::vector<std::string>& argv, int output_fd) override {
-    if (argv.empty() || argv[0].empty()) return -1;
+  Result Run(const std::vector<std::string>& argv, int output_fd,
+             std::chrono::milliseconds limit,
+             const std::function<bool()>& keep_waiting) override {
+    if (argv.empty() || argv[0].empty()) {
+      return {Result::End::kNotStarted, -1, ENOENT};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     SpawnSetup setup;
+    setup.NewProcessGroup();
     setup.Redirect(-1, output_fd);
     pid_t pid = 0;
-    if (setup.Spawn(argv, &pid) != 0) return -1;
-    return WaitFor(pid);
+    if (const int err = setup.Spawn(argv, &pid); err != 0) {
+      return {Result::End::kNotStarted, -1, err};
+    }
+    return WaitWithin(pid, deadline, keep_waiting);
   }
 
   void RunInteractiveShell(int terminal_fd, const std::string& term,
@@ -227,7 +283,8 @@ class PosixCommandRunner : public CommandRunner {
                        {kill_at ? -1 : hang_up_fd, POLLIN, 0}};
       const int timeout = pidfd >= 0 ? 1000 : 100;
       const int ready = poll(fds, 2, timeout);
-      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 && !kill_at) {
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 &&
+          !kill_at) {
         kill(-pid, SIGHUP);
         kill(-pid, SIGCONT);
         kill_at = Clock::now() + std::chrono::seconds(1);
@@ -243,6 +300,14 @@ class PosixCommandRunner : public CommandRunner {
 CommandRunner& RealCommandRunner() {
   static PosixCommandRunner runner;
   return runner;
+}
+
+int OutputFdOffTheLine(int line_fd, bool line_is_standard_io) {
+  struct stat st {};
+  if (fstat(STDERR_FILENO, &st) != 0) return -1;
+  if (line_fd >= 0 && SameFile(STDERR_FILENO, line_fd)) return -1;
+  if (line_is_standard_io && SameFile(STDERR_FILENO, STDOUT_FILENO)) return -1;
+  return STDERR_FILENO;
 }
 
 }  // namespace qorvetta

@@ -4,6 +4,8 @@
 #ifndef QORVETTA_PLATFORM_COMMAND_RUNNER_H_
 #define QORVETTA_PLATFORM_COMMAND_RUNNER_H_
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,29 @@ class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
 
+  // How a run ended.
+  struct Result {
+    enum class End {
+      kExited,      // by itself: `status` says how
+      kStopped,     // past the time limit, or when the wait was given up
+      kNotStarted,  // `error` says why
+    };
+    End end = End::kExited;
+    int status = 0;  // the exit status, or 128 + the signal that ended it
+    int error = 0;   // the errno of a failed start
+  };
+
   // Runs argv[0] (searched in PATH when it has no "/") with `argv` through
   // posix_spawn, standard input /dev/null, standard output and error to
   // `output_fd` (or /dev/null when negative), no other descriptor of the door,
-  // default signal handling, and waits for it. Returns its exit status, 128 +
-  // the signal that ended it, or -1 when it could not start.
-  virtual int Run(const std::vector<std::string>& argv, int output_fd) = 0;
+  // default signal handling, in a process group of its own, and waits for it
+  // at most `limit`. Meanwhile `keep_waiting` is asked about every tenth of
+  // a second. A program still running past the limit, or once
+  // `keep_waiting` says no, is stopped with its whole group (SIGTERM, and
+  // SIGKILL two seconds later).
+  virtual Result Run(const std::vector<std::string>& argv, int output_fd,
+                     std::chrono::milliseconds limit,
+                     const std::function<bool()>& keep_waiting) = 0;
 
   // Runs $SHELL (or /bin/sh) interactively with the terminal `terminal_fd`
   // as its standard input, output and error, in a process group of its own
@@ -31,6 +50,11 @@ class CommandRunner {
 };
 
 CommandRunner& RealCommandRunner();
+
+// The descriptor a program's output may go to: the door's standard error,
+// unless that is the line `line_fd` (or, when `line_is_standard_io`, the
+// door's standard output); -1 (/dev/null) then, or when it is closed.
+int OutputFdOffTheLine(int line_fd, bool line_is_standard_io);
 
 }  // namespace qorvetta
 

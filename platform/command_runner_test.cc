@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +20,16 @@
 
 namespace qorvetta {
 namespace {
+
+using End = CommandRunner::Result::End;
+using namespace std::chrono_literals;
+
+// Runs `argv` with time to spare: its exit status, -1 when it did not start.
+int RunToEnd(const std::vector<std::string>& argv, int output_fd) {
+  const CommandRunner::Result r =
+      RealCommandRunner().Run(argv, output_fd, 60s, nullptr);
+  return r.end == End::kExited ? r.status : -1;
+}
 
 class CommandRunnerTest : public ::testing::Test {
  protected:
@@ -42,7 +55,7 @@ class CommandRunnerTest : public ::testing::Test {
 TEST_F(CommandRunnerTest, WordsReachTheProgramLiterally) {
   const std::string script = Script(
       "Upgrade.bat", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
-  const int status = RealCommandRunner().Run(
+  const int status = RunToEnd(
       {"/bin/sh", script, "O'Brien;", "$(touch", "x)", "|", "c", "`id`", "*"},
       out_fd_);
   EXPECT_EQ(status, 0);
@@ -56,7 +69,7 @@ TEST_F(CommandRunnerTest, StandardInputIsDevNullAndBothOutputsGoToTheFd) {
              "readlink /proc/$$/fd/0\n"
              "if read line; then echo got; else echo eof; fi\n"
              "echo to-stderr >&2\n");
-  EXPECT_EQ(RealCommandRunner().Run({script}, out_fd_), 0);
+  EXPECT_EQ(RunToEnd({script}, out_fd_), 0);
   EXPECT_EQ(Output(), "/dev/null\neof\nto-stderr\n");
 }
 
@@ -65,16 +78,52 @@ TEST_F(CommandRunnerTest, NoOutputFdMeansDevNull) {
       Script("t.sh",
              "where=$(readlink /proc/$$/fd/1 /proc/$$/fd/2)\n"
              "echo \"$where\" > \"$1\"\n");
-  EXPECT_EQ(RealCommandRunner().Run({script, dir_ / "where.txt"}, -1), 0);
+  EXPECT_EQ(RunToEnd({script, dir_ / "where.txt"}, -1), 0);
   EXPECT_EQ(dir_.Read("where.txt"), "/dev/null\n/dev/null\n");
 }
 
 TEST_F(CommandRunnerTest, ReturnsTheExitStatusOrMinusOneWhenItCannotStart) {
-  EXPECT_EQ(RealCommandRunner().Run({"/bin/sh", "-c", "exit 7"}, -1), 7);
-  EXPECT_EQ(RealCommandRunner().Run({"/bin/sh", "-c", "kill -9 $$"}, -1),
-            128 + 9);
-  EXPECT_EQ(RealCommandRunner().Run({dir_ / "no-such-program"}, -1), -1);
-  EXPECT_EQ(RealCommandRunner().Run({}, -1), -1);
+  EXPECT_EQ(RunToEnd({"/bin/sh", "-c", "exit 7"}, -1), 7);
+  EXPECT_EQ(RunToEnd({"/bin/sh", "-c", "kill -9 $$"}, -1), 128 + 9);
+  EXPECT_EQ(RunToEnd({dir_ / "no-such-program"}, -1), -1);
+  EXPECT_EQ(RunToEnd({}, -1), -1);
+}
+
+// A program that never ends is stopped at the limit, or as soon as the wait
+// is given up, together with what it started; one that cannot start says why.
+TEST_F(CommandRunnerTest, TheWaitHasAnEnd) {
+  const std::string script =
+      Script("Upgrade.bat",
+             "sleep 1000 &\necho $! > child.pid\nwhile :; do :; done\n");
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds limit;
+    std::function<bool()> keep_waiting;
+  } cases[] = {
+      {"past the limit", 300ms, nullptr},
+      {"the wait given up", 60s, [n = 0]() mutable { return ++n < 5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRunner::Result r = RealCommandRunner().Run(
+        {"/bin/sh", script}, -1, c.limit, c.keep_waiting);
+    EXPECT_EQ(r.end, End::kStopped);
+    const pid_t child = std::atoi(dir_.Read("child.pid").c_str());
+    ASSERT_GT(child, 0);
+    // The program's own child went with it (reaped by init or gone).
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+      std::string line;
+      gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+      if (!gone) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(gone);
+  }
+  const CommandRunner::Result big = RealCommandRunner().Run(
+      {"/bin/sh", script, std::string(200 * 1024, 'x')}, -1, 60s, nullptr);
+  EXPECT_EQ(big.end, End::kNotStarted);
+  EXPECT_EQ(big.error, E2BIG);
 }
 
 TEST_F(CommandRunnerTest, ChildGetsDefaultSignalsAndNoneOfTheDoorsFds) {
@@ -95,7 +144,7 @@ TEST_F(CommandRunnerTest, ChildGetsDefaultSignalsAndNoneOfTheDoorsFds) {
              "grep -E '^Sig(Blk|Ign)' /proc/self/status\n"
              "[ -e /proc/$$/fd/57 ] && echo leaked\n"
              "exit 0\n");
-  const int status = RealCommandRunner().Run({script}, out_fd_);
+  const int status = RunToEnd({script}, out_fd_);
 
   close(leaked);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);

@@ -78,4 +78,10 @@ void LockedRecordFile::WriteRecord(int64_t number, std::string_view bytes) {
   WriteAt(fd_, bytes, (number - 1) * record_length_, path_);
 }
 
+void LockedRecordFile::Truncate(int64_t count) {
+  if (::ftruncate(fd_, static_cast<off_t>(count * record_length_)) != 0) {
+    ThrowErrno(errno, path_);
+  }
+}
+
 }  // namespace qorvetta

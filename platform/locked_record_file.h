@@ -43,6 +43,9 @@ class LockedRecordFile {
   // Throws Fault (61 on a full disk).
   void WriteRecord(int64_t number, std::string_view bytes);
 
+  // Cuts the file to its first `count` records. Throws Fault.
+  void Truncate(int64_t count);
+
   const std::string& path() const { return path_; }
 
  private:

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,99 @@ TEST_F(BoundedWaitTest, TimeLimitHoldsDuringALongScreen) {
       << Tail(door);
   EXPECT_LE(MinutesWrittenBack(), 1);
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
+}
+
+// An Upgrade.bat that never ends and leaves a child behind: the door stops
+// both and goes on, at the limit with the caller on the line, and a few
+// seconds after a caller who hangs up meanwhile.
+struct EndlessUpgradeCase {
+  const char* name;
+  bool hang_up;
+  const char* logged;
+  std::chrono::seconds at_most;  // after the number was typed
+};
+
+class EndlessUpgradeTest
+    : public BoundedWaitTest,
+      public ::testing::WithParamInterface<EndlessUpgradeCase> {};
+
+TEST_P(EndlessUpgradeTest, TheScriptIsStoppedAndTheDoorGoesOn) {
+  const EndlessUpgradeCase& c = GetParam();
+  node_.dir.Write("Upgrade.bat",
+                  "sleep 100000 &\necho $! > CHILD.PID\n"
+                  "trap '' TERM\nwhile :; do sleep 1; done\n");
+  DoorProcess door(Options());
+  RunToNumberPrompt(door);
+  door.Type("5551234567");
+  const auto typed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(door.WaitFor("One Moment Please"));
+  if (c.hang_up) {
+    for (int i = 0; i < 200 && !node_.dir.Exists("CHILD.PID"); ++i) {
+      usleep(10000);
+    }
+    door.HangUp();
+  } else {
+    door.Mark();
+    ASSERT_TRUE(door.WaitFor("to Continue", 90s));  // the success screen
+    door.Type("\r");
+  }
+  EXPECT_EQ(door.WaitExit(100s), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, c.at_most);
+  const std::string log = node_.dir.Read("QORLOG.1");
+  EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  EXPECT_EQ(log.find("has been executed"), std::string::npos);
+  const std::string child = node_.dir.Read("CHILD.PID");
+  ASSERT_FALSE(child.empty());
+  std::ifstream proc("/proc/" + std::to_string(std::stoi(child)) + "/stat");
+  const std::string stat(std::istreambuf_iterator<char>(proc), {});
+  EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos)
+      << "the script's child still runs: " << stat;
+  EXPECT_EQ(WholeDoorSysLines(node_.dir.Read("DOOR.SYS")).size(), 52u);
+  EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upgrade, EndlessUpgradeTest,
+    ::testing::Values(
+        EndlessUpgradeCase{"CallerWaits", false,
+                           "UPGRADE.BAT stopped: still running after 60 "
+                           "seconds",
+                           80s},
+        EndlessUpgradeCase{"CallerHangsUp", true,
+                           "UPGRADE.BAT stopped 10 seconds after the caller "
+                           "left",
+                           25s}),
+    [](const ::testing::TestParamInfo<EndlessUpgradeCase>& p) {
+      return std::string(p.param.name);
+    });
+
+// posix_spawn refuses a name word over 128 KiB (E2BIG): the failure is in
+// the log and LINTEL.ERR, not reported as success, and the number goes back
+// out of the register so that the caller may verify again.
+TEST_F(BoundedWaitTest, UpgradeThatCannotStartIsAFault) {
+  std::vector<std::string> lines = NodeFixture::DoorSysLines();
+  lines[9] = "JOHN " + std::string(200 * 1024, 'Q');
+  node_.WriteLines("DOOR.SYS", lines);
+  const std::string before = node_.dir.Read("DOOR.SYS");
+  DoorProcess door(Options());
+  RunToNumberPrompt(door);
+  door.Type("5551234567");
+  EXPECT_EQ(door.WaitExit(), 0);
+  const std::string log = node_.dir.Read("QORLOG.1");
+  EXPECT_NE(log.find("QORUSED.DAT...... Telephone Number Added\r\n"
+                     "UPGRADE.BAT file could NOT be executed: Argument list "
+                     "too long\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("QORUSED.DAT...... Telephone Number Removed"),
+            std::string::npos);
+  EXPECT_EQ(log.find("has been executed"), std::string::npos);
+  EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
+  EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
+  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].rfind("Lintel: ERROR #  75  in Line 120  ON ", 0), 0u)
+      << err[0];
+  EXPECT_EQ(node_.dir.Read("DOOR.SYS"), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #ifndef QORVETTA_CONSOLE_CONSOLE_H_
 #define QORVETTA_CONSOLE_CONSOLE_H_
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,13 @@ class Console {
   // A descriptor that becomes readable when a key may be waiting, for poll();
   // -1 when the console has no keyboard.
   virtual int WaitFd() const = 0;
+
+  // How long until the console must be served although nothing arrives (a
+  // client that has taken nothing for too long, to be dropped), for a wait's
+  // end; nothing when it needs no such service.
+  virtual std::optional<std::chrono::milliseconds> UntilServiceDue() const {
+    return std::nullopt;
+  }
 
   // Leaves the terminal to a program run on it (the sysop's shell): returns
   // the terminal's descriptor, or -1 when there is no terminal. Resume()

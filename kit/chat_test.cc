@@ -10,15 +10,6 @@
 namespace qorvetta {
 namespace {
 
-size_t Count(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t i = text.find(what); i != std::string::npos;
-       i = text.find(what, i + what.size())) {
-    ++n;
-  }
-  return n;
-}
-
 class ChatTest : public ConnectedSession {
  protected:
   // A ten-digit field that waits as long as it takes.
@@ -217,7 +208,8 @@ int RowHolding(const LocalScreen& screen, std::string_view text) {
 TEST_F(ChatTest, ChatAtAPressEnterPromptKeepsEachLineOnItsOwnRow) {
   PressAt(1, keys::kF10);
   At(2, [this] {
-    for (char c : std::string("hello caller")) console().Press(std::string(1, c));
+    for (char c : std::string("hello caller"))
+      console().Press(std::string(1, c));
     console().Press("\r");
   });
   TypeAt(3, "hi sysop\r");

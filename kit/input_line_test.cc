@@ -14,15 +14,6 @@ namespace {
 
 using InputLineTest = ConnectedSession;
 
-size_t Count(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t i = text.find(what); i != std::string::npos;
-       i = text.find(what, i + what.size())) {
-    ++n;
-  }
-  return n;
-}
-
 TEST_F(InputLineTest, PerCallTimeOutCutsOffACallerWhoKeepsTyping) {
   struct Case {
     const char* name;
@@ -352,7 +343,7 @@ TEST_F(InputLineTest, LostCarrierEndsTheWait) {
   EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
 }
 
-TEST_F(InputLineTest, AWaitingPromptWakesAtMostOncePerSecond) {
+TEST_F(InputLineTest, AWaitingPromptWakesOnlyForItsDeadlines) {
   // Local mode: no line resets, which have waits of their own. Bytes on a
   // line that local mode does not read must not wake it either.
   s().caller.LocalMode = 1;
@@ -367,7 +358,8 @@ TEST_F(InputLineTest, AWaitingPromptWakesAtMostOncePerSecond) {
                            .count();
   EXPECT_EQ(s().InputResult, "-1");
   EXPECT_GE(seconds, 200);
-  EXPECT_LE(clock().waits() - waits_before, seconds + 1);
+  // The status refresh each half minute and the field's own limit.
+  EXPECT_LE(clock().waits() - waits_before, seconds / 30 + 2);
 }
 
 TEST_F(InputLineTest, StatusLineIsRefreshedOnTheHalfMinute) {

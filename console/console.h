@@ -6,8 +6,11 @@
 #ifndef QORVETTA_CONSOLE_CONSOLE_H_
 #define QORVETTA_CONSOLE_CONSOLE_H_
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/environment.h"
 #include "terminal/local_screen.h"
@@ -39,6 +42,13 @@ class Console {
   // -1 when the console has no keyboard.
   virtual int WaitFd() const = 0;
 
+  // How long until the console must be served although nothing arrives (a
+  // client that has taken nothing for too long, to be dropped), for a wait's
+  // end; nothing when it needs no such service.
+  virtual std::optional<std::chrono::milliseconds> UntilServiceDue() const {
+    return std::nullopt;
+  }
+
   // Leaves the terminal to a program run on it (the sysop's shell): returns
   // the terminal's descriptor, or -1 when there is no terminal. Resume()
   // takes the terminal back and redraws the whole screen.
@@ -49,6 +59,16 @@ class Console {
   // sysop's own terminal's), for the program's TERM; "" when not known.
   virtual std::string ShellTerm() const { return ""; }
 };
+
+// The smallest terminal that shows the whole console: rows 1-23 less one
+// (scrolled by a row) and both status rows. A smaller one says so.
+inline constexpr int kMinConsoleRows = 24;
+inline constexpr int kMinConsoleColumns = 80;
+
+// The rows and columns of the terminal device at `path`, looked at without
+// changing it or making it anyone's controlling terminal; nothing when it
+// is not a terminal or tells no size.
+std::optional<std::pair<int, int>> TerminalDeviceSize(const std::string& path);
 
 // A console that shows nothing and has no keys.
 std::unique_ptr<Console> HeadlessConsole();

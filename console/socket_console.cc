@@ -154,6 +154,12 @@ class SocketConsoleImpl : public Console {
 
   int WaitFd() const override { return suspended_ ? -1 : epoll_fd_; }
 
+  std::optional<Millis> UntilServiceDue() const override {
+    if (suspended_ || !client_ || client_->out.empty()) return std::nullopt;
+    const Millis owed_for = Now() - client_->behind_since;
+    return std::max(Millis(0), Millis(kStallLimit) - owed_for);
+  }
+
   int Suspend() override {
     if (suspended_) return shell_.slave();
     Service();
@@ -381,8 +387,8 @@ class SocketConsoleImpl : public Console {
   void ForwardShellOutput(bool all) {
     if (shell_.master() < 0) return;
     char buffer[4096];
-    while (client_->out.size() < (all ? kMaxPendingOutput
-                                      : kMaxPendingOutput / 2)) {
+    while (client_->out.size() <
+           (all ? kMaxPendingOutput : kMaxPendingOutput / 2)) {
       const ssize_t n = ReadNow(shell_.master(), buffer, sizeof buffer);
       if (n <= 0) {
         if (n < 0) EndShell();

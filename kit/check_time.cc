@@ -1,5 +1,7 @@
 #include "kit/check_time.h"
 
+#include <algorithm>
+
 #include "kit/carrier_watch.h"
 #include "kit/door_exit.h"
 #include "kit/door_line.h"
@@ -13,8 +15,22 @@ namespace {
 
 constexpr int kDefaultKeyboardTimeout = 300;
 
+// Seconds of silence in which each pass resets the line.
+struct ResetWindow {
+  int32_t first;
+  int32_t last;
+};
+constexpr ResetWindow kResetWindows[] = {{50, 55}, {110, 115}};
+
 bool InResetWindow(int32_t idle) {
-  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  for (const ResetWindow& w : kResetWindows) {
+    if (idle >= w.first && idle <= w.last) return true;
+  }
+  return false;
+}
+
+int KeyboardTimeoutOf(const Session& s) {
+  return s.KeyboardTimeout < 60 ? kDefaultKeyboardTimeout : s.KeyboardTimeout;
 }
 
 // "Keyboard timeout after 5.0 minutes . . ." for 300 seconds.
@@ -60,7 +76,7 @@ void CheckTime(Session& s, int32_t& last_activity) {
   const int32_t now = SecondsOfDay(s.Now());
   if (last_activity < 1) last_activity = now;
   const int32_t idle = SecondsSince(last_activity, now);
-  if (s.KeyboardTimeout < 60) s.KeyboardTimeout = kDefaultKeyboardTimeout;
+  s.KeyboardTimeout = KeyboardTimeoutOf(s);
 
   if (idle > s.KeyboardTimeout) {
     NewLines(s.out, 2);
@@ -74,6 +90,26 @@ void CheckTime(Session& s, int32_t& last_activity) {
   if (s.caller.MinutesLeftNow < 2 || s.com.send_time_up()) TimeExpired(s);
   s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
   if (InResetWindow(idle) && s.caller.LocalMode == 0) ResetLine(s);
+}
+
+int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
+                                  int32_t now) {
+  // No last activity yet: the next call takes its own second as one. Time
+  // used up: the next call ends the door.
+  if (last_activity < 1 || s.caller.MinutesLeftNow < 2 ||
+      s.com.send_time_up()) {
+    return 1;
+  }
+  const int32_t idle = SecondsSince(last_activity, now);
+  int32_t seconds = std::max(1, KeyboardTimeoutOf(s) + 1 - idle);
+  if (s.caller.LocalMode == 0) {
+    for (const ResetWindow& w : kResetWindows) {
+      if (idle + 1 <= w.last) {
+        seconds = std::min(seconds, std::max(1, w.first - idle));
+      }
+    }
+  }
+  return seconds;
 }
 
 }  // namespace qorvetta

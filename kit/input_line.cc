@@ -1,5 +1,6 @@
 #include "kit/input_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -85,7 +86,10 @@ void ToggleLocalDisplay(Session& s) {
     local.SetCursor(1, 1);
     local.SetCursorVisible(true);
     ShowStatusLine(s);
+    // The caller's screen as it is now, not a blank one until the next.
+    ShowHiddenCallerScreen(s);
   } else {
+    HideCallerScreen(s);
     s.caller.LocalScreen = 0;
     local.SetWindow(1, 25);
     local.SetColour(7, 0);
@@ -111,8 +115,12 @@ class Field {
            Length() >= static_cast<size_t>(args_.MaxLength);
   }
   // Handles one pass; true when the call has ended. `took_input` tells
-  // whether a byte or a key was taken.
-  bool Pass(bool& took_input);
+  // whether a byte or a key was taken. Without `look_at_input` (the clock
+  // alone woke the field: nothing is waiting and the line has not hung up)
+  // the line and the keyboard are not read.
+  bool Pass(bool& took_input, bool look_at_input);
+  // Seconds from now to the next second in which a pass acts with no input.
+  int32_t SecondsToNextTimedPass() const;
   // Types one printable key; true when the field ended on being full.
   bool TypeCharacter(const std::string& line_key, const std::string& local_key);
   void Backspace();
@@ -143,16 +151,37 @@ void Field::Run() {
                .column = args_.PromptColumn,
                .codes = 1});
   start_column_ = s_.out.CursorColumn;
+  bool look_at_input = true;
   for (;;) {
     bool took_input = false;
-    if (Pass(took_input)) return;
-    // Nothing arrived: sleep until input or the next second, the first
-    // moment at which any of the clock's checks could come out differently.
-    if (!took_input) WaitForInputOrNextSecond(s_);
+    if (Pass(took_input, look_at_input)) return;
+    look_at_input = true;
+    if (took_input) continue;
+    // Nothing arrived: sleep until input or the first second at which one of
+    // the clock's checks comes out differently. A pass in any second before
+    // it would do nothing.
+    const int32_t slept_from = Now(s_);
+    look_at_input = WaitForInputOrSecond(s_, SecondsToNextTimedPass());
+    // Those passes would have seen a second that is no half minute, after
+    // which the next half minute refreshes the status line again.
+    if (SecondsSince(slept_from, Now(s_)) >= 2) status_refreshed_ = false;
   }
 }
 
-bool Field::Pass(bool& took_input) {
+int32_t Field::SecondsToNextTimedPass() const {
+  const int32_t now = Now(s_);
+  int32_t seconds =
+      std::min(SecondsUntilCheckTimeActs(s_, s_.LastActivity, now),
+               30 - now % 30);  // the status refresh
+  if (args_.TimeLimitSeconds != 0) {
+    const int32_t elapsed = SecondsSince(start_time_, now);
+    seconds = std::min(
+        seconds, std::max(1, std::abs(args_.TimeLimitSeconds) + 1 - elapsed));
+  }
+  return seconds;
+}
+
+bool Field::Pass(bool& took_input, bool look_at_input) {
   CheckTime(s_, s_.LastActivity);
   CarrierCheckpoint(s_);
 
@@ -168,12 +197,13 @@ bool Field::Pass(bool& took_input) {
   CarrierCheckpoint(s_);
 
   const bool local_mode = s_.caller.LocalMode != 0;
-  if ((!local_mode && s_.com.ComNoCarrier()) || s_.com.StopRequested()) {
+  if ((!local_mode && look_at_input && s_.com.ComNoCarrier()) ||
+      s_.com.StopRequested()) {
     CarrierLost(s_);
   }
 
   std::string line_key;
-  if (!local_mode) {
+  if (!local_mode && look_at_input) {
     const int byte = s_.com.ComReceiveByte();
     // A NUL byte is no key, but the bytes behind it may already have been
     // read off the device: going to sleep now would leave them waiting.
@@ -181,7 +211,8 @@ bool Field::Pass(bool& took_input) {
     line_key.assign(1, static_cast<char>(byte));
     if (s_.FossilMode == 1 && line_key == "*") line_key.clear();
   }
-  const std::string local_key = s_.console().ReadKey();
+  const std::string local_key =
+      look_at_input ? s_.console().ReadKey() : std::string();
   if (!local_key.empty()) took_input = true;
 
   if (IsBackspace(line_key) || IsBackspace(local_key)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/input_line.h"
+#include "kit/waits.h"
 #include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
@@ -36,7 +37,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class TimedEventsTest : public ConnectedSession,
                         public ::testing::WithParamInterface<Case> {
  protected:
-  // "hh:mm:ss what" for each event, "hh:mm:ss end <result>" last.
+  // "hh:mm:ss what" for each event, "hh:mm:ss end <result>" last; the
+  // field's sleeps in `waits`.
   std::vector<std::string> Run(const Case& c) {
     Restart(c.start);
     AllowDoorEnd();
@@ -59,6 +61,7 @@ class TimedEventsTest : public ConnectedSession,
     if (c.home_at_10s) PressAt(10.25, keys::kHome);
     InputArguments args = NumberField();
     args.TimeLimitSeconds = c.time_limit;
+    const int waits_before = clock().waits();
     try {
       InputLine(s(), args);
       note("end " + s().InputResult);
@@ -67,8 +70,11 @@ class TimedEventsTest : public ConnectedSession,
     }
     console().on_present = nullptr;
     line().on_open_or_close = nullptr;
+    waits = clock().waits() - waits_before;
     return events;
   }
+
+  int waits = 0;
 };
 
 TEST_P(TimedEventsTest, EachFallsOnItsSecond) {
@@ -77,6 +83,9 @@ TEST_P(TimedEventsTest, EachFallsOnItsSecond) {
   std::string all;
   for (const std::string& e : events) all += "\"" + e + "\",\n";
   EXPECT_EQ(events, c.events) << all;
+  // It sleeps from one event to the next (a line reset's pause is the sleep
+  // before its open), and once for each key: not once a second.
+  EXPECT_LE(waits, static_cast<int>(events.size()) + 2) << waits;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "00:04:30 status",  "00:05:00 status", "00:05:04 close",
                        "00:05:04 end door"}}),
     [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+// A console that must be served by a moment (a stalled attach client to
+// drop) ends a longer wait in the first whole second after that moment.
+TEST_F(ConnectedSession, AWaitEndsInTheSecondAfterTheConsoleIsDue) {
+  s().caller.LocalMode = 1;
+  clock().Advance(std::chrono::milliseconds(250));  // 10:00:00.250
+  console().service_due = std::chrono::milliseconds(5000);
+  EXPECT_FALSE(WaitForInputOrSecond(s(), 30));
+  EXPECT_EQ(clock().Monotonic(), std::chrono::milliseconds(6000));
+  console().service_due = std::chrono::milliseconds(750);  // at 10:00:06.750
+  EXPECT_FALSE(WaitForInputOrSecond(s(), 30));
+  EXPECT_EQ(ClockHhMmSs(clock().Now()), "10:00:07");
+  console().service_due.reset();
+  EXPECT_FALSE(WaitForInputOrSecond(s(), 3));
+  EXPECT_EQ(ClockHhMmSs(clock().Now()), "10:00:10");
+}
 
 }  // namespace
 }  // namespace qorvetta

@@ -1,5 +1,6 @@
 #include "kit/waits.h"
 
+#include <algorithm>
 #include <array>
 
 #include "kit/carrier_watch.h"
@@ -32,14 +33,24 @@ void DelayOrLocalKey(Session& s, int seconds) {
   }
 }
 
-void WaitForInputOrNextSecond(Session& s) {
+bool WaitForInputOrSecond(Session& s, int32_t seconds) {
   PresentLocalScreen(s);
   // In local mode the line is not read, so bytes on it must not wake the
   // loop (it would spin on them).
   const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;
-  const std::array<int, 3> fds = {line_fd, s.console().WaitFd(),
-                                  s.com.StopFd()};
-  s.clock().Wait(fds, s.clock().UntilNextSecond());
+  const std::array<int, 4> fds = {line_fd, s.console().WaitFd(), s.com.StopFd(),
+                                  s.com.HangupFd()};
+  const std::chrono::milliseconds next = s.clock().UntilNextSecond();
+  std::chrono::milliseconds timeout =
+      next + std::chrono::seconds(std::max(seconds, 1) - 1);
+  // The console's own deadline is met in the first whole second after it,
+  // as a pass in every second met it.
+  if (const auto due = s.console().UntilServiceDue()) {
+    const int64_t late = std::max<int64_t>(0, (*due - next).count() + 1);
+    timeout = std::min(
+        timeout, next + std::chrono::milliseconds((late + 999) / 1000 * 1000));
+  }
+  return s.clock().Wait(fds, timeout);
 }
 
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {

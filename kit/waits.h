@@ -5,6 +5,7 @@
 #define QORVETTA_KIT_WAITS_H_
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "kit/session.h"
@@ -21,9 +22,11 @@ void Delay(Session& s, int seconds);
 // consumed).
 void DelayOrLocalKey(Session& s, int seconds);
 
-// Sleeps until a byte may be waiting on the line, a key on the console, or the
-// clock's next whole second, whichever comes first.
-void WaitForInputOrNextSecond(Session& s);
+// Sleeps until a byte may be waiting on the line (or it hung up), a key on
+// the console, a signal that ends the call, or the start of the clock's
+// `seconds`-th whole second from now (1: the next one), whichever comes
+// first. True when something other than the clock woke it.
+bool WaitForInputOrSecond(Session& s, int32_t seconds);
 
 // A short pause while the door waits on another process (a lock on a shared
 // file): a caller who hangs up meanwhile ends the door as a lost carrier

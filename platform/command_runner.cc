@@ -1,8 +1,8 @@
 #include "platform/command_runner.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -283,7 +283,8 @@ class PosixCommandRunner : public CommandRunner {
                        {kill_at ? -1 : hang_up_fd, POLLIN, 0}};
       const int timeout = pidfd >= 0 ? 1000 : 100;
       const int ready = poll(fds, 2, timeout);
-      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 && !kill_at) {
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 &&
+          !kill_at) {
         kill(-pid, SIGHUP);
         kill(-pid, SIGCONT);
         kill_at = Clock::now() + std::chrono::seconds(1);

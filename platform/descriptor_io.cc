@@ -37,9 +37,10 @@ ssize_t WriteNow(int fd, std::string_view bytes) {
   if (bytes.empty()) return 0;
   bool socket = true;
   for (;;) {
-    const ssize_t n = socket ? send(fd, bytes.data(), bytes.size(),
-                                    MSG_DONTWAIT | MSG_NOSIGNAL)
-                             : write(fd, bytes.data(), bytes.size());
+    const ssize_t n =
+        socket ? send(fd, bytes.data(), bytes.size(),
+                      MSG_DONTWAIT | MSG_NOSIGNAL)
+               : write(fd, bytes.data(), bytes.size());
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (socket && errno == ENOTSOCK) {

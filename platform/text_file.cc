@@ -239,7 +239,8 @@ std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
 
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines,
-                     const FileIdentity& read_from, std::string_view line_end) {
+                     const FileIdentity& read_from,
+                     std::string_view line_end) {
   const std::string bytes = Joined(lines, line_end);
 
   // A trusted link is followed so that the link itself stays in place; the

@@ -51,6 +51,8 @@ bool Com::StopRequested() const { return StopSignalSeen(); }
 
 int Com::StopFd() const { return StopSignalFd(); }
 
+int Com::HangupFd() const { return HangupSeen() ? -1 : HangupSignalFd(); }
+
 void Com::ComSetDtr(int raised) {
   if (port_) port_->SetDtr(raised != 0);
 }

@@ -53,6 +53,10 @@ class Com {
   bool StopRequested() const;
   // For poll(): readable once the door has been told to stop.
   int StopFd() const;
+  // For poll(): readable when a hang-up or stop signal arrives; -1 once one
+  // has (the line then reports the carrier gone), so a wait never spins on
+  // it.
+  int HangupFd() const;
   void ComSetDtr(int raised);
   // Sends the bytes in order, in the caller's character set. At the first
   // byte that cannot be sent, or when the carrier is gone afterwards, stops

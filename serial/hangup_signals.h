@@ -27,6 +27,10 @@ bool StopSignalSeen();
 // still ends at once. -1 before InstallHangupSignals.
 int StopSignalFd();
 
+// The same for any of the five, so that a wait on the line that began just
+// before the signal still ends at once. -1 before InstallHangupSignals.
+int HangupSignalFd();
+
 // Forgets the signals seen (tests).
 void ClearHangupSeen();
 

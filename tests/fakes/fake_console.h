@@ -3,8 +3,10 @@
 #ifndef QORVETTA_TESTS_FAKES_FAKE_CONSOLE_H_
 #define QORVETTA_TESTS_FAKES_FAKE_CONSOLE_H_
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -29,6 +31,9 @@ class FakeConsole : public Console {
   }
   void DiscardKeys() override { keys.clear(); }
   int WaitFd() const override { return kFd; }
+  std::optional<std::chrono::milliseconds> UntilServiceDue() const override {
+    return service_due;
+  }
   int Suspend() override {
     ++suspends;
     return terminal_fd;
@@ -45,6 +50,7 @@ class FakeConsole : public Console {
   int resumes = 0;
   int terminal_fd = -1;  // what Suspend() hands a shell; -1: no terminal
   std::function<void()> on_present;  // called after each Present
+  std::optional<std::chrono::milliseconds> service_due;
 };
 
 // PC key texts of the extended keys, for tests.

@@ -5,7 +5,9 @@ namespace qorvetta {
 SessionHarness::SessionHarness(std::string command_line, LocalTime start)
     : clock(start),
       s(Platform{clock, env, runner, console, ports}, std::move(command_line)) {
-  clock.AddSource(MemoryLine::kFd, [this] { return !line().input.empty(); });
+  // As poll() reports a hang-up, a line whose carrier is gone is ready.
+  clock.AddSource(MemoryLine::kFd,
+                  [this] { return !line().input.empty() || !line().carrier; });
   clock.AddSource(FakeConsole::kFd, [this] { return !console.keys.empty(); });
 }
 

@@ -1,0 +1,112 @@
+// The real door on a clock that runs ten times as fast (libfaketime, which
+// speeds up the door's sleeps as well), from 23:58:40: left alone at the
+// number prompt it resets the line three times in each silence window, ends
+// the prompt after its limit, across midnight, and wakes only for those
+// deadlines, not once a second.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
+#include "tests/fakes/node_fixture.h"
+
+namespace qorvetta {
+namespace {
+
+constexpr double kSpeed = 10;
+
+std::string FakeTimeLibrary() {
+  for (const char* dir :
+       {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+        "/usr/lib/i386-linux-gnu", "/usr/lib"}) {
+    const std::string path = std::string(dir) + "/faketime/libfaketime.so.1";
+    if (std::filesystem::exists(path)) return path;
+  }
+  return "";
+}
+
+// The door's voluntary context switches so far: its sleeps.
+long Sleeps(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      return std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return -1;
+}
+
+TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
+  const std::string library = FakeTimeLibrary();
+  if (library.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  NodeFixture node;
+  node.WriteStandardNode();
+  DoorProcess::Options o;
+  o.node_dir = node.dir.path();
+  o.args = {node.dir / "door.cfg"};
+  o.env = {{"LD_PRELOAD", library},
+           {"FAKETIME", "@2026-12-23 23:58:40 x10"},
+           // A sanitizer build must let the library come first.
+           {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  DoorProcess door(o);
+  RunToNumberPrompt(door);
+  const auto prompt = std::chrono::steady_clock::now();
+  const long sleeps_at_prompt = Sleeps(door.pid());
+  auto fake_seconds = [prompt] {
+    return kSpeed * std::chrono::duration<double>(
+                        std::chrono::steady_clock::now() - prompt)
+                        .count();
+  };
+
+  // The line's settings go back to the pseudo-terminal's own (canonical)
+  // while a reset has it closed; three resets in a row keep it so for six
+  // seconds but for a moment between them, shorter than a look here.
+  struct Closed {
+    double from;
+    double to;
+  };
+  std::vector<Closed> closed;
+  long sleeps_before_end = -1;
+  while (!door.WaitFor("reloads", 20ms) && fake_seconds() < 400) {
+    const double at = fake_seconds();
+    if ((DeviceSettings(door.line_device()).c_lflag & ICANON) != 0) {
+      if (!closed.empty() && at - closed.back().to < 1) {
+        closed.back().to = at;
+      } else {
+        closed.push_back({at, at});
+      }
+    }
+    if (at < 290) sleeps_before_end = Sleeps(door.pid());
+  }
+  const double end = fake_seconds();
+  EXPECT_EQ(door.WaitExit(), 0);
+
+  // Silent for 50 and 110 whole seconds of the clock (the prompt began
+  // within a second before), then again after each 2-second reset: closed
+  // from 50 to 56 and from 110 to 116.
+  ASSERT_EQ(closed.size(), 2u);
+  for (size_t i = 0; i < closed.size(); ++i) {
+    const double start = i == 0 ? 50 : 110;
+    EXPECT_GT(closed[i].from, start - 1.5) << i;
+    EXPECT_LT(closed[i].from, start + 1) << i;
+    EXPECT_GT(closed[i].to, start + 4.5) << i;
+    EXPECT_LT(closed[i].to, start + 6.5) << i;
+  }
+  // The prompt's 299 seconds are over in the 300th.
+  EXPECT_GT(end, 298.5);
+  EXPECT_LT(end, 302);
+  // Ten status refreshes, six resets and their pauses: about twenty sleeps
+  // in five minutes, where a sleep each second made three hundred.
+  ASSERT_GE(sleeps_before_end, 0);
+  EXPECT_LT(sleeps_before_end - sleeps_at_prompt, 60);
+}
+
+}  // namespace
+}  // namespace qorvetta

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/environment.h"
 #include "terminal/local_screen.h"
@@ -58,6 +59,16 @@ class Console {
   // sysop's own terminal's), for the program's TERM; "" when not known.
   virtual std::string ShellTerm() const { return ""; }
 };
+
+// The smallest terminal that shows the whole console: rows 1-23 less one
+// (scrolled by a row) and both status rows. A smaller one says so.
+inline constexpr int kMinConsoleRows = 24;
+inline constexpr int kMinConsoleColumns = 80;
+
+// The rows and columns of the terminal device at `path`, looked at without
+// changing it or making it anyone's controlling terminal; nothing when it
+// is not a terminal or tells no size.
+std::optional<std::pair<int, int>> TerminalDeviceSize(const std::string& path);
 
 // A console that shows nothing and has no keys.
 std::unique_ptr<Console> HeadlessConsole();

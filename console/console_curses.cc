@@ -383,15 +383,16 @@ class CursesConsole : public Console {
     layout.rows = std::min(lines, kRows);
     layout.columns = std::min(cols, kColumns);
     layout.caller_rows = std::max(0, std::min(23, layout.rows - 2));
-    layout.too_small = lines < kRows - 1 || cols < kColumns;
+    layout.too_small = lines < kMinConsoleRows || cols < kMinConsoleColumns;
     return layout;
   }
 
   void DrawTooSmall(const Layout& layout) {
-    const std::string notice = " Terminal too small: the console needs 80 x 24, "
-                               "this is " +
-                               std::to_string(COLS) + " x " +
-                               std::to_string(LINES) + " ";
+    const std::string notice =
+        " Terminal too small: the console needs " +
+        std::to_string(kMinConsoleColumns) + " x " +
+        std::to_string(kMinConsoleRows) + ", this is " + std::to_string(COLS) +
+        " x " + std::to_string(LINES) + " ";
     wattr_set(stdscr, A_REVERSE, 0, nullptr);
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), layout.columns);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);

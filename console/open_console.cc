@@ -4,6 +4,7 @@
 // and output when they are a terminal and are not the line. Whatever cannot be
 // opened gives a headless console: the door runs on without a local screen.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -29,6 +30,18 @@ std::string TermFor(const Environment& env, const std::string& device) {
 }
 
 }  // namespace
+
+std::optional<std::pair<int, int>> TerminalDeviceSize(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  winsize size{};
+  const bool known = isatty(fd) && ioctl(fd, TIOCGWINSZ, &size) == 0 &&
+                     size.ws_row > 0 && size.ws_col > 0;
+  close(fd);
+  if (!known) return std::nullopt;
+  return std::make_pair(static_cast<int>(size.ws_row),
+                        static_cast<int>(size.ws_col));
+}
 
 std::unique_ptr<Console> OpenConsole(const Environment& env,
                                      bool stdio_is_line) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
@@ -237,8 +238,18 @@ void CheckConsole(Report& r, const Environment& env) {
   if (PathKind(*console) == FileKind::kMissing) {
     r.Problem("the console device " + *console +
               " does not exist: the door runs without a console");
-  } else {
-    r.Line("the terminal " + *console);
+    return;
+  }
+  r.Line("the terminal " + *console);
+  if (const auto size = TerminalDeviceSize(*console);
+      size && (size->first < kMinConsoleRows ||
+               size->second < kMinConsoleColumns)) {
+    r.Warning("the terminal " + *console + " is " +
+              std::to_string(size->second) + " x " +
+              std::to_string(size->first) + ": the console needs " +
+              std::to_string(kMinConsoleColumns) + " x " +
+              std::to_string(kMinConsoleRows) +
+              " to show the caller's screen and both status rows");
   }
 }
 

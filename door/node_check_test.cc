@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -437,6 +438,32 @@ TEST_F(NodeCheckTest, ConsoleSocketStateIsReported) {
   env_.Set("LINTEL_CONSOLE", "listen:" + (dir_ / "QORVETTA.TXT"));
   EXPECT_FALSE(Check());
   EXPECT_TRUE(Says("is a file, not a socket")) << report_;
+}
+
+TEST_F(NodeCheckTest, ConsoleTerminalTooSmallIsWarned) {
+  const struct {
+    unsigned short rows, columns;
+    bool warned;
+  } cases[] = {{24, 80, false}, {25, 132, false}, {23, 80, true},
+               {40, 79, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    int master = -1, slave = -1;
+    char name[128];
+    winsize size{};
+    size.ws_row = c.rows;
+    size.ws_col = c.columns;
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, &size), 0);
+    env_.Set("LINTEL_CONSOLE", name);
+    EXPECT_TRUE(Check()) << report_;  // a warning, not a problem
+    EXPECT_EQ(Says("WARNING: the terminal " + std::string(name) + " is " +
+                   std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                   ": the console needs 80 x 24"),
+              c.warned)
+        << report_;
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace

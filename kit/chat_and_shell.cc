@@ -61,9 +61,24 @@ class ConsoleSuspension {
 
 }  // namespace
 
+void HideCallerScreen(Session& s) { s.hidden_local = s.local; }
+
+void ShowHiddenCallerScreen(Session& s) {
+  for (int row = 1; row <= 23; ++row) {
+    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+      s.local.PutCell(row, column, s.hidden_local.GetCell(row, column));
+    }
+  }
+  s.local.SetCursor(s.hidden_local.cursor_row(),
+                    s.hidden_local.cursor_column());
+}
+
 void SysopChat(Session& s) {
   CallerRecord& c = s.caller;
   const Int saved_local_screen = c.LocalScreen;
+  // The screen saved and repainted afterwards is the caller's, even when
+  // the sysop's display was off.
+  if (saved_local_screen == 0) ShowHiddenCallerScreen(s);
   c.LocalScreen = -1;
   const SavedState saved(s);
   ClearScreen(s.out, 0);
@@ -105,6 +120,7 @@ void SysopChat(Session& s) {
   s.ChatActive = 0;
   c.LocalScreen = saved_local_screen;
   if (c.LocalScreen == 0) {
+    HideCallerScreen(s);
     s.local.SetColour(7, 0);
     s.local.SetWindow(1, 25);
     s.local.ClearAll();

@@ -13,6 +13,12 @@ void SysopShell(Session& s);
 // Writes rows 1 to 23 of `copy` to both sides.
 void RepaintScreen(Session& s, const ScreenCopy& copy);
 
+// The local display going off: what the caller sees is kept in the hidden
+// copy from now on. Coming back on: the local screen shows rows 1 to 23 as
+// the caller has them, and the output position.
+void HideCallerScreen(Session& s);
+void ShowHiddenCallerScreen(Session& s);
+
 }  // namespace qorvetta
 
 #endif  // QORVETTA_KIT_CHAT_AND_SHELL_H_

@@ -10,15 +10,6 @@
 namespace qorvetta {
 namespace {
 
-size_t Count(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t i = text.find(what); i != std::string::npos;
-       i = text.find(what, i + what.size())) {
-    ++n;
-  }
-  return n;
-}
-
 class ChatTest : public ConnectedSession {
  protected:
   // A ten-digit field that waits as long as it takes.
@@ -142,6 +133,23 @@ TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
   EXPECT_EQ(s().caller.LocalScreen, 0);
 }
 
+TEST_F(ChatTest, ChatWithTheDisplayOffRepaintsTheCallersScreen) {
+  PressAt(0.5, keys::kF9);  // the sysop's display off
+  At(1, [this] {
+    DisplayText(s().out, "the caller's text", {.row = 7, .column = 3});
+    console().Press(keys::kF10);
+  });
+  PressAt(2, keys::kEsc);
+  TypeAt(3, "\r");  // the chat's press-Enter: the repaint
+  TypeAt(4, "\r");
+  InputLine(s(), Field());
+  const std::string sent = line().TakeSent();
+  const size_t repaint = sent.rfind("\x1b[2J");
+  ASSERT_NE(repaint, std::string::npos);
+  EXPECT_NE(sent.find("the caller's text", repaint), std::string::npos);
+  EXPECT_EQ(s().caller.LocalScreen, 0);
+}
+
 TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
   struct Case {
     const char* name;
@@ -200,7 +208,8 @@ int RowHolding(const LocalScreen& screen, std::string_view text) {
 TEST_F(ChatTest, ChatAtAPressEnterPromptKeepsEachLineOnItsOwnRow) {
   PressAt(1, keys::kF10);
   At(2, [this] {
-    for (char c : std::string("hello caller")) console().Press(std::string(1, c));
+    for (char c : std::string("hello caller"))
+      console().Press(std::string(1, c));
     console().Press("\r");
   });
   TypeAt(3, "hi sysop\r");

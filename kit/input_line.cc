@@ -86,7 +86,10 @@ void ToggleLocalDisplay(Session& s) {
     local.SetCursor(1, 1);
     local.SetCursorVisible(true);
     ShowStatusLine(s);
+    // The caller's screen as it is now, not a blank one until the next.
+    ShowHiddenCallerScreen(s);
   } else {
+    HideCallerScreen(s);
     s.caller.LocalScreen = 0;
     local.SetWindow(1, 25);
     local.SetColour(7, 0);

@@ -6,21 +6,13 @@
 #include <string>
 
 #include "platform/fault.h"
+#include "screen/display_text.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {
 namespace {
 
 using InputLineTest = ConnectedSession;
-
-size_t Count(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t i = text.find(what); i != std::string::npos;
-       i = text.find(what, i + what.size())) {
-    ++n;
-  }
-  return n;
-}
 
 TEST_F(InputLineTest, PerCallTimeOutCutsOffACallerWhoKeepsTyping) {
   struct Case {
@@ -316,6 +308,25 @@ TEST_F(InputLineTest, F9TurnsTheLocalDisplayBackOn) {
   EXPECT_EQ(s().caller.LocalScreen, -1);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(s().local.window_bottom(), 23);
+}
+
+TEST_F(InputLineTest, F9BackOnShowsTheCallersScreenAsItIsNow) {
+  DisplayText(s().out, "before", {.row = 3, .column = 1});
+  PressAt(1, keys::kF9);  // off
+  At(2, [this] {
+    EXPECT_EQ(s().local.RowText(3).substr(0, 6), std::string(6, ' '));
+    // What the caller is shown meanwhile ...
+    DisplayText(s().out, "while off", {.row = 5, .column = 10});
+    console().Press(keys::kF9);  // on
+  });
+  At(3, [this] {
+    // ... is on the sysop's screen at once, with what was there before.
+    EXPECT_EQ(s().local.RowText(3).substr(0, 6), "before");
+    EXPECT_EQ(s().local.RowText(5).substr(9, 9), "while off");
+    EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
+    console().Press(keys::kEnter);
+  });
+  InputLine(s(), NumberField());
 }
 
 TEST_F(InputLineTest, F8DropsTheCallerBackToTheBbs) {

@@ -13,7 +13,9 @@ Session::Session(const Platform& platform, std::string command_line)
       clock_(platform.clock),
       env_(platform.env),
       runner_(platform.runner),
-      console_(platform.console) {}
+      console_(platform.console) {
+  out.hidden = &hidden_local;
+}
 
 bool Session::CommandLineLocal() const {
   std::istringstream words(UpperCase(CommandLine));

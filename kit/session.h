@@ -53,6 +53,8 @@ class Session {
 
   CallerRecord caller;
   LocalScreen local;  // the sysop's screen model
+  // The caller's screen as it goes on while the local display is off.
+  LocalScreen hidden_local;
   Com com;            // the line
   std::string InputResult;
   Output out;  // CursorRow, CursorColumn, LiteralOnce, both screens

@@ -70,9 +70,9 @@ void SendWhole(Session& s, const std::string& path) {
       ++lines;
     }
   }
-  if (s.caller.LocalScreen == -1) {
-    s.local.Write(joined);
-    s.local.Write("\r\n");
+  if (LocalScreen* side = SysopSide(s.out)) {
+    side->Write(joined);
+    side->Write("\r\n");
   }
   CarrierCheckpoint(s);
   if (s.caller.LocalMode == 0) {
@@ -89,10 +89,10 @@ void SendPaged(Session& s, const std::string& path) {
   int line_count = 1;
   std::string sent;
   while (std::optional<std::string> line = file.ReadLine()) {
-    if (s.caller.LocalScreen == -1) {
-      s.local.SetColour(15, 0);
-      s.local.Write(*line);
-      s.local.Write("\r\n");
+    if (LocalScreen* side = SysopSide(s.out)) {
+      side->SetColour(15, 0);
+      side->Write(*line);
+      side->Write("\r\n");
     }
     if (s.caller.LocalMode == 0) {
       sent.assign(*line);

@@ -14,15 +14,6 @@ const std::string kContinueOrExit = "Continue or (";
 const std::string kPressEnter = ") to Continue \x1b[0m";
 const std::string kClear = "\x1b[2J";
 
-size_t Count(const std::string& text, std::string_view what) {
-  size_t n = 0;
-  for (size_t i = text.find(what); i != std::string::npos;
-       i = text.find(what, i + what.size())) {
-    ++n;
-  }
-  return n;
-}
-
 std::string NumberedLines(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\r\n";
@@ -106,9 +97,9 @@ TEST_F(ShowFileTest, EachPagedLineEndsWithAZeroByteAndCrLf) {
   ShowFile(s(), name, 0, 1);
   const std::string sent = line().TakeSent();
   // The file's clear homes the caller's cursor on every kind of terminal.
-  EXPECT_NE(sent.find(std::string(
-                "\x1b[1;31mred\0\r\n\x1b[2J\x1b[Hplain\0\r\n", 28)),
-            std::string::npos);
+  EXPECT_NE(
+      sent.find(std::string("\x1b[1;31mred\0\r\n\x1b[2J\x1b[Hplain\0\r\n", 28)),
+      std::string::npos);
   EXPECT_EQ(s().out.CursorRow, 3);
   // The local console interprets the file's sequences: 2J cleared it.
   EXPECT_EQ(s().local.RowText(1).substr(0, 5), "plain");

@@ -226,6 +226,27 @@ TEST_F(ShellTest, ShellGetsTheTerminalsTypeAndIsHungUpWhenTold) {
   for (int fd : {sv[0], stop[0], stop[1]}) close(fd);
 }
 
+// An interactive shell that is not yet in the terminal's foreground stops
+// itself with SIGTTIN and waits to be continued: the door continues it
+// rather than wait for ever.
+TEST_F(ShellTest, AShellThatStopsItselfIsContinued) {
+  const std::string shell =
+      Script("myshell", "kill -TTIN $$\necho \"resumed\"\n");
+  setenv("SHELL", shell.c_str(), 1);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
+  close(sv[1]);
+  std::string seen;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(sv[0], buf, sizeof buf)) > 0) {
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  close(sv[0]);
+  EXPECT_EQ(seen, "resumed\n");
+}
+
 TEST_F(ShellTest, AShellThatCannotStartIsAFault) {
   setenv("SHELL", (dir_ / "no-such-shell").c_str(), 1);
   try {

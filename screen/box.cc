@@ -114,11 +114,11 @@ void DrawBox(Output& out, const Box& box, std::string& title) {
 void ClearToEol(Output& out, int row, int column, int background) {
   if (row < 1 || row > 23 || column < 1 || column > 80) return;
   const std::string erase = AnsiColourSequence(out, 15, background) + "\x1b[0K";
-  if (out.caller.LocalScreen == -1) {
+  if (LocalScreen* side = SysopSide(out)) {
     // The console device gets no line end after it: on row 23, the text
     // window's last row, it would scroll the sysop's screen up a line.
-    out.local.SetCursor(row, column);
-    out.local.Write(erase);
+    side->SetCursor(row, column);
+    side->Write(erase);
   }
   if (out.caller.LocalMode == 0) {
     Piece(out, "", 0, 0, row, column);

@@ -57,9 +57,9 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
     line_text = visible;
   }
 
-  if (out.caller.LocalScreen == -1) {
-    out.local.SetCursor(out.CursorRow, out.CursorColumn);
-    out.local.Write(line_text);
+  if (LocalScreen* side = SysopSide(out)) {
+    side->SetCursor(out.CursorRow, out.CursorColumn);
+    side->Write(line_text);
   }
   if (out.caller.LocalMode == 0) {
     if (show.beep != 0) line_text.push_back('\a');
@@ -98,28 +98,28 @@ void ClearScreen(Output& out, int& background) {
   if (out.caller.LocalMode == 0) {
     out.com.ComSendString(out.caller.Ansi == -1 ? clear_text : "\f");
   }
-  if (out.caller.LocalScreen == -1) {
-    out.local.SetCursor(1, 1);
+  if (LocalScreen* side = SysopSide(out)) {
+    side->SetCursor(1, 1);
     if (out.caller.Ansi == -1) {
-      out.local.Write(clear_text + "\r\n");
+      side->Write(clear_text + "\r\n");
     } else {
-      out.local.SetColour(15, background);
-      out.local.SetWindow(1, kLastTextRow);
-      out.local.ClearWindow();
+      side->SetColour(15, background);
+      side->SetWindow(1, kLastTextRow);
+      side->ClearWindow();
     }
-    if (out.ShowStatusLine) out.ShowStatusLine();
+    if (side == &out.local && out.ShowStatusLine) out.ShowStatusLine();
   }
 }
 
 void NewLines(Output& out, int count) {
   for (int k = 0; k < count; ++k) {
     if (out.caller.LocalMode == 0) out.com.ComSendString("\r\n");
-    if (out.caller.LocalScreen == -1) {
+    if (LocalScreen* side = SysopSide(out)) {
       // From the output position: a text that filled column 80 has already
       // taken the local cursor to the next row.
-      out.local.SetCursor(std::clamp(out.CursorRow, 1, kLastTextRow),
-                          std::clamp(out.CursorColumn, 1, kLastColumn));
-      out.local.Write("\r\n");
+      side->SetCursor(std::clamp(out.CursorRow, 1, kLastTextRow),
+                      std::clamp(out.CursorColumn, 1, kLastColumn));
+      side->Write("\r\n");
     }
     if (++out.CursorRow > kLastTextRow) {
       if (out.caller.LocalMode == 0 && out.InputResult != "\r") {

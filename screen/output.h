@@ -33,7 +33,17 @@ struct Output {
 
   // Repaints the sysop status line (ClearScreen calls it); set by the kit.
   std::function<void()> ShowStatusLine;
+
+  // While the local display is off, what the caller is shown is kept here
+  // instead (rows 1-23), so that turning the display on again can show it.
+  LocalScreen* hidden = nullptr;
 };
+
+// The model the sysop's side of the output goes to: the local screen while
+// the display is on, else the hidden copy (nullptr when none is kept).
+inline LocalScreen* SysopSide(Output& out) {
+  return out.caller.LocalScreen == -1 ? &out.local : out.hidden;
+}
 
 }  // namespace qorvetta
 

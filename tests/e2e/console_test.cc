@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/caller_terminal.h"
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
@@ -134,6 +135,46 @@ TEST_F(ConsoleTest, HangUpInALongFileEndsTheDoorAtOnce) {
   EXPECT_EQ(WholeDoorSysLines(node_.dir.Read("DOOR.SYS")).size(), 52u);
   EXPECT_TRUE(door.WaitForConsole("Carrier lost ...", 5s));
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
+}
+
+// xterm's default size: the sysop still sees both status rows, and the
+// prompts' row; when the caller hangs up, why the door ended stays on the
+// terminal after the door has left it.
+TEST_F(ConsoleTest, EightyByTwentyFourShowsBothStatusRowsAndTheLastWords) {
+  DoorProcess::Options o;
+  o.node_dir = node_.dir.path();
+  o.args = {node_.dir / "door.cfg"};
+  o.console_on_pty = true;
+  o.console_rows = 24;
+  DoorProcess door(o);
+  Continue(door);  // the banner
+  ASSERT_TRUE(door.WaitFor("to Continue")) << Tail(door);
+  // The sysop's terminal as it shows the introduction's prompt.
+  auto sysop = std::make_unique<CallerTerminal>(TerminalKind::kXterm);
+  for (int i = 0; i < 100; ++i) {
+    sysop = std::make_unique<CallerTerminal>(TerminalKind::kXterm);
+    sysop->Feed(door.console_output());
+    if (sysop->Row(22).find("Continue") != std::string::npos &&
+        sysop->Row(24).find("HOME=Help") != std::string::npos) {
+      break;
+    }
+    door.WaitForConsole("\x01", std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(sysop->Row(22).find("Press (ENTER) to Continue"),
+            std::string::npos)
+      << sysop->Row(22);
+  EXPECT_NE(sysop->Row(23).find("JOHN Q PUBLIC"), std::string::npos)
+      << sysop->Row(23);
+  EXPECT_NE(sysop->Row(24).find("HOME=Help"), std::string::npos)
+      << sysop->Row(24);
+
+  door.HangUp();
+  EXPECT_EQ(door.WaitExit(), 0);
+  const std::string& out = door.console_output();
+  const size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(out.find("Carrier lost ... Loading", left), std::string::npos)
+      << WithoutEscapes(out.substr(left));
 }
 
 }  // namespace

@@ -48,14 +48,15 @@ termios DeviceSettings(const std::string& device) {
 }
 
 namespace {
-void OpenPty(int& master, std::string& slave_name, int* keep_slave) {
+void OpenPty(int& master, std::string& slave_name, int* keep_slave,
+             unsigned short rows = 25) {
   int slave = -1;
   char name[256] = {};
   if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty");
   }
   struct winsize ws {};
-  ws.ws_row = 25;
+  ws.ws_row = rows;
   ws.ws_col = 80;
   ioctl(master, TIOCSWINSZ, &ws);
   fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -98,7 +99,8 @@ DoorProcess::DoorProcess(Options options) {
   std::string console_name;
   int console_slave = -1;
   if (options.console_on_pty) {
-    OpenPty(console_master_, console_name, &console_slave);
+    OpenPty(console_master_, console_name, &console_slave,
+            options.console_rows);
     console_slave_name_ = console_name;
   }
 

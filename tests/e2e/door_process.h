@@ -29,6 +29,7 @@ class DoorProcess {
     bool line_on_pty = true;      // LINTEL_COM1 = a pseudo-terminal's slave
     bool stdio_on_pty = false;    // standard input and output on that pty
     bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
+    unsigned short console_rows = 25;  // of that pty (80 columns)
     // Standard input and output on two pipes (the caller's keys, the door's
     // output) instead of a pseudo-terminal.
     bool stdio_on_pipes = false;

@@ -445,8 +445,8 @@ class SocketConsoleImpl : public Console {
                           peer.in_shell
                               ? "Dropped: this terminal answered nothing for " +
                                     limit + " seconds; the shell was ended."
-                              : "Dropped: this terminal took nothing for " +
-                                    limit + " seconds."));
+                              : "Dropped: this terminal fell too far "
+                                "behind."));
       WriteNow(peer.fd, peer.out);
       DropClient();
       return;

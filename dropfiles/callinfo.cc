@@ -59,6 +59,8 @@ void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
     return lines[static_cast<size_t>(n) - 1];
   };
 
+  RequireDropFile(IsPortLine(line(29)) || UpperCase(line(28)) == "LOCAL", c,
+                  "CALLINFO.BBS", kCallinfoLocation);
   c.UserName = line(1);
   c.BaudRate = RateForCode(line(2));
   if (c.BaudRate == "LOCAL") c.LocalMode = 1;

@@ -39,6 +39,7 @@ void ReadDoor32Sys(CallerRecord& c, DropFileHost& host) {
     return lines[static_cast<size_t>(n) - 1];
   };
 
+  RequireDropFile(IsNumberLine(line(1)), c, "DOOR32.SYS", kDoor32SysLocation);
   c.BaudRateText = line(3);
   c.BaudRate = line(3);
   c.PortRate = line(3);

@@ -65,6 +65,7 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
     return lines[static_cast<size_t>(n) - 1];
   };
 
+  RequireDropFile(IsPortLine(line(1)), c, "DOOR.SYS", kDoorSysLocation);
   c.ComPort = line(1);
   c.BaudRateText = line(2);
   c.BaudRate = line(2);

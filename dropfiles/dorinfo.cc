@@ -35,6 +35,7 @@ void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
     return lines[static_cast<size_t>(n) - 1];
   };
 
+  RequireDropFile(IsPortLine(line(4)), c, "DORINFOx.DEF", kDorinfoLocation);
   c.ComPort = line(4);
   // "2400 BAUD,N,8,1": the rate is the text before the first blank.
   if (size_t blank = line(5).find(' '); blank != std::string::npos) {

@@ -2,6 +2,7 @@
 
 #include "dropfiles/numbers.h"
 #include "platform/clock.h"
+#include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
 
@@ -42,6 +43,28 @@ const FileIdentity& FileReadAs(const CallerRecord& c,
     throw Fault(kIllegalFunctionCall, dos_path + " was not read");
   }
   return found->second;
+}
+
+bool IsPortLine(std::string_view line) {
+  const std::string text = UpperCase(TrimBlanks(line));
+  if (text == "LOCAL" || text.size() < 3) return true;
+  return text.size() > 3 && text.starts_with("COM") && text[3] >= '0' &&
+         text[3] <= '9';
+}
+
+bool IsNumberLine(std::string_view line) {
+  const std::string trimmed = TrimBlanks(line);
+  std::string_view text = trimmed;
+  if (text.starts_with('-')) text.remove_prefix(1);
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+void RequireDropFile(bool looks_right, const CallerRecord& c,
+                     std::string_view format, int location) {
+  if (looks_right) return;
+  throw Fault(kBadFileMode,
+              c.DropFilePath + " is not a " + std::string(format) + " file",
+              location);
 }
 
 Long LongValue(std::string_view line) { return NumericValue(line); }

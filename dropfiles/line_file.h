@@ -39,6 +39,22 @@ void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
 const FileIdentity& FileReadAs(const CallerRecord& c,
                                const std::string& dos_path);
 
+// What every BBS writes on the lines a reader checks before it trusts a
+// file to be the drop file it should be (so that, say, 4 KB of random bytes
+// named DOOR.SYS are refused, not read and rewritten): a port line is "COM"
+// and a digit in any case ("COM1:", "COM0", "COM0:STDIO") or "LOCAL", or
+// shorter than three characters (which PortNumber reports as error 5); a
+// number line starts with a digit, or "-" and a digit. Blanks around either
+// do not count.
+bool IsPortLine(std::string_view line);
+bool IsNumberLine(std::string_view line);
+
+// Ends the run when `looks_right` is false: the file at c.DropFilePath is no
+// `format` file (Fault 54, "Bad File Mode", at `location`), and nothing has
+// been or will be written to it.
+void RequireDropFile(bool looks_right, const CallerRecord& c,
+                     std::string_view format, int location);
+
 // Number conversions of a line: its leading number, rounded, held wide.
 Long LongValue(std::string_view line);
 Int IntValue(std::string_view line);

@@ -5,6 +5,7 @@
 
 #include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
+#include "dropfiles/line_file.h"
 #include "dropfiles/pcboard.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
@@ -44,6 +45,14 @@ constexpr FieldSpan kPortDigit{125, 1};    // "0".."9"
 constexpr FieldSpan kLastField{126, 2};    // not read
 static_assert(kLastField.offset + kLastField.size == kPcboardSysSize);
 
+// PCBoard writes each of the four switches at the start as "-1" or " 0";
+// any digits, minus signs and blanks there are taken, but not bytes that no
+// BBS writes there.
+bool HasPcboardFlags(std::string_view r) {
+  const std::string_view flags = r.substr(0, kCallerAlarm.offset + 2);
+  return flags.find_first_not_of("-0123456789 ") == std::string_view::npos;
+}
+
 }  // namespace
 
 void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
@@ -57,6 +66,7 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
   }
   c.Held.pcboard_sys = std::move(*image);
   const std::string& r = c.Held.pcboard_sys;
+  RequireDropFile(HasPcboardFlags(r), c, "PCBOARD.SYS", kPcboardSysLocation);
 
   c.BaudRate = UpperCase(TrimBlanks(GetField(r, kBaudRate)));
   c.PortRate = TrimBlanks(GetField(r, kPortRate));

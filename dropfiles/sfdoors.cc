@@ -31,6 +31,7 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
     return lines[static_cast<size_t>(n) - 1];
   };
 
+  RequireDropFile(IsNumberLine(line(1)), c, "SFDOORS.DAT", kSfdoorsLocation);
   c.RecordNumber = IntValue(line(1));
   c.UserName = line(2);
   c.Password = line(3);

@@ -27,6 +27,7 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
     return lines[static_cast<size_t>(n) - 1];
   };
 
+  RequireDropFile(IsNumberLine(line(1)), c, "TRIBBS.SYS", kTribbsLocation);
   c.RecordNumber = IntValue(line(1));
   c.UserName = line(2);
   if (size_t blank = c.UserName.find(' '); blank != std::string::npos) {

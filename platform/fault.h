@@ -16,6 +16,7 @@ enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOverflow = 6,
   kBadFileNumber = 52,
+  kBadFileMode = 54,
   kFileNotFound = 53,
   kDeviceIoError = 57,
   kFileAlreadyExists = 58,

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/fault.h"
 
@@ -14,6 +16,17 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr size_t kChunk = 64 * 1024;
+
+// How much to read first from `fd`: the whole of a regular file and one
+// byte more (to see its end), at most `most`. A buffer no larger than the
+// file keeps the door's memory small: most of its files are a few hundred
+// bytes.
+size_t ReadSizeFor(int fd, size_t most) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kChunk;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  return size < most ? static_cast<size_t>(size) + 1 : most;
+}
 
 // Opens `path` for reading; a directory is a path fault, as under DOS.
 int OpenForReading(const std::string& path) {
@@ -139,7 +152,8 @@ TextReader::TextReader(const std::string& path, LinkRule links)
     : path_(path),
       fd_(links == LinkRule::kAny
               ? OpenForReading(path)
-              : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)) {}
+              : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)),
+      read_size_(ReadSizeFor(fd_, kChunk)) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) close(fd_);
@@ -152,10 +166,10 @@ bool TextReader::Fill() {
     pos_ = 0;
   }
   size_t old_size = buffer_.size();
-  buffer_.resize(old_size + kChunk);
+  buffer_.resize(old_size + read_size_);
   ssize_t n;
   do {
-    n = read(fd_, buffer_.data() + old_size, kChunk);
+    n = read(fd_, buffer_.data() + old_size, read_size_);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     buffer_.resize(old_size);
@@ -163,6 +177,9 @@ bool TextReader::Fill() {
     eof_ = true;
     return false;
   }
+  // A read that filled the request: the file is larger than it was when
+  // opened (or has no size), and is read on in full-sized pieces.
+  if (static_cast<size_t>(n) == read_size_) read_size_ = kChunk;
   buffer_.resize(old_size + static_cast<size_t>(n));
   return true;
 }
@@ -239,8 +256,7 @@ std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
 
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines,
-                     const FileIdentity& read_from,
-                     std::string_view line_end) {
+                     const FileIdentity& read_from, std::string_view line_end) {
   const std::string bytes = Joined(lines, line_end);
 
   // A trusted link is followed so that the link itself stays in place; the
@@ -328,22 +344,24 @@ void TextAppender::Close() {
 
 std::string ReadWholeFile(const std::string& path) {
   int fd = OpenForReading(path);
+  // Read straight into the text, the whole file at once: no buffer on the
+  // stack, whose pages would stay with the process.
   std::string bytes;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    bytes.reserve(static_cast<size_t>(st.st_size));
-  }
-  char chunk[kChunk];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+  for (size_t want = ReadSizeFor(fd, SIZE_MAX - 1);;) {
+    const size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    ssize_t n;
+    do {
+      n = read(fd, bytes.data() + old_size, want);
+    } while (n < 0 && errno == EINTR);
+    bytes.resize(old_size + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0) {
       int err = errno;
       close(fd);
       ThrowErrno(err, path);
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) == want) want = kChunk;  // larger than it was
   }
   close(fd);
   return bytes;

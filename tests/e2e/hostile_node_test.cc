@@ -144,5 +144,22 @@ TEST_F(HostileNodeTest, ErrorLogLinkAppendsNothing) {
   EXPECT_EQ(node_.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
 }
 
+// A name in DOOR.SYS that would drive the terminal of whoever reads the log
+// (a window title, a bell, a C1 control) is logged as visible characters.
+TEST_F(HostileNodeTest, ControlCharactersInTheNameAreLoggedVisibly) {
+  std::vector<std::string> lines = NodeFixture::DoorSysLines();
+  lines[9] =
+      "EVIL\x1b]0;owned\x07 NAME\xc2\x9b"
+      "2J";
+  node_.WriteLines("DOOR.SYS", lines);
+  DoorProcess door(Options());
+  RunToNumberPrompt(door);
+  door.Type("\r");
+  EXPECT_EQ(door.WaitExit(), 0);
+  const std::vector<std::string> log = node_.ReadLines("QORLOG.1");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], "Caller: EVIL^[]0;owned^G NAMEM-^[2J");
+}
+
 }  // namespace
 }  // namespace qorvetta

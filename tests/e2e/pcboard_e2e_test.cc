@@ -328,6 +328,23 @@ TEST_P(PcboardDoorTest, TheFlagShowsBlinkingAtColumn74AndAltXTogglesIt) {
   EXPECT_EQ(node_.dir.Read("pcb/PCBOARD.SYS")[8], 'X');
 }
 
+// PCBOARD.SYS may carry a line feed and escape sequences in the caller's
+// name: the activity log shows them as visible characters on the caller's
+// own line.
+TEST_P(PcboardDoorTest, ControlCharactersInTheNameDoNotTurnTheLog) {
+  if (GetParam().users_sys) GTEST_SKIP() << "USERS.SYS has the name";
+  std::string sys = pcboard_sys_;
+  sys.replace(84, 25, Pad("EVIL\nLINE\x1b]0;x\x07\x9b", 25));
+  node_.dir.Write("pcb/PCBOARD.SYS", sys);
+  DoorProcess door(Options());
+  RunToPrompt(door);
+  door.Type("\r");  // an empty entry ends the door
+  EXPECT_EQ(door.WaitExit(), 0);
+  const std::vector<std::string> log = node_.ReadLines("QORLOG.1");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], "Caller: EVIL^JLINE^[]0;x^GM-^[");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PcboardDoorTest,
     ::testing::Values(PcboardCase{"PcboardSys", "PCBOARD.SYS", false, "AB  "},

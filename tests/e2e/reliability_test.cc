@@ -269,6 +269,15 @@ TEST_F(ReliabilityTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
   EXPECT_EQ(watch.Count(), 0);
 }
 
+// `size` bytes of every value, the same for the same `seed`.
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(byte(random));
+  return bytes;
+}
+
 // The bytes of a system file, for a copy in the node directory: the tests
 // never touch the real one.
 std::string SystemFileCopy(const std::string& path) {
@@ -337,6 +346,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A user who can write the node directory points the drop file or
         // the door's own files somewhere else: nothing is read or written
         // through the link, and nothing waits on a FIFO.
+        // Not a drop file at all: refused before anything is shown or
+        // written, the file as it was.
+        FaultCase{"RandomBytesAsDoorSys",
+                  [](NodeFixture& n, DoorProcess::Options&) {
+                    n.dir.Write("DOOR.SYS", RandomBytes(4096, 17));
+                  },
+                  false,
+                  54,
+                  30,
+                  {"DOOR.SYS"}},
         FaultCase{"DropFileLinkedByAnotherUser",
                   [](NodeFixture& n, DoorProcess::Options&) {
                     LinkAsAnotherUser(n, "DOOR.SYS", "passwd");

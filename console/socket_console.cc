@@ -439,6 +439,17 @@ class SocketConsoleImpl : public Console {
         (peer.out.size() > kMaxPendingOutput ||
          (!peer.out.empty() && Now() - peer.behind_since > kStallLimit) ||
          (peer.in_shell && Now() - peer.heard_at > kStallLimit))) {
+      // Told why, if it ever reads again: the goodbye follows the rest of
+      // the stream it owes, whole messages only.
+      const std::string limit = std::to_string(kStallLimit.count());
+      Queue(peer,
+            EncodeMessage(MessageType::kGoodbye,
+                          peer.in_shell
+                              ? "Dropped: this terminal answered nothing for " +
+                                    limit + " seconds; the shell was ended."
+                              : "Dropped: this terminal fell too far "
+                                "behind."));
+      WriteNow(peer.fd, peer.out);
       DropClient();
       return;
     }

@@ -440,6 +440,9 @@ TEST_F(SocketConsoleTest, SilentClientDuringTheShellIsDroppedAfterTheLimit) {
   // ... and past it it is dropped, and the shell with it.
   clock.Advance(2s);
   EXPECT_TRUE(HungUp(tty, 5s));
+  std::optional<Message> bye = client.NextOf(MessageType::kGoodbye, nullptr);
+  ASSERT_TRUE(bye);
+  EXPECT_NE(bye->payload.find("answered nothing"), std::string::npos);
   door->Resume();
   EXPECT_GE(door->WaitFd(), 0);
 }

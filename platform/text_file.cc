@@ -15,21 +15,6 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr size_t kChunk = 64 * 1024;
 
-// Opens `path` for reading; a directory is a path fault, as under DOS.
-int OpenForReading(const std::string& path) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    ThrowErrno(EISDIR, path);
-  }
-  return fd;
-}
-
 // Writes all of `bytes`; 0 on success, else the errno of the failure.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -138,11 +123,19 @@ void RewriteInPlace(int dir_fd, const std::string& base,
 TextReader::TextReader(const std::string& path, LinkRule links)
     : path_(path),
       fd_(links == LinkRule::kAny
-              ? OpenForReading(path)
+              ? OpenRegularFileThroughLinks(path)
               : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) close(fd_);
+}
+
+void TextReader::Rewind() {
+  if (lseek(fd_, 0, SEEK_SET) < 0) ThrowErrno(errno, path_);
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  line_end_.clear();
 }
 
 bool TextReader::Fill() {
@@ -239,8 +232,7 @@ std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
 
 void ReplaceTextFile(const std::string& path,
                      const std::vector<std::string>& lines,
-                     const FileIdentity& read_from,
-                     std::string_view line_end) {
+                     const FileIdentity& read_from, std::string_view line_end) {
   const std::string bytes = Joined(lines, line_end);
 
   // A trusted link is followed so that the link itself stays in place; the
@@ -327,7 +319,7 @@ void TextAppender::Close() {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  int fd = OpenForReading(path);
+  int fd = OpenRegularFileThroughLinks(path);
   std::string bytes;
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size > 0) {

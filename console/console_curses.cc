@@ -430,7 +430,8 @@ class CursesConsole : public Console {
   }
 
   void WriteAll(std::string_view bytes) {
-    WriteWhole(out_fd_, bytes, std::chrono::seconds(5));
+    WriteWhole(out_fd_, bytes, std::chrono::seconds(5), {},
+               WriteTarget::kTerminal);
   }
 
   // The shell's pseudo-terminal and its relay to this terminal, in raw mode

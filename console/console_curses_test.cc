@@ -305,6 +305,17 @@ TEST_F(PtyConsoleTest, SuspendRelaysAShellTerminalAndResumeRedraws) {
   EXPECT_EQ(KeyFor(*console, "z"), "z");
 }
 
+TEST_F(PtyConsoleTest, ShellStartsAtTheTopOfAClearedLinuxConsole) {
+  auto console = Open("linux");  // no alternate screen to leave
+  LocalScreen screen;
+  screen.PutCell(24, 1, Cell{'S', 0x70});
+  console->Present(screen);
+  ReadUntil("S");
+  ASSERT_GE(console->Suspend(), 0);
+  EXPECT_NE(ReadUntil("\x1b[H\x1b[J").find("\x1b[H\x1b[J"), std::string::npos);
+  console->Resume();
+}
+
 TEST_F(PtyConsoleTest, HungUpTerminalStopsOfferingKeys) {
   auto console = Open();
   close(master_);

@@ -154,6 +154,8 @@ class SocketConsoleImpl : public Console {
 
   int WaitFd() const override { return suspended_ ? -1 : epoll_fd_; }
 
+  bool KeyWaiting() const override { return !suspended_ && !keys_.empty(); }
+
   std::optional<Millis> UntilServiceDue() const override {
     if (suspended_ || !client_ || client_->out.empty()) return std::nullopt;
     const Millis owed_for = Now() - client_->behind_since;
@@ -437,6 +439,17 @@ class SocketConsoleImpl : public Console {
         (peer.out.size() > kMaxPendingOutput ||
          (!peer.out.empty() && Now() - peer.behind_since > kStallLimit) ||
          (peer.in_shell && Now() - peer.heard_at > kStallLimit))) {
+      // Told why, if it ever reads again: the goodbye follows the rest of
+      // the stream it owes, whole messages only.
+      const std::string limit = std::to_string(kStallLimit.count());
+      Queue(peer,
+            EncodeMessage(MessageType::kGoodbye,
+                          peer.in_shell
+                              ? "Dropped: this terminal answered nothing for " +
+                                    limit + " seconds; the shell was ended."
+                              : "Dropped: this terminal fell too far "
+                                "behind."));
+      WriteNow(peer.fd, peer.out);
       DropClient();
       return;
     }

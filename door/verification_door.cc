@@ -183,7 +183,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   s.Location = kEndStep;
   CarrierCheckpoint(s);
   ClearScreen(s.out, 0);
-  DoorExit(s, "Y");
+  DoorExit(s, ExitMode::kGoodbye);
 }
 
 void HandleFault(Session& s, const Fault& fault) {

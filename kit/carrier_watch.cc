@@ -22,7 +22,7 @@ void CarrierLost(Session& s) {
   // The clearing above was sent to the dead line too and may have raised the
   // event again; a run of the watch from here ends the door just the same.
   CarrierCheckpoint(s);
-  DoorExit(s, "N");
+  DoorExit(s, ExitMode::kQuiet);
 }
 
 void CarrierWatch(Session& s) { CarrierLost(s); }

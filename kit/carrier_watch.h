@@ -7,7 +7,7 @@
 
 namespace qorvetta {
 
-// Tells the sysop and ends the door through DoorExit("N"). Never returns.
+// Tells the sysop and ends the door through a quiet DoorExit. Never returns.
 [[noreturn]] void CarrierLost(Session& s);
 
 // The watch's handler.

@@ -69,7 +69,7 @@ void TimeExpired(Session& s) {
   DisplayText(s.out, "Sorry, but your time has expired!",
               {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
   CarrierCheckpoint(s);
-  DoorExit(s, "Y");
+  DoorExit(s, ExitMode::kGoodbye);
 }
 
 void CheckTime(Session& s, int32_t& last_activity) {
@@ -85,7 +85,7 @@ void CheckTime(Session& s, int32_t& last_activity) {
     CarrierCheckpoint(s);
     Delay(s, 3);
     CarrierCheckpoint(s);
-    DoorExit(s, "Y");
+    DoorExit(s, ExitMode::kGoodbye);
   }
   if (s.caller.MinutesLeftNow < 2 || s.com.send_time_up()) TimeExpired(s);
   s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);

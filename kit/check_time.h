@@ -25,7 +25,7 @@ int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
 void WatchTimeDuringSends(Session& s);
 
 // The end of a caller whose time has run out: "Sorry, but your time has
-// expired!" and DoorExit("Y"). Never returns.
+// expired!" and the goodbye of DoorExit. Never returns.
 [[noreturn]] void TimeExpired(Session& s);
 
 }  // namespace qorvetta

@@ -11,7 +11,6 @@
 #include "kit/session_drop_file_host.h"
 #include "kit/waits.h"
 #include "platform/blanks.h"
-#include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
 #include "screen/display_text.h"
@@ -85,7 +84,7 @@ void WriteBack(Session& s) {
 
 }  // namespace
 
-void DoorExit(Session& s, std::string_view mode) {
+void DoorExit(Session& s, ExitMode mode) {
   s.Location = kGoodbyeStep;
   s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
@@ -93,7 +92,7 @@ void DoorExit(Session& s, std::string_view mode) {
     // A local run read no drop file and writes none.
     s.local.TeletypeText("\r\nReturning you to DOS\r\n");
   } else {
-    if (UpperCase(mode) == "Y") ShowGoodbyeLines(s);
+    if (mode == ExitMode::kGoodbye) ShowGoodbyeLines(s);
     s.Location = kWriteBackStep;
     WriteBack(s);
   }

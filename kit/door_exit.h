@@ -3,15 +3,20 @@
 #ifndef QORVETTA_KIT_DOOR_EXIT_H_
 #define QORVETTA_KIT_DOOR_EXIT_H_
 
-#include <string_view>
-
 #include "kit/session.h"
 
 namespace qorvetta {
 
-// Mode "Y" (either case) shows the goodbye lines. Never returns: throws
-// ProgramEnd once the work is done.
-[[noreturn]] void DoorExit(Session& s, std::string_view mode);
+// How the door says goodbye: the main flow, the sysop's F8 and the time
+// limit thank the caller; a lost carrier leaves without a word.
+enum class ExitMode {
+  kGoodbye,  // the goodbye lines, then the rest
+  kQuiet,    // no goodbye lines
+};
+
+// Whatever the mode, the drop file is written back and the port released.
+// Never returns: throws ProgramEnd once the work is done.
+[[noreturn]] void DoorExit(Session& s, ExitMode mode);
 
 }  // namespace qorvetta
 

@@ -30,15 +30,16 @@ class DoorExitTest : public DoorRunTest {
   }
 };
 
-TEST_F(DoorExitTest, EveryModeWritesBackOnlyYSaysGoodbye) {
+TEST_F(DoorExitTest, BothModesWriteBackOnlyGoodbyeSaysGoodbye) {
   struct Case {
-    const char* mode;
+    const char* name;
+    ExitMode mode;
     bool goodbye;
   };
-  const Case cases[] = {
-      {"Y", true}, {"y", true}, {"N", false}, {"", false}, {"YES", false}};
+  const Case cases[] = {{"goodbye", ExitMode::kGoodbye, true},
+                        {"quiet", ExitMode::kQuiet, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.name);
     Build("door.cfg");
     StartDoorSysCaller();
     s().SysopTimeAdjust = 5;
@@ -79,7 +80,7 @@ TEST_F(DoorExitTest, WithoutAnsiTheLinesArePaddedTiesToEven) {
     s().ProgramName = c.program_name;
     s().caller.BbsName = c.bbs_name;
     s().caller.Ansi = 0;
-    EXPECT_THROW(DoorExit(s(), "Y"), ProgramEnd);
+    EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     const int name_row =
         RowWith("Thank you for using " + c.program_name.substr(0, 10));
     ASSERT_NE(name_row, 0);
@@ -94,7 +95,7 @@ TEST_F(DoorExitTest, LocalOnTheCommandLineReturnsToDosAndWritesNothing) {
   Build("door.cfg local");
   WriteConfig("DOOR.SYS");
   DoorStart(s());
-  EXPECT_THROW(DoorExit(s(), "Y"), ProgramEnd);
+  EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_NE(RowWith("Returning you to DOS"), 0);
   EXPECT_EQ(RowWith("Thank you for using"), 0);
   EXPECT_EQ(RowWith("Error writing System File!!"), 0);
@@ -108,7 +109,7 @@ TEST_F(DoorExitTest, ACallAtTheBbsKeyboardSaysGoodbyeAndWritesBack) {
   Lines door_sys = SampleDoorSys();
   door_sys[1] = "LOCAL";
   StartDoorSysCaller(door_sys);
-  EXPECT_THROW(DoorExit(s(), "Y"), ProgramEnd);
+  EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_NE(RowWith("Thank you for using QORVETTA"), 0);
   EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
   EXPECT_EQ(line().opens, 0);
@@ -122,7 +123,7 @@ TEST_F(DoorExitTest, GtuserIsNeverWrittenBack) {
   dir.Write("GTUSER.BBS", gtuser);
   DoorStart(s());
   s().caller.MinutesLeftNow = 3;
-  EXPECT_THROW(DoorExit(s(), "Y"), ProgramEnd);
+  EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_EQ(dir.Read("GTUSER.BBS"), gtuser);
   EXPECT_EQ(RowWith("Error writing System File!!"), 0);
   EXPECT_FALSE(s().com.is_open());
@@ -132,7 +133,7 @@ TEST_F(DoorExitTest, AKindOutsideTheTableShowsTheWriteErrorThenEnds) {
   StartDoorSysCaller();
   s().caller.DropFileKind = kNoDropFile;
   const uint64_t bells = s().local.bells();
-  EXPECT_THROW(DoorExit(s(), "N"), ProgramEnd);
+  EXPECT_THROW(DoorExit(s(), ExitMode::kQuiet), ProgramEnd);
   EXPECT_EQ(s().local.RowText(20).substr(19, 27),
             "Error writing System File!!");
   EXPECT_EQ(s().local.GetCell(8, 20), (Cell{'#', 0xCF}));
@@ -149,7 +150,7 @@ TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
     s().caller.DropFileKind = kind;
     line().hang_up_after = 10;  // inside the name line
     const uint64_t bells = s().local.bells();
-    EXPECT_THROW(DoorExit(s(), "Y"), ProgramEnd);
+    EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     if (kind == kDoorSys) {
       EXPECT_NE(RowWith("Carrier lost ..."), 0);
       // The watch's exit ended the door: the outer one never went on.

@@ -357,7 +357,7 @@ void Field::EndOfInput() {
 
 bool Field::SysopKey(const std::string& key) {
   CallerRecord& c = s_.caller;
-  switch (KeyCode(s_, key)) {
+  switch (KeyCode(key)) {
     case kKeyUp:
       s_.SysopTimeAdjust -= 5;
       ShowStatusLine(s_);
@@ -396,7 +396,7 @@ bool Field::SysopKey(const std::string& key) {
       ShowHelpLine(s_);
       break;
     case kKeyF8:
-      DoorExit(s_, "Y");
+      DoorExit(s_, ExitMode::kGoodbye);
     case kKeyF9:
       ToggleLocalDisplay(s_);
       break;
@@ -428,11 +428,10 @@ void InputLine(Session& s, const InputArguments& args) {
   field.Run();
 }
 
-uint16_t KeyCode(Session& s, std::string_view key) {
+uint16_t KeyCode(std::string_view key) {
   const unsigned first = key.empty() ? 0 : static_cast<uint8_t>(key[0]);
   const unsigned second = key.size() < 2 ? 0 : static_cast<uint8_t>(key[1]);
-  s.LastKeyCode = static_cast<uint16_t>(first + 256 * second);
-  return s.LastKeyCode;
+  return static_cast<uint16_t>(first + 256 * second);
 }
 
 void LocalBackspace(Session& s, int& row, int& column) {

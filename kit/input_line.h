@@ -29,8 +29,9 @@ struct InputArguments {
 // Reads one field; the result is left in s.InputResult ("-1" on time-out).
 void InputLine(Session& s, const InputArguments& args);
 
-// LastKeyCode = first byte + 256 × second byte of `key` (missing bytes 0).
-uint16_t KeyCode(Session& s, std::string_view key);
+// The key's code: first byte + 256 × second byte of `key` (missing bytes 0),
+// so Esc is 27 and an extended key its scan code × 256.
+uint16_t KeyCode(std::string_view key);
 
 // Blanks the local cell left of the local cursor (at the first column, the
 // last cell of the row above; at the top-left cell, that cell) with the

@@ -373,7 +373,6 @@ TEST_F(InputLineTest, StatusLineIsRefreshedOnTheHalfMinute) {
 }
 
 TEST(KeyCodeTest, FirstBytePlus256TimesTheSecond) {
-  SessionHarness h;
   struct Case {
     std::string key;
     uint16_t code;
@@ -383,10 +382,7 @@ TEST(KeyCodeTest, FirstBytePlus256TimesTheSecond) {
                         {"a", 97},
                         {keys::kUp, 0x4800},
                         {keys::kAltX, 0x2D00}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(KeyCode(h.s, c.key), c.code);
-    EXPECT_EQ(h.s.LastKeyCode, c.code);
-  }
+  for (const Case& c : cases) EXPECT_EQ(KeyCode(c.key), c.code);
 }
 
 }  // namespace

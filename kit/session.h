@@ -80,7 +80,6 @@ class Session {
   int ChatActive = 0;
   int SuppressNewLine = 0;
   int KeyboardTimeout = 0;
-  uint16_t LastKeyCode = 0;
 
   // The numbered step in progress, reported with a fault that carries none.
   int Location = 0;

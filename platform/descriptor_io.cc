@@ -33,14 +33,13 @@ bool ReadAvailable(int fd, std::string& into, size_t limit) {
   return true;
 }
 
-ssize_t WriteNow(int fd, std::string_view bytes) {
+ssize_t WriteNow(int fd, std::string_view bytes, WriteTarget target) {
   if (bytes.empty()) return 0;
-  bool socket = true;
+  bool socket = target == WriteTarget::kAny;
   for (;;) {
-    const ssize_t n =
-        socket ? send(fd, bytes.data(), bytes.size(),
-                      MSG_DONTWAIT | MSG_NOSIGNAL)
-               : write(fd, bytes.data(), bytes.size());
+    const ssize_t n = socket ? send(fd, bytes.data(), bytes.size(),
+                                    MSG_DONTWAIT | MSG_NOSIGNAL)
+                             : write(fd, bytes.data(), bytes.size());
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (socket && errno == ENOTSOCK) {
@@ -54,14 +53,14 @@ ssize_t WriteNow(int fd, std::string_view bytes) {
 
 size_t WriteWhole(int fd, std::string_view bytes,
                   std::chrono::milliseconds stall_limit,
-                  const std::function<bool()>& keep_going) {
+                  const std::function<bool()>& keep_going, WriteTarget target) {
   using Clock = std::chrono::steady_clock;
   const auto going = [&] { return !keep_going || keep_going(); };
   size_t sent = 0;
   Clock::time_point last_progress = Clock::now();
   for (bool first = true; sent < bytes.size(); first = false) {
     if (!first && !going()) break;
-    const ssize_t n = WriteNow(fd, bytes.substr(sent));
+    const ssize_t n = WriteNow(fd, bytes.substr(sent), target);
     if (n < 0) break;
     if (n > 0) {
       sent += static_cast<size_t>(n);

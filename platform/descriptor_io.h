@@ -26,10 +26,15 @@ ssize_t ReadNow(int fd, char* buffer, size_t size);
 // so that a flood cannot hold the reader. False when the other side has gone.
 bool ReadAvailable(int fd, std::string& into, size_t limit);
 
-// Writes what `fd` takes now, without waiting (sockets with MSG_DONTWAIT and
-// MSG_NOSIGNAL). The bytes written (0 when there is no room), or -1 on an
-// error: the other side has gone.
-ssize_t WriteNow(int fd, std::string_view bytes);
+// What a descriptor written to may be: anything (a socket is then written
+// with MSG_DONTWAIT and MSG_NOSIGNAL, and anything else found so at the first
+// try), or a terminal, written with write() alone: one system call a try.
+enum class WriteTarget { kAny, kTerminal };
+
+// Writes what `fd` takes now, without waiting. The bytes written (0 when
+// there is no room), or -1 on an error: the other side has gone.
+ssize_t WriteNow(int fd, std::string_view bytes,
+                 WriteTarget target = WriteTarget::kAny);
 
 // Writes all of `bytes`, waiting for room as needed. Stops at an error, when
 // poll() reports `fd` hung up, when `keep_going()` turns false (looked at
@@ -37,7 +42,8 @@ ssize_t WriteNow(int fd, std::string_view bytes);
 // `stall_limit` without progress. Returns how many bytes were written.
 size_t WriteWhole(int fd, std::string_view bytes,
                   std::chrono::milliseconds stall_limit,
-                  const std::function<bool()>& keep_going = {});
+                  const std::function<bool()>& keep_going = {},
+                  WriteTarget target = WriteTarget::kAny);
 
 }  // namespace qorvetta
 

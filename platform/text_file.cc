@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/fault.h"
 
@@ -14,6 +16,28 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr size_t kChunk = 64 * 1024;
+
+// How much to read first from `fd`: the whole of a regular file and one
+// byte more (to see its end), at most `most`. A buffer no larger than the
+// file keeps the door's memory small: most of its files are a few hundred
+// bytes.
+size_t ReadSizeFor(int fd, size_t most) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return kChunk;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  return size < most ? static_cast<size_t>(size) + 1 : most;
+}
+
+// The first CR, LF or Ctrl-Z at or after `from`, or npos. A plain loop:
+// find_first_of would look each byte up in the set with a call of its own,
+// which made reading a large screen several times slower than the read.
+size_t FindLineEnd(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n' || c == kCtrlZ) return i;
+  }
+  return std::string_view::npos;
+}
 
 // Writes all of `bytes`; 0 on success, else the errno of the failure.
 int WriteAll(int fd, std::string_view bytes) {
@@ -124,7 +148,8 @@ TextReader::TextReader(const std::string& path, LinkRule links)
     : path_(path),
       fd_(links == LinkRule::kAny
               ? OpenRegularFileThroughLinks(path)
-              : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)) {}
+              : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)),
+      read_size_(ReadSizeFor(fd_, kChunk)) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) close(fd_);
@@ -145,10 +170,10 @@ bool TextReader::Fill() {
     pos_ = 0;
   }
   size_t old_size = buffer_.size();
-  buffer_.resize(old_size + kChunk);
+  buffer_.resize(old_size + read_size_);
   ssize_t n;
   do {
-    n = read(fd_, buffer_.data() + old_size, kChunk);
+    n = read(fd_, buffer_.data() + old_size, read_size_);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     buffer_.resize(old_size);
@@ -156,15 +181,17 @@ bool TextReader::Fill() {
     eof_ = true;
     return false;
   }
+  // A read that filled the request: the file is larger than it was when
+  // opened (or has no size), and is read on in full-sized pieces.
+  if (static_cast<size_t>(n) == read_size_) read_size_ = kChunk;
   buffer_.resize(old_size + static_cast<size_t>(n));
   return true;
 }
 
 std::optional<std::string> TextReader::ReadLine() {
-  static constexpr std::string_view kEnds("\r\n\x1a", 3);
   size_t scanned = 0;  // bytes after pos_ known to hold no line end
   for (;;) {
-    size_t end = std::string_view(buffer_).find_first_of(kEnds, pos_ + scanned);
+    size_t end = FindLineEnd(buffer_, pos_ + scanned);
     if (end != std::string::npos) {
       std::string line = buffer_.substr(pos_, end - pos_);
       const char c = buffer_[end];
@@ -320,22 +347,24 @@ void TextAppender::Close() {
 
 std::string ReadWholeFile(const std::string& path) {
   int fd = OpenRegularFileThroughLinks(path);
+  // Read straight into the text, the whole file at once: no buffer on the
+  // stack, whose pages would stay with the process.
   std::string bytes;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    bytes.reserve(static_cast<size_t>(st.st_size));
-  }
-  char chunk[kChunk];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+  for (size_t want = ReadSizeFor(fd, SIZE_MAX - 1);;) {
+    const size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    ssize_t n;
+    do {
+      n = read(fd, bytes.data() + old_size, want);
+    } while (n < 0 && errno == EINTR);
+    bytes.resize(old_size + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0) {
       int err = errno;
       close(fd);
       ThrowErrno(err, path);
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) == want) want = kChunk;  // larger than it was
   }
   close(fd);
   return bytes;

@@ -55,6 +55,7 @@ class TextReader {
 
   std::string path_;
   int fd_ = -1;
+  size_t read_size_;    // bytes to ask for in the next read
   std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
   bool eof_ = false;  // the file (or a Ctrl-Z) has ended

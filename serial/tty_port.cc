@@ -110,8 +110,9 @@ void TtyPort::SetDtr(bool raised) {
 
 size_t TtyPort::Send(std::string_view bytes) {
   if (hung_up_ || HangupSeen()) return 0;
-  size_t sent =
-      WriteWhole(fd_, bytes, stall_limit_, [this] { return CarrierDetect(); });
+  size_t sent = WriteWhole(
+      fd_, bytes, stall_limit_, [this] { return CarrierDetect(); },
+      WriteTarget::kTerminal);
   // One send that could not finish ends the line, as on the other back-ends:
   // a caller who has stopped the output (XOFF, CTS) or gone would otherwise
   // hold every later send for the whole stall limit again.

@@ -1,6 +1,7 @@
 // What a door costs the machine while it waits at the number prompt: its CPU
-// time and its wake-ups (context switches) over a long idle spell, against a
-// loop that polls the same kind of line without waiting.
+// time and its wake-ups (context switches) over the prompt's whole life
+// (its own limit ends it after 299 seconds, so 290 of them are measured),
+// against a loop that polls the same kind of line without waiting.
 //
 //   idle_bench [--runs N] [--seconds S] [--spin-seconds S]
 #include <signal.h>
@@ -83,15 +84,14 @@ std::string Fixed(double v, int decimals) {
 
 int main(int argc, char** argv) {
   using namespace qorvetta::bench;
-  const int runs = IntOption(argc, argv, "--runs", 3);
-  const int seconds = IntOption(argc, argv, "--seconds", 30);
+  const int runs = IntOption(argc, argv, "--runs", 1);
+  const int seconds = IntOption(argc, argv, "--seconds", 290);
   const int spin_seconds = IntOption(argc, argv, "--spin-seconds", 5);
   std::printf(
       "idle: the door waiting %d s at the number prompt against a loop "
       "spinning on the same kind of line for %d s; %d runs (%s)\n",
       seconds, spin_seconds, runs, MachineLoad().c_str());
   std::vector<double> door_cpu, door_wake, loop_cpu, loop_wake, ratio;
-  int64_t worst_wakeups_over = -1000;
   for (int run = 1; run <= runs; ++run) {
     Usage door, loop;
     if (!IdleDoor(seconds, door) || !SpinningLoop(spin_seconds, loop)) {
@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf(
-        "  run %d: door %.4f %% of a core (%.3f ms CPU in %.1f s, %lld "
-        "ticks), %lld wake-ups (%.2f/s); loop %.1f %% of a core, %.0f "
+        "  run %d: door %.5f %% of a core (%.3f ms CPU in %.1f s, %lld "
+        "ticks), %lld wake-ups (%.3f/s); loop %.1f %% of a core, %.0f "
         "wake-ups/s\n",
         run, door.cpu_share * 100, door.cpu_share * door.seconds * 1e3,
         door.seconds, static_cast<long long>(door.ticks),
@@ -111,27 +111,21 @@ int main(int argc, char** argv) {
     loop_cpu.push_back(loop.cpu_share);
     loop_wake.push_back(loop.wakeups_per_s);
     ratio.push_back(door.cpu_share / loop.cpu_share);
-    // One wake-up per whole second of the clock: a window of S seconds
-    // holds S or S + 1 of them.
-    const int64_t allowed = static_cast<int64_t>(door.seconds) + 1;
-    worst_wakeups_over = std::max(worst_wakeups_over, door.wakeups - allowed);
   }
   const double r = Median(ratio);
+  const double cpu = Median(door_cpu);
   const double wake = Median(door_wake);
   std::printf(
-      "  median: door %.4f %% of a core, %.2f wake-ups/s; loop %.1f %% of a "
-      "core, %.0f wake-ups/s\n",
-      Median(door_cpu) * 100, wake, Median(loop_cpu) * 100, Median(loop_wake));
-  std::printf(
-      "  door CPU / loop CPU = %.4f %% (goal under 0.03 %%); for comparison "
+      "  median: door %.5f %% of a core, %.3f wake-ups/s; loop %.1f %% of a "
+      "core, %.0f wake-ups/s; door CPU / loop CPU = %.5f %%; for comparison "
       "OpenDoors' example door on this machine: 0.27 %% of a core, 78 "
       "wake-ups/s\n",
-      r * 100);
-  Result("idle", "cpu_vs_spinning_loop_percent", Fixed(r * 100, 4), "<0.03",
-         r < 0.0003 ? "PASS" : "MISS");
-  Result("idle", "door_cpu_percent_of_core", Fixed(Median(door_cpu) * 100, 4),
-         "(OpenDoors:0.27)", "INFO");
-  Result("idle", "wakeups_per_second", Fixed(wake, 2), "<=1",
-         worst_wakeups_over <= 0 ? "PASS" : "MISS");
+      cpu * 100, wake, Median(loop_cpu) * 100, Median(loop_wake), r * 100);
+  Result("idle", "door_cpu_percent_of_core", Fixed(cpu * 100, 5), "<=0.002",
+         cpu * 100 <= 0.002 ? "PASS" : "MISS");
+  Result("idle", "cpu_vs_spinning_loop_percent", Fixed(r * 100, 5), "-",
+         "INFO");
+  Result("idle", "wakeups_per_second", Fixed(wake, 3), "<=0.05",
+         wake <= 0.05 ? "PASS" : "MISS");
   return 0;
 }

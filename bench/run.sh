@@ -5,7 +5,7 @@
 #
 #   ./bench/run.sh                 every benchmark
 #   ./bench/run.sh idle echo       only those (idle echo file_display display
-#                                  register startup)
+#                                  register startup memory)
 # BENCH_JOBS sets the build's parallelism (default 4, the machine is shared);
 # BENCH_STRICT=1 makes a missed goal fail the script.
 set -eu
@@ -14,7 +14,7 @@ build="$root/build-bench"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQORVETTA_BENCH=ON >/dev/null
-all="idle echo file_display display register startup"
+all="idle echo file_display display register startup memory"
 benches="${*:-$all}"
 targets="qorvetta qv_line_tool qv_line_tool_linked"
 for b in $benches; do targets="$targets ${b}_bench"; done
@@ -27,12 +27,28 @@ results="$build/bench-results.txt"
   echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$results"
 failed=0
+# The idle bench waits five minutes at a prompt and asks nothing of the
+# machine meanwhile: it runs beside the others, its output kept apart.
+idle_pid=""
+case " $benches " in
+*" idle "*)
+  "$build/bench/idle_bench" >"$build/idle-results.txt" 2>&1 &
+  idle_pid=$!
+  ;;
+esac
 for b in $benches; do
+  [ "$b" = idle ] && continue
   echo >>"$results"
   if ! "$build/bench/${b}_bench" 2>&1 | tee -a "$results"; then
     failed=1
   fi
 done
+if [ -n "$idle_pid" ]; then
+  echo "(the idle bench's five minutes at the prompt are not over yet)"
+  wait "$idle_pid" || failed=1
+  echo >>"$results"
+  tee -a "$results" <"$build/idle-results.txt"
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results"
 
 echo

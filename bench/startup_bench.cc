@@ -1,7 +1,9 @@
 // How long the door takes to start: from fork and exec to the first byte of
-// its banner on the line, against a tiny program of ours that opens the same
-// kind of line and writes one byte, started the same way; /bin/true's exec
-// to exit is shown too.
+// its banner on the line, against `cat` of a one-byte file onto the same
+// kind of line and a tiny program of ours that opens the line and writes one
+// byte, all started the same way, in turn; the same tiny program loading
+// the shared libraries the door used to load, and /bin/true's exec to exit,
+// are shown too.
 //
 //   startup_bench [--runs N]
 #include <sys/wait.h>
@@ -41,6 +43,16 @@ bool ToolStart(const std::string& tool_binary, double& seconds) {
   return FirstByte(tool, seconds);
 }
 
+bool CatStart(const std::string& one_byte_file, double& seconds) {
+  PtyChild::Options o;
+  o.argv = {"/bin/cat", one_byte_file};
+  o.env = DoorEnvironment();
+  o.stdio_on_slave = true;
+  o.raw_slave = true;
+  PtyChild cat(o);
+  return FirstByte(cat, seconds);
+}
+
 double TrueExecToExit() {
   const TimePoint t0 = BenchClock::now();
   pid_t pid = fork();
@@ -65,34 +77,39 @@ int main(int argc, char** argv) {
       runs, MachineLoad().c_str());
   qorvetta::NodeFixture node;
   node.WriteStandardNode();
-  std::vector<double> door, tool, linked, true_exit;
+  node.dir.Write("ONE.TXT", "x");
+  std::vector<double> door, cat, tool, linked, true_exit;
   for (int run = 0; run < runs; ++run) {
-    double d = 0, t = 0, l = 0;
-    if (!DoorStart(node, d) || !ToolStart(LineToolBinary(), t) ||
+    double d = 0, c = 0, t = 0, l = 0;
+    if (!DoorStart(node, d) || !CatStart(node.dir / "ONE.TXT", c) ||
+        !ToolStart(LineToolBinary(), t) ||
         !ToolStart(LinkedLineToolBinary(), l)) {
       Result("startup", "run", "failed", "-", "MISS");
       return 1;
     }
     door.push_back(d * 1e3);
+    cat.push_back(c * 1e3);
     tool.push_back(t * 1e3);
     linked.push_back(l * 1e3);
     true_exit.push_back(TrueExecToExit() * 1e3);
   }
-  const double ratio = Median(door) / Median(tool);
+  const double ratio = Median(door) / Median(cat);
   std::printf(
-      "  door: median %.2f ms (min %.2f, max %.2f); one-byte program: median "
-      "%.2f ms (min %.2f); the same loading the door's shared libraries: "
-      "median %.2f ms; /bin/true exec to exit: median %.2f ms; door / "
-      "one-byte program = %.2f x\n",
-      Median(door), Percentile(door, 0), Percentile(door, 100), Median(tool),
-      Percentile(tool, 0), Median(linked), Median(true_exit), ratio);
+      "  door: median %.2f ms (p10-p90 %.2f-%.2f); cat: median %.2f ms "
+      "(%.2f-%.2f); one-byte program: median %.2f ms; the same loading "
+      "libstdc++, ncursesw and tinfo as shared libraries: median %.2f ms; "
+      "/bin/true exec to exit: median %.2f ms; door / cat = %.2f x (goal "
+      "<= 1.3 x)\n",
+      Median(door), Percentile(door, 10), Percentile(door, 90), Median(cat),
+      Percentile(cat, 10), Percentile(cat, 90), Median(tool), Median(linked),
+      Median(true_exit), ratio);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", Median(door));
   Result("startup", "door_first_byte_ms", buf, "-", "INFO");
   std::snprintf(buf, sizeof buf, "%.2f", ratio);
+  Result("startup", "door_vs_cat_x", buf, "<=1.3",
+         ratio <= 1.3 ? "PASS" : "MISS");
+  std::snprintf(buf, sizeof buf, "%.2f", Median(door) / Median(tool));
   Result("startup", "door_vs_one_byte_program_x", buf, "-", "INFO");
-  std::snprintf(buf, sizeof buf, "%.2f", Median(linked));
-  Result("startup", "one_byte_program_with_door_libraries_ms", buf, "-",
-         "INFO");
   return 0;
 }

@@ -42,6 +42,11 @@ class Console {
   // -1 when the console has no keyboard.
   virtual int WaitFd() const = 0;
 
+  // Whether a key has already been taken in (while the screen was brought up
+  // to date) and waits for ReadKey(): its descriptor no longer shows it, so
+  // a wait must not sleep then.
+  virtual bool KeyWaiting() const { return false; }
+
   // How long until the console must be served although nothing arrives (a
   // client that has taken nothing for too long, to be dropped), for a wait's
   // end; nothing when it needs no such service.

@@ -154,6 +154,8 @@ class SocketConsoleImpl : public Console {
 
   int WaitFd() const override { return suspended_ ? -1 : epoll_fd_; }
 
+  bool KeyWaiting() const override { return !suspended_ && !keys_.empty(); }
+
   std::optional<Millis> UntilServiceDue() const override {
     if (suspended_ || !client_ || client_->out.empty()) return std::nullopt;
     const Millis owed_for = Now() - client_->behind_since;

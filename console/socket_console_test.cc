@@ -170,6 +170,27 @@ TEST_F(SocketConsoleTest, KeysArriveInOrderAsPcKeyTexts) {
                                             std::string("\0D", 2)}));
 }
 
+// Bringing the screen up to date serves the connection and so takes in a
+// key that has arrived: the console says so, since its descriptor no longer
+// shows it, and a wait that slept on the descriptor would leave it there.
+TEST_F(SocketConsoleTest, AKeyTakenInWhilePresentingIsReportedWaiting) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  TestClient client(path_);
+  client.Attach();
+  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  EXPECT_FALSE(door->KeyWaiting());
+  client.Send(MessageType::kKey, "5");
+  const LocalScreen screen = StatusScreen();
+  for (int i = 0; i < 2000 && !door->KeyWaiting(); ++i) {
+    door->Present(screen);
+    if (!door->KeyWaiting()) usleep(1000);
+  }
+  ASSERT_TRUE(door->KeyWaiting());
+  EXPECT_EQ(door->ReadKey(), "5");
+  EXPECT_FALSE(door->KeyWaiting());
+}
+
 TEST_F(SocketConsoleTest, KeysFromAConnectionThatHasNotAttachedAreIgnored) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);

@@ -46,10 +46,21 @@ bool FileMovesCursor(const std::string& path) {
 void HomeAfterClears(std::string& bytes) {
   static constexpr std::string_view kClear = "\x1b[2J";
   static constexpr std::string_view kHome = "\x1b[H";
-  for (size_t i = bytes.find(kClear); i != std::string::npos;
-       i = bytes.find(kClear, i + kClear.size() + kHome.size())) {
-    bytes.insert(i + kClear.size(), kHome);
+  size_t at = bytes.find(kClear);
+  if (at == std::string::npos) return;
+  // Built afresh in one pass: an insert for each clear would move the rest
+  // of a large screen each time.
+  std::string homed;
+  homed.reserve(bytes.size() + bytes.size() / 16);
+  size_t from = 0;
+  for (; at != std::string::npos; at = bytes.find(kClear, from)) {
+    const size_t end = at + kClear.size();
+    homed.append(bytes, from, end - from);
+    homed.append(kHome);
+    from = end;
   }
+  homed.append(bytes, from);
+  bytes.swap(homed);
 }
 
 size_t FileSize(const std::string& path) {

@@ -35,6 +35,8 @@ void DelayOrLocalKey(Session& s, int seconds) {
 
 bool WaitForInputOrSecond(Session& s, int32_t seconds) {
   PresentLocalScreen(s);
+  // Bringing the screen up to date may have taken a key in already.
+  if (s.console().KeyWaiting()) return true;
   // In local mode the line is not read, so bytes on it must not wake the
   // loop (it would spin on them).
   const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;

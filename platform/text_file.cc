@@ -28,6 +28,17 @@ size_t ReadSizeFor(int fd, size_t most) {
   return size < most ? static_cast<size_t>(size) + 1 : most;
 }
 
+// The first CR, LF or Ctrl-Z at or after `from`, or npos. A plain loop:
+// find_first_of would look each byte up in the set with a call of its own,
+// which made reading a large screen several times slower than the read.
+size_t FindLineEnd(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n' || c == kCtrlZ) return i;
+  }
+  return std::string_view::npos;
+}
+
 // Opens `path` for reading; a directory is a path fault, as under DOS.
 int OpenForReading(const std::string& path) {
   int fd;
@@ -185,10 +196,9 @@ bool TextReader::Fill() {
 }
 
 std::optional<std::string> TextReader::ReadLine() {
-  static constexpr std::string_view kEnds("\r\n\x1a", 3);
   size_t scanned = 0;  // bytes after pos_ known to hold no line end
   for (;;) {
-    size_t end = std::string_view(buffer_).find_first_of(kEnds, pos_ + scanned);
+    size_t end = FindLineEnd(buffer_, pos_ + scanned);
     if (end != std::string::npos) {
       std::string line = buffer_.substr(pos_, end - pos_);
       const char c = buffer_[end];

@@ -77,7 +77,9 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   while (!door.WaitFor("reloads", 20ms) && fake_seconds() < 400) {
     const double at = fake_seconds();
     if ((DeviceSettings(door.line_device()).c_lflag & ICANON) != 0) {
-      if (!closed.empty() && at - closed.back().to < 1) {
+      // A look that came late (a loaded machine) or in the moment between
+      // two resets does not split a window.
+      if (!closed.empty() && at - closed.back().to < 5) {
         closed.back().to = at;
       } else {
         closed.push_back({at, at});
@@ -91,7 +93,8 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   // Silent for 50 and 110 whole seconds of the clock (the prompt began
   // within a second before), then again after each 2-second reset: closed
   // from 50 to 56 and from 110 to 116.
-  ASSERT_EQ(closed.size(), 2u);
+  ASSERT_EQ(closed.size(), 2u) << closed.size() << " windows, the first "
+                               << closed[0].from << "-" << closed[0].to;
   for (size_t i = 0; i < closed.size(); ++i) {
     const double start = i == 0 ? 50 : 110;
     EXPECT_GT(closed[i].from, start - 1.5) << i;

@@ -1,0 +1,151 @@
+// What idle doors hold in memory: the resident size (RSS) of one door
+// waiting at the number prompt, and the proportional size (PSS: each shared
+// page divided among the processes that map it) summed over many such
+// doors, as on a busy BBS; against `cat` waiting on a line the same way,
+// the same number of them, measured in the same run.
+//
+//   memory_bench [--doors N] [--runs R]
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "bench/door_driver.h"
+
+namespace qorvetta::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Memory {
+  long rss_kib = 0;  // the first process's
+  long pss_kib = 0;  // summed over all
+};
+
+// A field of /proc/<pid>/smaps_rollup, in KiB (-1 when it cannot be read).
+long Rollup(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      std::istringstream value(line.substr(field.size() + 1));
+      long kib = -1;
+      value >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+Memory Measure(const std::vector<std::unique_ptr<PtyChild>>& children) {
+  Memory m;
+  m.rss_kib = Rollup(children.front()->pid(), "Rss");
+  for (const auto& child : children) {
+    const long pss = Rollup(child->pid(), "Pss");
+    if (pss < 0 || m.rss_kib < 0) return {-1, -1};
+    m.pss_kib += pss;
+  }
+  return m;
+}
+
+// `count` doors in one node directory, each at the number prompt: all are
+// walked through their prompts side by side, step by step, so that none is
+// left waiting long enough to meet its line resets (after 50 silent
+// seconds), which drop what is typed meanwhile.
+bool IdleDoors(int count, Memory& memory) {
+  NodeFixture node;
+  node.WriteStandardNode();
+  std::vector<std::unique_ptr<PtyChild>> doors;
+  for (int i = 0; i < count; ++i) doors.push_back(StartDoor(node));
+  for (const char* step : {"to Continue", "to Continue", "NUMERIC   ONLY!"}) {
+    for (size_t i = 0; i < doors.size(); ++i) {
+      PtyChild& door = *doors[i];
+      if (!door.WaitFor(step, 30s)) {
+        std::fprintf(stderr, "door %zu did not show \"%s\"\n", i + 1, step);
+        return false;
+      }
+      door.Mark();
+      if (std::string_view(step) == "to Continue") door.Write("\r");
+    }
+  }
+  for (auto& door : doors) door->Drain(100ms);
+  memory = Measure(doors);
+  return memory.rss_kib > 0;
+}
+
+// `count` cats, each reading its own line.
+bool IdleCats(int count, Memory& memory) {
+  std::vector<std::unique_ptr<PtyChild>> cats;
+  for (int i = 0; i < count; ++i) {
+    PtyChild::Options o;
+    o.argv = {"/bin/cat"};
+    o.env = DoorEnvironment();
+    o.stdio_on_slave = true;
+    o.raw_slave = true;
+    cats.push_back(std::make_unique<PtyChild>(o));
+  }
+  // Each has started once it echoes a byte back.
+  for (auto& cat : cats) {
+    cat->Write("x");
+    if (!cat->WaitFor("x", 10s)) return false;
+  }
+  memory = Measure(cats);
+  return memory.rss_kib > 0;
+}
+
+std::string Fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+}  // namespace
+}  // namespace qorvetta::bench
+
+int main(int argc, char** argv) {
+  using namespace qorvetta::bench;
+  const int doors = IntOption(argc, argv, "--doors", 64);
+  const int runs = IntOption(argc, argv, "--runs", 3);
+  std::printf(
+      "memory: %d doors idle at the number prompt against %d cats reading a "
+      "line; RSS of one, PSS summed over all, from /proc/<pid>/smaps_rollup; "
+      "%d runs (%s)\n",
+      doors, doors, runs, MachineLoad().c_str());
+  std::vector<double> door_rss, door_pss, cat_rss, cat_pss;
+  for (int run = 1; run <= runs; ++run) {
+    Memory door, cat;
+    if (!IdleDoors(doors, door) || !IdleCats(doors, cat)) {
+      Result("memory", "run", "failed", "-", "MISS");
+      return 1;
+    }
+    std::printf(
+        "  run %d: door RSS %ld KiB, %d doors' PSS %ld KiB; cat RSS %ld KiB, "
+        "%d cats' PSS %ld KiB\n",
+        run, door.rss_kib, doors, door.pss_kib, cat.rss_kib, doors,
+        cat.pss_kib);
+    door_rss.push_back(static_cast<double>(door.rss_kib));
+    door_pss.push_back(static_cast<double>(door.pss_kib));
+    cat_rss.push_back(static_cast<double>(cat.rss_kib));
+    cat_pss.push_back(static_cast<double>(cat.pss_kib));
+  }
+  const double rss = Median(door_rss), pss = Median(door_pss);
+  std::printf(
+      "  median: door RSS %.0f KiB (%.2f x cat's %.0f; range %.0f-%.0f), %d "
+      "doors' PSS %.0f KiB (%.2f x the cats' %.0f; range %.0f-%.0f); goals "
+      "RSS <= 2560 KiB, PSS <= 16384 KiB\n",
+      rss, rss / Median(cat_rss), Median(cat_rss), Percentile(door_rss, 0),
+      Percentile(door_rss, 100), doors, pss, pss / Median(cat_pss),
+      Median(cat_pss), Percentile(door_pss, 0), Percentile(door_pss, 100));
+  Result("memory", "idle_rss_kib", Fixed(rss, 0), "<=2560",
+         rss <= 2560 ? "PASS" : "MISS");
+  Result("memory", "idle_rss_vs_cat_x", Fixed(rss / Median(cat_rss), 2), "-",
+         "INFO");
+  Result("memory", "pss_sum_" + std::to_string(doors) + "_doors_kib",
+         Fixed(pss, 0), "<=16384", pss <= 16384 ? "PASS" : "MISS");
+  Result("memory", "pss_sum_vs_cats_x", Fixed(pss / Median(cat_pss), 2), "-",
+         "INFO");
+  return 0;
+}

@@ -28,6 +28,8 @@ class AnsiParser {
   };
 
   Event Feed(uint8_t byte);
+  // No sequence is under way: Feed() reports every byte but Esc as text.
+  bool in_text() const { return state_ == State::kText; }
 
   // The sequence that Feed() last reported.
   char final_byte() const { return final_byte_; }

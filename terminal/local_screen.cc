@@ -50,12 +50,47 @@ const LocalScreen::SequenceHandler LocalScreen::kSequenceHandlers[] = {
     {'m', &LocalScreen::SelectGraphicRendition},
 };
 
-LocalScreen::LocalScreen() = default;
+LocalScreen::LocalScreen() {
+  for (int r = 0; r < kRows; ++r) row_slots_[r] = static_cast<uint8_t>(r);
+}
+
+bool LocalScreen::operator==(const LocalScreen& other) const {
+  for (int r = 1; r <= kRows; ++r) {
+    if (!std::equal(RowCells(r), RowCells(r) + kColumns, other.RowCells(r))) {
+      return false;
+    }
+  }
+  return cursor_row_ == other.cursor_row_ &&
+         cursor_column_ == other.cursor_column_ &&
+         cursor_visible_ == other.cursor_visible_ &&
+         window_top_ == other.window_top_ &&
+         window_bottom_ == other.window_bottom_ &&
+         attribute_ == other.attribute_ &&
+         ansi_attribute_ == other.ansi_attribute_ &&
+         in_driver_ == other.in_driver_ && saved_row_ == other.saved_row_ &&
+         saved_column_ == other.saved_column_ && bells_ == other.bells_ &&
+         parser_ == other.parser_ && wrap_pending_ == other.wrap_pending_;
+}
 
 void LocalScreen::Write(std::string_view bytes) {
   in_driver_ = true;
-  for (char c : bytes) {
-    const auto ch = static_cast<uint8_t>(c);
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p != end) {
+    // Outside a sequence every byte from space up is a glyph: a run of them
+    // goes onto the screen a row's worth at a time.
+    if (parser_.in_text()) {
+      const char* run_end = p;
+      while (run_end != end && static_cast<uint8_t>(*run_end) >= 0x20) {
+        ++run_end;
+      }
+      if (run_end != p) {
+        PutGlyphs(p, static_cast<size_t>(run_end - p));
+        p = run_end;
+        continue;
+      }
+    }
+    const auto ch = static_cast<uint8_t>(*p++);
     switch (parser_.Feed(ch)) {
       case AnsiParser::Event::kText:
         Text(ch);
@@ -158,7 +193,7 @@ void LocalScreen::SelectGraphicRendition() {
 
 Cell LocalScreen::GetCell(int row, int column) const {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) return Cell{};
-  return cells_[(row - 1) * kColumns + (column - 1)];
+  return RowCells(row)[column - 1];
 }
 
 void LocalScreen::PutCell(int row, int column, Cell cell) {
@@ -180,6 +215,36 @@ void LocalScreen::PutGlyph(uint8_t ch) {
   } else {
     cursor_column_ = 1;
     LineFeed();
+  }
+}
+
+void LocalScreen::PutGlyphs(const char* text, size_t count) {
+  const uint8_t attr = CurrentAttribute();
+  while (count > 0) {
+    if (wrap_pending_) {
+      wrap_pending_ = false;
+      cursor_column_ = 1;
+      LineFeed();
+    }
+    // Up to column 80 of the cursor's row; the glyph in column 80 then
+    // wraps (or leaves the wrap pending) as PutGlyph's does.
+    const size_t room = static_cast<size_t>(kColumns - cursor_column_ + 1);
+    const size_t n = std::min(room, count);
+    Cell* cell = RowCells(cursor_row_) + (cursor_column_ - 1);
+    for (size_t i = 0; i < n; ++i) {
+      cell[i] = Cell{static_cast<uint8_t>(text[i]), attr};
+    }
+    text += n;
+    count -= n;
+    if (n < room) {
+      cursor_column_ += static_cast<int>(n);
+    } else if (cursor_row_ == window_bottom_ || cursor_row_ == kRows) {
+      cursor_column_ = kColumns;
+      wrap_pending_ = true;
+    } else {
+      cursor_column_ = 1;
+      LineFeed();
+    }
   }
 }
 
@@ -238,8 +303,9 @@ void LocalScreen::SetWindow(int top, int bottom) {
 }
 
 void LocalScreen::BlankRow(int row, int from_column) {
-  for (int c = from_column; c <= kColumns; ++c)
-    At(row, c) = Cell{' ', CurrentAttribute()};
+  Cell* const cells = RowCells(row);
+  std::fill(cells + (from_column - 1), cells + kColumns,
+            Cell{' ', CurrentAttribute()});
 }
 
 void LocalScreen::ClearWindow() {
@@ -257,9 +323,11 @@ void LocalScreen::ClearAll() {
 }
 
 void LocalScreen::ScrollUp() {
-  auto first = cells_.begin() + (window_top_ - 1) * kColumns;
-  auto last = cells_.begin() + window_bottom_ * kColumns;
-  std::copy(first + kColumns, last, first);
+  // The window's top row's storage becomes its new last row.
+  uint8_t* const top = &row_slots_[window_top_ - 1];
+  const uint8_t freed = *top;
+  std::copy(top + 1, &row_slots_[window_bottom_ - 1] + 1, top);
+  row_slots_[window_bottom_ - 1] = freed;
   BlankRow(window_bottom_, 1);
 }
 

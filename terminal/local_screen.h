@@ -8,6 +8,7 @@
 #define QORVETTA_TERMINAL_LOCAL_SCREEN_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,7 +89,9 @@ class LocalScreen {
   // Row `row` as 80 characters (CP437 bytes), for tests and diagnostics.
   std::string RowText(int row) const;
 
-  bool operator==(const LocalScreen&) const = default;
+  // Equal when a reader sees the same: the cells row by row (wherever each
+  // row is stored), the cursor, the colours, the window and the parser.
+  bool operator==(const LocalScreen& other) const;
 
  private:
   // Handlers of the control sequences, by final byte.
@@ -103,6 +106,8 @@ class LocalScreen {
     return in_driver_ ? ansi_attribute_ : attribute_;
   }
   void PutGlyph(uint8_t ch);
+  // PutGlyph for each of `count` bytes, a row's worth at a time.
+  void PutGlyphs(const char* text, size_t count);
   void LineFeed();
   void Text(uint8_t ch);
   void Dispatch(char final_byte);
@@ -122,11 +127,17 @@ class LocalScreen {
   void RestorePosition();
   void SelectGraphicRendition();
 
-  Cell& At(int row, int column) {
-    return cells_[(row - 1) * kColumns + (column - 1)];
+  Cell* RowCells(int row) { return &cells_[row_slots_[row - 1] * kColumns]; }
+  const Cell* RowCells(int row) const {
+    return &cells_[row_slots_[row - 1] * kColumns];
   }
+  Cell& At(int row, int column) { return RowCells(row)[column - 1]; }
 
+  // The rows are stored in any order: row_slots_[r - 1] is where row r's 80
+  // cells start (in rows of cells_), so that a scroll moves 25 indices, not
+  // the window's cells.
   std::array<Cell, kRows * kColumns> cells_{};
+  std::array<uint8_t, kRows> row_slots_;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   bool cursor_visible_ = true;

@@ -236,6 +236,60 @@ TEST(LocalScreenTest, WholeScreenWindowScrollsRow25) {
   EXPECT_EQ(screen.RowText(25), Row(' '));
 }
 
+// Write() puts a run of glyphs on a row at a time; Teletype() one at a time.
+// From any window and cursor, both must leave the same screen.
+TEST(LocalScreenTest, GlyphRunsLandAsOneGlyphAtATime) {
+  struct RunCase {
+    const char* name;
+    int top, bottom, row, column;
+    std::string text;
+  };
+  std::string long_text;
+  for (int i = 0; i < 2000; ++i) {
+    long_text.push_back(static_cast<char>(' ' + i % 95));
+  }
+  const std::string controls = "abcdefghijkl\rmn\nop\bqr\astu";
+  const RunCase cases[] = {
+      {"InsideARow", 1, 23, 5, 10, "abc"},
+      {"EndsInColumn80", 1, 23, 5, 71, Row('x').substr(0, 10)},
+      {"WrapsMidRow", 1, 23, 5, 79, "abcdef"},
+      {"FillsTheWindowFoot", 1, 23, 23, 1, Row('x')},
+      {"ScrollsAtTheFoot", 1, 23, 23, 75, "abcdefghij"},
+      {"LastScreenRowBelowTheWindow", 1, 23, 25, 78, "abcdef"},
+      {"WholeScreenWindow", 1, 25, 24, 1, long_text},
+      {"OneRowWindow", 10, 10, 10, 1, long_text},
+      {"BelowAWindowRow24", 3, 12, 24, 40, long_text},
+      {"RunsBetweenControls", 1, 23, 20, 70,
+       controls + long_text + "\r\n\r\nv"},
+      {"HighBytes", 1, 23, 23, 60, "\xb0\xb1\xb2\xdb\x7f\xff" + Row('\xdb')},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalScreen runs;
+    FillRows(runs);
+    runs.SetWindow(c.top, c.bottom);
+    runs.SetCursor(c.row, c.column);
+    LocalScreen glyphs = runs;
+    runs.Write(c.text);
+    glyphs.TeletypeText(c.text);
+    EXPECT_EQ(ImageOf(runs), ImageOf(glyphs));
+    EXPECT_TRUE(runs == glyphs);
+    // What comes next meets the same state (a pending wrap included).
+    runs.Write("z");
+    glyphs.Teletype('z');
+    EXPECT_EQ(ImageOf(runs), ImageOf(glyphs));
+  }
+}
+
+// A scroll moves where rows are kept, not what a reader sees of them.
+TEST(LocalScreenTest, ScreensWithTheSameCellsAreEqualHoweverScrolled) {
+  LocalScreen scrolled;
+  scrolled.ScrollUp();
+  EXPECT_TRUE(scrolled == LocalScreen());
+  scrolled.PutCell(1, 1, Cell{'a', 0x07});
+  EXPECT_FALSE(scrolled == LocalScreen());
+}
+
 TEST(LocalScreenTest, LineFeedBelowTheWindowScrollsNothing) {
   LocalScreen screen;
   FillRows(screen);

@@ -57,7 +57,9 @@ TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
   EXPECT_EQ(door.WaitExit(100s), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 100s);
   EXPECT_TRUE(ProcessGroupGone(door));
-  EXPECT_GE(MinutesWrittenBack(), 59);
+  // The door counts the clock's whole minutes: the one stall of a minute
+  // and a second or two passes two of them when it starts late in a minute.
+  EXPECT_GE(MinutesWrittenBack(), 58);
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
 }
 

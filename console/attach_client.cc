@@ -294,7 +294,12 @@ class AttachSession {
   }
 
   const std::string& farewell() const { return farewell_; }
-  void LeaveShellMode() { raw_.Leave(); }
+  // Puts the terminal back from the shell's raw mode; true when the session
+  // ended during the shell.
+  bool LeaveShellMode() {
+    raw_.Leave();
+    return shell_;
+  }
 
  private:
   int Finish(int status, std::string farewell) {
@@ -480,6 +485,7 @@ int Attach(const std::string& path) {
   // Whatever came after the hello is read on by the session.
   AttachSession session(fd, path, std::move(reader));
   int status;
+  bool ended_in_shell = false;
   {
     std::unique_ptr<Console> console =
         TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false, term);
@@ -490,10 +496,13 @@ int Attach(const std::string& path) {
       return 1;
     }
     status = session.Run(*console);
-    session.LeaveShellMode();
+    ended_in_shell = session.LeaveShellMode();
   }  // the terminal is put back here
   close(fd);
   if (!session.farewell().empty()) {
+    // The shell leaves the cursor after its prompt: the last words start a
+    // line of their own.
+    if (ended_in_shell) std::cout << "\n";
     std::cout << "qorvetta: " << Printable(session.farewell()) << std::endl;
   }
   return status;

@@ -309,8 +309,9 @@ TEST_F(AttachTest, ShellHasTheSysopsTerminalAndANewAttachTakesOver) {
   AttachProcess second(socket_);
   EXPECT_TRUE(second.WaitFor("I'm back", 3s)) << second.output();
   EXPECT_EQ(first->WaitExit(), 0);
-  EXPECT_NE(first->output().find("Another terminal has attached; the shell "
-                                 "was ended."),
+  // On a line of its own, not after the shell's prompt.
+  EXPECT_NE(first->output().find("\nqorvetta: Another terminal has attached; "
+                                 "the shell was ended."),
             std::string::npos)
       << first->output();
   ASSERT_TRUE(door->WaitFor("I'm back")) << Tail(*door);

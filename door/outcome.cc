@@ -104,7 +104,7 @@ void Outcome(Session& s, bool check_failed, ActivityLog& log,
   CarrierCheckpoint(s);
 
   std::string screen = check_failed ? "QORNG.TXT" : "QOROK.TXT";
-  if (DosFileExists(screen, s.env())) {
+  if (ScreenExists(screen, s.env())) {
     ShowFile(s, screen, /*pause_at_end=*/true, /*clear_first=*/true);
   }
   log.Close();

@@ -67,7 +67,7 @@ bool EnterNumber(Session& s, std::string& entered) {
   bool show_introduction = true;  // entry point A; B skips the file
   for (;;) {
     s.Location = kNumberEntry;
-    if (show_introduction && DosFileExists("QORVETTA.TXT", s.env())) {
+    if (show_introduction && ScreenExists("QORVETTA.TXT", s.env())) {
       std::string name = "QORVETTA.TXT";
       ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
     }

@@ -1,15 +1,15 @@
 #include "kit/show_file.h"
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "kit/carrier_watch.h"
 #include "kit/prompts.h"
 #include "kit/waits.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
+#include "platform/fault.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 #include "screen/display_text.h"
 
@@ -32,8 +32,7 @@ bool HoldsCursorMove(std::string_view line) {
   return false;
 }
 
-bool FileMovesCursor(const std::string& path) {
-  TextReader file(path);
+bool FileMovesCursor(TextReader& file) {
   while (std::optional<std::string> line = file.ReadLine()) {
     if (HoldsCursorMove(UpperCase(*line))) return true;
   }
@@ -63,23 +62,13 @@ void HomeAfterClears(std::string& bytes) {
   bytes.swap(homed);
 }
 
-size_t FileSize(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<size_t>(size);
-}
-
 // An animation goes out whole: every line joined without its line end.
-void SendWhole(Session& s, const std::string& path) {
+void SendWhole(Session& s, TextReader& file) {
   std::string joined;
-  joined.reserve(FileSize(path) + 1);
   int lines = 0;
-  {
-    TextReader file(path);
-    while (std::optional<std::string> line = file.ReadLine()) {
-      joined += *line;
-      ++lines;
-    }
+  while (std::optional<std::string> line = file.ReadLine()) {
+    joined += *line;
+    ++lines;
   }
   if (LocalScreen* side = SysopSide(s.out)) {
     side->Write(joined);
@@ -95,8 +84,7 @@ void SendWhole(Session& s, const std::string& path) {
 }
 
 // A page of 21 lines at a time, with the continue-or-exit prompt between.
-void SendPaged(Session& s, const std::string& path) {
-  TextReader file(path);
+void SendPaged(Session& s, TextReader& file) {
   int line_count = 1;
   std::string sent;
   while (std::optional<std::string> line = file.ReadLine()) {
@@ -127,29 +115,41 @@ void SendPaged(Session& s, const std::string& path) {
 
 }  // namespace
 
+bool ScreenExists(std::string_view file_name, const Environment& env) {
+  const std::optional<std::string> path = FindDosRegularFile(file_name, env);
+  if (!path) return false;
+  try {
+    FollowTrustedLinks(*path);
+  } catch (const Fault&) {
+    return false;
+  }
+  return true;
+}
+
 void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
               bool clear_first) {
   file_name = TrimBlanks(file_name);
-  if (!DosFileExists(file_name, s.env())) {
+  if (!ScreenExists(file_name, s.env())) {
     NewLines(s.out, 1);
     DisplayText(s.out, "File not found!",
                 {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
     Delay(s, 2);
     return;
   }
-  const std::string path = ResolveDosName(file_name, s.env());
+  TextReader file(ResolveDosName(file_name, s.env()), LinkRule::kTrustedOnly);
   if (clear_first) {
     ClearScreen(s.out, 0);
   } else {
     DisplayText(s.out, "", {.foreground = 15, .row = 1, .column = 1});
   }
   CarrierCheckpoint(s);
-  const bool moves = FileMovesCursor(path);
+  const bool moves = FileMovesCursor(file);
+  file.Rewind();
   CarrierCheckpoint(s);
   if (moves) {
-    SendWhole(s, path);
+    SendWhole(s, file);
   } else {
-    SendPaged(s, path);
+    SendPaged(s, file);
   }
   CarrierCheckpoint(s);
   if (pause_at_end) PressEnter(s);

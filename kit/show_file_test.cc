@@ -1,8 +1,11 @@
 #include "kit/show_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
@@ -155,15 +158,38 @@ TEST_F(ShowFileTest, TrimsTheNameInPlaceAndFindsItWithoutRegardToCase) {
             std::string::npos);
 }
 
+// A screen that is missing, or that is no screen (a FIFO, a link another
+// user slipped in), is reported as missing; nothing behind it is sent.
 TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
-  std::string name = "NOSUCH.TXT";
-  const auto start = clock().Monotonic();
-  ShowFile(s(), name, 1, 1);
-  const std::string sent = line().TakeSent();
-  EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
-  EXPECT_EQ(sent.find(kPressEnter), std::string::npos);
-  EXPECT_EQ(sent.find(kClear), std::string::npos);
-  EXPECT_GE(clock().Monotonic() - start, std::chrono::milliseconds(1978));
+  dir.Write("secret", "SECRET\r\n");
+  symlink("secret", (dir / "LINKED.TXT").c_str());
+  const bool root = geteuid() == 0;
+  if (root) lchown((dir / "LINKED.TXT").c_str(), 65534, 65534);
+  mkfifo((dir / "FIFO.TXT").c_str(), 0644);
+  std::vector<std::string> names = {"NOSUCH.TXT", "FIFO.TXT"};
+  if (root) names.push_back("LINKED.TXT");
+  for (std::string name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ScreenExists(name, s().env()));
+    const auto start = clock().Monotonic();
+    ShowFile(s(), name, 1, 1);
+    const std::string sent = line().TakeSent();
+    EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
+    EXPECT_EQ(sent.find(kPressEnter), std::string::npos);
+    EXPECT_EQ(sent.find(kClear), std::string::npos);
+    EXPECT_EQ(sent.find("SECRET"), std::string::npos);
+    EXPECT_GE(clock().Monotonic() - start, std::chrono::milliseconds(1978));
+  }
+}
+
+// A link that root or the screen's owner made is followed.
+TEST_F(ShowFileTest, ShowsAScreenThroughItsOwnersLink) {
+  dir.Write("screens/ok.txt", "welcome\r\n");
+  symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str());
+  std::string name = "QOROK.TXT";
+  EXPECT_TRUE(ScreenExists(name, s().env()));
+  ShowFile(s(), name, 0, 1);
+  EXPECT_NE(line().TakeSent().find("welcome"), std::string::npos);
 }
 
 TEST_F(ShowFileTest, EmptyFileStillPausesAtTheEnd) {

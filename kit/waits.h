@@ -29,8 +29,8 @@ void DelayOrLocalKey(Session& s, int seconds);
 bool WaitForInputOrSecond(Session& s, int32_t seconds);
 
 // A short pause while the door waits on another process (a lock on a shared
-// file): a caller who hangs up meanwhile ends the door as a lost carrier
-// does, so the wait never outlives the call.
+// file): a caller who hangs up meanwhile, or a signal that stops the door,
+// ends it as a lost carrier does, so the wait never outlives the call.
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause);
 
 // Takes what the caller sends, byte by byte, for at most `timeout`, until

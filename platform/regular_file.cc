@@ -34,17 +34,16 @@ std::string LinkText(const std::string& link) {
   }
 }
 
-}  // namespace
-
-int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
+// Opens `path` with `flags` without waiting in open() and keeps it only when
+// it is a regular file.
+int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
   int fd;
   do {
-    fd = open(path.c_str(),
-              flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
               static_cast<mode_t>(mode));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ELOOP) {
+    if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
       throw Fault(kPathFileAccessError, path + " is a symbolic link");
     }
     // A FIFO opened for writing with nobody reading it.
@@ -66,6 +65,16 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
   const int status = fcntl(fd, F_GETFL);
   if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return fd;
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
+  return OpenWithoutWaiting(path, flags | O_NOFOLLOW, mode);
+}
+
+int OpenRegularFileThroughLinks(const std::string& path) {
+  return OpenWithoutWaiting(path, O_RDONLY, 0);
 }
 
 FileIdentity IdentityOf(int fd, const std::string& path) {

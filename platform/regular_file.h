@@ -27,6 +27,11 @@ struct FileIdentity {
 // the open's own error.
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 
+// As OpenRegularFile for reading, but symbolic links are followed: for the
+// files the sysop names, which may lie anywhere and be linked there on
+// purpose. A FIFO or a device is still refused at once (75).
+int OpenRegularFileThroughLinks(const std::string& path);
+
 // The identity of the file open on `fd`. Throws Fault naming `path`.
 FileIdentity IdentityOf(int fd, const std::string& path);
 

@@ -39,21 +39,6 @@ size_t FindLineEnd(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
-// Opens `path` for reading; a directory is a path fault, as under DOS.
-int OpenForReading(const std::string& path) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    ThrowErrno(EISDIR, path);
-  }
-  return fd;
-}
-
 // Writes all of `bytes`; 0 on success, else the errno of the failure.
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -162,12 +147,20 @@ void RewriteInPlace(int dir_fd, const std::string& base,
 TextReader::TextReader(const std::string& path, LinkRule links)
     : path_(path),
       fd_(links == LinkRule::kAny
-              ? OpenForReading(path)
+              ? OpenRegularFileThroughLinks(path)
               : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)),
       read_size_(ReadSizeFor(fd_, kChunk)) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) close(fd_);
+}
+
+void TextReader::Rewind() {
+  if (lseek(fd_, 0, SEEK_SET) < 0) ThrowErrno(errno, path_);
+  buffer_.clear();
+  pos_ = 0;
+  eof_ = false;
+  line_end_.clear();
 }
 
 bool TextReader::Fill() {
@@ -353,7 +346,7 @@ void TextAppender::Close() {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  int fd = OpenForReading(path);
+  int fd = OpenRegularFileThroughLinks(path);
   // Read straight into the text, the whole file at once: no buffer on the
   // stack, whose pages would stay with the process.
   std::string bytes;

@@ -16,9 +16,10 @@
 
 namespace qorvetta {
 
-// Which symbolic links a reader follows: any (the configuration file, the
-// screens and logs the sysop names), or only those FollowTrustedLinks takes,
-// to a regular file (a drop file, which is written back).
+// Which symbolic links a reader follows: any (the configuration file and the
+// logs the sysop names), or only those FollowTrustedLinks takes (a drop file,
+// which is written back, and the screens shown to the caller). Either way
+// only a regular file is read, and the open never waits.
 enum class LinkRule { kAny, kTrustedOnly };
 
 // Reads a text file line by line, keeping its position between calls (the
@@ -27,7 +28,7 @@ class TextReader {
  public:
   // Opens `path` (a POSIX path, already resolved) for reading. Throws Fault
   // (53 when missing, 76 through a file taken for a directory, 70 when
-  // denied, 75 for a directory and other path faults).
+  // denied, 75 for a directory, a FIFO, a device and other path faults).
   explicit TextReader(const std::string& path, LinkRule links = LinkRule::kAny);
   ~TextReader();
   TextReader(const TextReader&) = delete;
@@ -39,6 +40,8 @@ class TextReader {
   std::string ReadLineOrFault();
   // True when no further line can be read.
   bool AtEnd();
+  // Goes back to the start of the file, to read it again as it was opened.
+  void Rewind();
   // How the first line that has ended was ended ("\r\n", "\n" or "\r");
   // empty while none has.
   const std::string& line_end() const { return line_end_; }
@@ -100,7 +103,7 @@ class TextAppender {
   int fd_ = -1;
 };
 
-// Reads a whole file as bytes. Throws Fault.
+// Reads a whole regular file as bytes, links followed. Throws Fault.
 std::string ReadWholeFile(const std::string& path);
 
 }  // namespace qorvetta

@@ -159,6 +159,34 @@ TEST(TextFileFaultTest, BadPathsAreFaultsWithTheDoorsNumbers) {
   EXPECT_EQ(dir.Read("file"), "x");
 }
 
+// The files the sysop names are read through any link, but a FIFO or a
+// device in their place is refused at once instead of holding open().
+TEST(TextFileFaultTest, ReadersFollowLinksButTakeOnlyRegularFiles) {
+  TempDir dir;
+  dir.Write("IM.LOG", "NMBR = 5551234567\r\n");
+  symlink("IM.LOG", (dir / "linked.log").c_str());
+  mkfifo((dir / "fifo.log").c_str(), 0644);
+  EXPECT_EQ(ReadTextLines(dir / "linked.log"), (Lines{"NMBR = 5551234567"}));
+  for (const std::string& path : {dir / "fifo.log", std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FaultOf([&] { TextReader r(path); }), kPathFileAccessError);
+    EXPECT_EQ(FaultOf([&] { ReadWholeFile(path); }), kPathFileAccessError);
+  }
+}
+
+TEST(TextReaderTest, RewindReadsTheSameFileAgain) {
+  TempDir dir;
+  dir.Write("QOROK.TXT", "one\r\ntwo\r\n");
+  TextReader reader(dir / "QOROK.TXT", LinkRule::kTrustedOnly);
+  EXPECT_EQ(reader.ReadLineOrFault(), "one");
+  dir.Write("new", "replaced\n");  // a new file under the old name
+  ASSERT_EQ(rename((dir / "new").c_str(), (dir / "QOROK.TXT").c_str()), 0);
+  reader.Rewind();
+  EXPECT_EQ(reader.ReadLineOrFault(), "one");
+  EXPECT_EQ(reader.ReadLineOrFault(), "two");
+  EXPECT_TRUE(reader.AtEnd());
+}
+
 TEST(TextFileFaultTest, UnreadableFileIsPermissionDenied) {
   TempDir dir;
   dir.Write("secret", "x");

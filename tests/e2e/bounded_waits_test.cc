@@ -69,8 +69,8 @@ TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
   EXPECT_EQ(door.WaitExit(100s), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 100s);
   EXPECT_TRUE(ProcessGroupGone(door));
-  // The 60 minutes less those that began while the door ran: one, or two
-  // when the stall's minute began after the start-up's. No more.
+  // The door counts the clock's whole minutes: the 60 less those that began
+  // while it ran, one, or two when it started late in a minute. No more.
   EXPECT_GE(MinutesWrittenBack(),
             60 - MinutesBegun(launched, WallClock::now()));
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -142,6 +143,72 @@ TEST_F(HostileNodeTest, ErrorLogLinkAppendsNothing) {
   DoorProcess door(Options());
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(node_.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
+}
+
+// The sysop's screens and the logs the door reads, turned into another
+// user's link or a FIFO: a link to a secret is never shown to the caller, a
+// FIFO never holds the door, and each is passed over as a missing file.
+TEST_F(HostileNodeTest, ScreensAndLogsAreReadOnlyAsTheSysopLeftThem) {
+  auto link = [](NodeFixture& n, const char* name, const char* to, int owner) {
+    const std::string at = n.dir / name;
+    ASSERT_EQ(unlink(at.c_str()), 0);
+    ASSERT_EQ(symlink(to, at.c_str()), 0);
+    ASSERT_EQ(lchown(at.c_str(), owner, owner), 0);
+  };
+  auto fifo = [](NodeFixture& n, const char* name) {
+    const std::string at = n.dir / name;
+    ASSERT_EQ(unlink(at.c_str()), 0);
+    ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(NodeFixture&)> make;
+    bool introduction;   // QORVETTA.TXT is shown
+    const char* result;  // the result screen shown, or nullptr for none
+    const char* log;     // a line of the activity log
+  } cases[] = {
+      {"QOROK.TXT another user's link to a secret",
+       [&](NodeFixture& n) { link(n, "QOROK.TXT", "shadow", kNobody); }, true,
+       nullptr, "QOR FILE......... check OK"},
+      {"QOROK.TXT root's own link",
+       [&](NodeFixture& n) {
+         n.dir.Write("screens/ok.txt", "Shown through root's link\r\n");
+         link(n, "QOROK.TXT", "screens/ok.txt", 0);
+       },
+       true, "Shown through root's link", "QOR FILE......... check OK"},
+      {"QORVETTA.TXT a FIFO", [&](NodeFixture& n) { fifo(n, "QORVETTA.TXT"); },
+       false, "You are verified!", "QOR FILE......... check OK"},
+      {"caller-ID log a FIFO", [&](NodeFixture& n) { fifo(n, "IM.LOG"); }, true,
+       "Verification failed.", "IM.LOG file NOT FOUND"},
+      {"verifier log a FIFO", [&](NodeFixture& n) { fifo(n, "KALIX001.LOG"); },
+       true, "Verification failed.", "KALIX0011.LOG file NOT FOUND"},
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own a link for another";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeFixture node;
+    node.WriteStandardNode();
+    node.dir.Write("shadow", "root:$6$SECRET-HASH:19000:0:99999:7:::\n");
+    c.make(node);
+    DoorProcess door(Options(node));
+    Continue(door);  // the banner
+    if (c.introduction) Continue(door);
+    ASSERT_TRUE(door.WaitFor(kFieldReady)) << Tail(door);
+    door.Type("5551234567");
+    if (c.result) {
+      ASSERT_TRUE(door.WaitFor(c.result)) << Tail(door);
+      Continue(door);
+    }
+    EXPECT_EQ(door.WaitExit(), 0) << Tail(door);
+    const std::string seen = WithoutEscapes(door.line_output());
+    EXPECT_EQ(seen.find("SECRET"), std::string::npos);
+    EXPECT_EQ(seen.find("Phone verification") != std::string::npos,
+              c.introduction);
+    EXPECT_NE(seen.find("Thank you for using QORVETTA"), std::string::npos);
+    EXPECT_FALSE(node.dir.Exists("LINTEL.ERR"));
+    const std::vector<std::string> log = node.ReadLines("QORLOG.1");
+    EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end());
+  }
 }
 
 // A name in DOOR.SYS that would drive the terminal of whoever reads the log

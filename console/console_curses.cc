@@ -240,6 +240,7 @@ class CursesConsole : public Console {
   void Present(const ScreenImage& image) override {
     if (suspended_ || dead_) return;
     set_term(screen_);
+    FollowTerminalSize();
     const Layout layout = LayoutFor(LINES, COLS);
     const bool full = !drawn_ || layout != drawn_layout_;
     if (full) werase(stdscr);
@@ -432,6 +433,17 @@ class CursesConsole : public Console {
   void WriteAll(std::string_view bytes) {
     WriteWhole(out_fd_, bytes, std::chrono::seconds(5), {},
                WriteTarget::kTerminal);
+  }
+
+  // Takes the terminal's size as it is now. ncurses learns of a resize only
+  // inside its own update, after this frame would have been laid out for
+  // the old size, and only when SIGWINCH reached it while the door waited.
+  void FollowTerminalSize() {
+    winsize size{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
+        size.ws_col != 0 && (size.ws_row != LINES || size.ws_col != COLS)) {
+      resize_term(size.ws_row, size.ws_col);
+    }
   }
 
   // The shell's pseudo-terminal and its relay to this terminal, in raw mode

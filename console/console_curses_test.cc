@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -181,6 +182,23 @@ TEST_F(PtyConsoleTest, SmallTerminalSaysSoAndShowsWhatFits) {
   EXPECT_NE(out.find("▒"), std::string::npos);
   EXPECT_EQ(out.find("▓"), std::string::npos);
   EXPECT_NE(out.find("Terminal too small"), std::string::npos) << out;
+}
+
+// The terminal is not the test's controlling terminal, so no SIGWINCH
+// tells of the new size: the next frame must be laid out for it anyway.
+TEST_F(PtyConsoleTest, ResizedTerminalGetsItsLayoutWithTheNextFrame) {
+  auto console = Open();
+  LocalScreen screen;
+  screen.PutCell(1, 1, Cell{0xB1, 0x07});
+  console->Present(screen);
+  ReadUntil("▒");
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 70;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+  console->Present(screen);
+  const std::string out = ReadUntil("this is 70 x 20");
+  EXPECT_NE(out.find("this is 70 x 20"), std::string::npos) << out;
 }
 
 TEST_F(PtyConsoleTest, KeysComeBackAsPcKeyTexts) {

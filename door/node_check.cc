@@ -114,9 +114,11 @@ std::optional<std::string> ExaminePath(Report& r, const std::string& what,
 // LINTEL_CHARSET, under the line.
 void CheckCharset(Report& r, const Environment& env) {
   const CharsetSetting setting = CharsetSettingFrom(env);
-  r.Line("caller's character set: " +
-         std::string(DescribeCharsetSetting(setting)) + " (LINTEL_CHARSET)");
   const std::string value = TrimBlanks(env.GetOr("LINTEL_CHARSET"));
+  r.Line(
+      "caller's character set: " +
+      std::string(DescribeCharsetSetting(setting)) +
+      (value.empty() ? " (LINTEL_CHARSET is not set)" : " (LINTEL_CHARSET)"));
   if (setting == CharsetSetting::kCp437 && !value.empty() &&
       UpperCase(value) != "CP437") {
     r.Problem("LINTEL_CHARSET=" + value +

@@ -98,7 +98,8 @@ TEST_F(NodeCheckTest, ReadyNodeIsReportedReadyAndNothingIsWritten) {
   EXPECT_TRUE(Says("name: JOHN Q PUBLIC"));
   EXPECT_TRUE(Says("time left: 90 minutes"));
   EXPECT_TRUE(Says("standard input and output (/FD)"));
-  EXPECT_TRUE(Says("caller's character set: CP437 (LINTEL_CHARSET)"));
+  EXPECT_TRUE(
+      Says("caller's character set: CP437 (LINTEL_CHARSET is not set)"));
   EXPECT_TRUE(Says("caller-ID log check: on"));
   EXPECT_TRUE(Says("drop-file phone check: on (home phone \"217-555-0100\")"));
   EXPECT_TRUE(Says("Upgrade.bat: Upgrade.bat (found)"));

@@ -123,7 +123,10 @@ std::string UsageText() {
   AppendTable(out, "Sysop tools:", kTools);
   out += '\n';
   AppendTable(out, "Environment:", kEnvironment);
-  out += "\nThe manual page (man qorvetta) and docs/linux-bbs.md say more.\n";
+  out +=
+      "\nThe manual page (man qorvetta) and the Linux BBS guide "
+      "(docs/linux-bbs.md;\n/usr/share/doc/qorvetta/linux-bbs.md from the "
+      "Debian package) say more.\n";
   return out;
 }
 

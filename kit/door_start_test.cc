@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/report_error.h"
+#include "kit/status_line.h"
 #include "platform/fault.h"
 #include "tests/fixtures/door_run_fixture.h"
 
@@ -426,6 +427,14 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
     EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
     EXPECT_EQ(h->ports.line->opens, c.port_opened ? 1 : 0);
     EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
+    // A caller on the line is shown at the drop file's speed.
+    EXPECT_EQ(s().caller.BaudRate, c.local_mode == 0 ? "38400" : "LOCAL");
+    if (c.local_mode == 0) {
+      s().caller.LocalScreen = -1;  // DOOR32.SYS has no local-screen flag
+      ShowStatusLine(s());
+      EXPECT_EQ(s().local.RowText(24).substr(0, 9), "1 (38400)")
+          << s().local.RowText(24);
+    }
     s().com.ComClose();
   }
   close(fds[0]);

@@ -216,6 +216,9 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
       (u.switches.FossilMode == 1 || SocketFromEnvironment(env))) {
     c.LocalMode = 0;
     u.LineNamedOverLocal = true;
+    // The caller is on that line: the status line shows the speed the drop
+    // file gave, not "LOCAL".
+    if (NumericValue(c.BaudRateText) > 0) c.BaudRate = c.BaudRateText;
   }
 }
 

@@ -21,15 +21,15 @@ namespace {
 constexpr int kNotRefreshed = -12345;
 
 struct Case {
-  const char* name;
-  LocalTime start;
-  int start_ms;  // into the start second
-  Int local_mode;
-  int time_limit;          // the field's own
-  int minutes_left;        // the caller's
-  const char* key_at_20s;  // typed by the caller 20.5 s in, or nullptr
-  bool home_at_10s;        // the sysop shows the help line 10.25 s in
-  std::vector<std::string> events;
+  const char* name = "";
+  LocalTime start{};
+  int start_ms = 0;  // into the start second
+  Int local_mode = 0;
+  int time_limit = 0;                // the field's own
+  int minutes_left = 0;              // the caller's
+  const char* key_at_20s = nullptr;  // typed by the caller 20.5 s in
+  bool home_at_10s = false;          // the sysop shows the help line 10.25 s in
+  std::vector<std::string> events{};
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

@@ -49,8 +49,10 @@ class CLibraryClock : public Clock {
     const int ms = count < 0         ? 0
                    : count > INT_MAX ? INT_MAX
                                      : static_cast<int>(count);
-    int n = poll(pfds.data(), pfds.size(), ms);
-    return n > 0;
+    const int n = poll(pfds.data(), pfds.size(), ms);
+    // A signal cut the wait short: SIGWINCH from a resized console, say,
+    // whose new size the console learns only when its keys are read.
+    return n > 0 || (n < 0 && errno == EINTR);
   }
 };
 

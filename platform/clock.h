@@ -35,7 +35,9 @@ class Clock {
 
   // Waits until one of `fds` is readable (or has hung up) or `timeout` has
   // passed, whichever comes first. Negative fds are ignored. Returns true when
-  // an fd is ready. A fake clock advances its own time instead of sleeping.
+  // an fd is ready or a signal ended the wait early (so that the caller looks
+  // at its inputs: a resized console tells its size through them). A fake
+  // clock advances its own time instead of sleeping.
   virtual bool Wait(std::span<const int> fds,
                     std::chrono::milliseconds timeout) = 0;
 };

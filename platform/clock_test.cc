@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
 
 namespace qorvetta {
 namespace {
@@ -50,6 +52,23 @@ TEST(RealClockTest, NextSecondIsWithinASecond) {
   EXPECT_LE(until.count(), 1001);
   const int none[] = {-1};
   EXPECT_FALSE(RealClock().Wait(none, std::chrono::milliseconds(0)));
+}
+
+// A resized console interrupts the wait with SIGWINCH; the wait must say so,
+// or the door would sleep on to its next deadline with the old layout.
+TEST(RealClockTest, ASignalEndsTheWaitAsInput) {
+  struct sigaction quiet = {}, old = {};
+  quiet.sa_handler = [](int) {};
+  sigemptyset(&quiet.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &quiet, &old), 0);
+  itimerval in_50ms = {};
+  in_50ms.it_value.tv_usec = 50000;
+  ASSERT_EQ(setitimer(ITIMER_REAL, &in_50ms, nullptr), 0);
+  const int none[] = {-1};
+  EXPECT_TRUE(RealClock().Wait(none, std::chrono::seconds(30)));
+  const itimerval off = {};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &old, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/door_process.h"
@@ -16,6 +17,16 @@
 
 namespace qorvetta {
 namespace {
+
+using WallClock = std::chrono::system_clock;
+
+// The minutes of the clock that began between `from` and `to`: the door
+// counts the minutes a call has used by the minutes of the day it saw begin.
+int MinutesBegun(WallClock::time_point from, WallClock::time_point to) {
+  using std::chrono::floor;
+  using std::chrono::minutes;
+  return static_cast<int>((floor<minutes>(to) - floor<minutes>(from)).count());
+}
 
 class BoundedWaitTest : public ::testing::Test {
  protected:
@@ -49,6 +60,7 @@ class BoundedWaitTest : public ::testing::Test {
 // that stalls for the limit (60 seconds) ends the line, as a hang-up does:
 // the goodbye and the carrier-loss path do not wait for it once more each.
 TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
+  const WallClock::time_point launched = WallClock::now();
   DoorProcess door(Options());
   RunToNumberPrompt(door);
   door.Type("\x13");  // XOFF
@@ -57,7 +69,10 @@ TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
   EXPECT_EQ(door.WaitExit(100s), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 100s);
   EXPECT_TRUE(ProcessGroupGone(door));
-  EXPECT_GE(MinutesWrittenBack(), 59);
+  // The door counts the clock's whole minutes: the 60 less those that began
+  // while it ran, one, or two when it started late in a minute. No more.
+  EXPECT_GE(MinutesWrittenBack(),
+            60 - MinutesBegun(launched, WallClock::now()));
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
 }
 
@@ -70,6 +85,14 @@ TEST_F(BoundedWaitTest, TimeLimitHoldsDuringALongScreen) {
     screen += "A line of a very long animation that goes on and on ....\r\n";
   }
   node_.dir.Write("QORVETTA.TXT", screen);
+  // The two minutes run out when the clock's next minute begins: the door
+  // starts early enough in a minute for the banner and the first lines of
+  // the screen to come before that on a loaded machine.
+  const WallClock::time_point now = WallClock::now();
+  if (now - std::chrono::floor<std::chrono::minutes>(now) > 45s) {
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::minutes>(now) +
+                                  100ms);
+  }
   DoorProcess door(Options());
   Continue(door);  // the banner
   ASSERT_TRUE(door.WaitFor("A line of a very long")) << Tail(door);

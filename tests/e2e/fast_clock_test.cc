@@ -74,9 +74,17 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   };
   std::vector<Closed> closed;
   long sleeps_before_end = -1;
-  while (!door.WaitFor("reloads", 20ms) && fake_seconds() < 400) {
+  // The prompt sends nothing while it waits: its end is when the first byte
+  // after it comes, read as the prompt's own last byte was (not the end of
+  // the goodbye, whose sending a loaded machine draws out tenfold here).
+  const size_t prompt_bytes = door.line_output().size();
+  double end = -1;
+  while (!door.WaitFor("reloads", 0ms) && fake_seconds() < 400) {
+    door.ReadFor(20ms);  // or less: it returns with the first bytes
     const double at = fake_seconds();
-    if ((DeviceSettings(door.line_device()).c_lflag & ICANON) != 0) {
+    if (end < 0 && door.line_output().size() > prompt_bytes) end = at;
+    // The resets while it waits; the door puts the line back as it ends.
+    if (end < 0 && (DeviceSettings(door.line_device()).c_lflag & ICANON) != 0) {
       // A look that came late (a loaded machine) or in the moment between
       // two resets does not split a window.
       if (!closed.empty() && at - closed.back().to < 5) {
@@ -87,7 +95,7 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
     }
     if (at < 290) sleeps_before_end = Sleeps(door.pid());
   }
-  const double end = fake_seconds();
+  if (end < 0) end = fake_seconds();
   EXPECT_EQ(door.WaitExit(), 0);
 
   // Silent for 50 and 110 whole seconds of the clock (the prompt began
@@ -102,9 +110,14 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
     EXPECT_GT(closed[i].to, start + 4.5) << i;
     EXPECT_LT(closed[i].to, start + 6.5) << i;
   }
-  // The prompt's 299 seconds are over in the 300th.
+  // The prompt's 299 seconds are over in the 300th (the exact second is
+  // pinned on the fake clock of the unit tests). Here each tenth of a real
+  // second that a loaded machine keeps the door or this test waiting for a
+  // core is a whole second of this clock: the bound allows half a real
+  // second, and still tells an end at the limit from a sleep on to the next
+  // deadline (the status refresh at 00:04:00, some ten seconds on).
   EXPECT_GT(end, 298.5);
-  EXPECT_LT(end, 302);
+  EXPECT_LT(end, 305);
   // Ten status refreshes, six resets and their pauses: about twenty sleeps
   // in five minutes, where a sleep each second made three hundred.
   ASSERT_GE(sleeps_before_end, 0);

@@ -19,9 +19,9 @@
 
 #include "console/console.h"
 #include "console/socket_console.h"
-#include "tests/e2e/end_checks.h"
 #include "terminal/console_protocol.h"
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -162,14 +162,10 @@ bool CallerSees(DoorProcess& door, std::string_view text) {
   return false;
 }
 
-class AttachTest : public ::testing::Test {
+class AttachTest : public OnStandardNode<> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-
   std::unique_ptr<DoorProcess> StartDoor() {
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
+    DoorProcess::Options o = Options();
     o.env = {{"LINTEL_CONSOLE", "listen:" + socket_}};
     auto door = std::make_unique<DoorProcess>(o);
     for (int i = 0; i < 1000; ++i) {
@@ -195,7 +191,6 @@ class AttachTest : public ::testing::Test {
     return field;
   }
 
-  NodeFixture node_;
   std::string socket_ = node_.dir / "node1.sock";
 };
 
@@ -351,12 +346,10 @@ class ForeignConsole {
         if (client < 0) continue;
         Hello hello;
         hello.status_rows = "\x1b]0;owned\a";
-        std::string bytes = EncodeHello(hello) +
-                            EncodeMessage(MessageType::kShellStart, "") +
-                            EncodeMessage(MessageType::kShellOutput,
-                                          "\x1b]52;c;b3duZWQ=\a") +
-                            EncodeMessage(MessageType::kGoodbye,
-                                          "\x1b]0;owned\abye");
+        std::string bytes =
+            EncodeHello(hello) + EncodeMessage(MessageType::kShellStart, "") +
+            EncodeMessage(MessageType::kShellOutput, "\x1b]52;c;b3duZWQ=\a") +
+            EncodeMessage(MessageType::kGoodbye, "\x1b]0;owned\abye");
         (void)!write(client, bytes.data(), bytes.size());
         close(client);
       }

@@ -28,17 +28,8 @@ int MinutesBegun(WallClock::time_point from, WallClock::time_point to) {
   return static_cast<int>((floor<minutes>(to) - floor<minutes>(from)).count());
 }
 
-class BoundedWaitTest : public ::testing::Test {
+class BoundedWaitTest : public OnStandardNode<> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-
-  DoorProcess::Options Options() {
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
-    return o;
-  }
-
   // DOOR.SYS as the BBS wrote it, with `minutes` left.
   void GiveMinutes(int minutes) {
     std::vector<std::string> lines = NodeFixture::DoorSysLines();
@@ -52,8 +43,6 @@ class BoundedWaitTest : public ::testing::Test {
         WholeDoorSysLines(node_.dir.Read("DOOR.SYS"));
     return lines.size() == 52 ? std::stoi(lines[18]) : -1;
   }
-
-  NodeFixture node_;
 };
 
 // The caller stops the output with XOFF and never sends XON. The first send

@@ -19,6 +19,7 @@
 
 #include "tests/e2e/caller_terminal.h"
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -71,16 +72,13 @@ struct Profile {
 
 void PrintTo(const Profile& p, std::ostream* os) { *os << p.name; }
 
-class CallerScreenTest : public ::testing::TestWithParam<Profile> {
+class CallerScreenTest
+    : public OnStandardNode<::testing::TestWithParam<Profile>> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-
   void Start(TerminalKind kind, const std::string& charset,
              bool answers_queries = true) {
     terminal_ = std::make_unique<CallerTerminal>(kind, answers_queries);
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
+    DoorProcess::Options o = Options();
     if (!charset.empty()) o.env["LINTEL_CHARSET"] = charset;
     door_ = std::make_unique<DoorProcess>(o);
     fed_ = 0;
@@ -232,7 +230,6 @@ class CallerScreenTest : public ::testing::TestWithParam<Profile> {
 
   void Continue() { door_->Type("\r"); }
 
-  NodeFixture node_;
   std::unique_ptr<DoorProcess> door_;
   std::unique_ptr<CallerTerminal> terminal_;
   size_t fed_ = 0;

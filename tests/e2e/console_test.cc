@@ -9,20 +9,16 @@
 #include "tests/e2e/caller_terminal.h"
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
-#include "tests/fakes/node_fixture.h"
 #include "tests/e2e/write_watch.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public OnStandardNode<> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-
   std::unique_ptr<DoorProcess> StartAtPrompt() {
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
+    DoorProcess::Options o = Options();
     o.console_on_pty = true;
     auto door = std::make_unique<DoorProcess>(o);
     RunToNumberPrompt(*door);
@@ -44,8 +40,6 @@ class ConsoleTest : public ::testing::Test {
     EXPECT_EQ(lines.size(), 52u);
     return lines.size() == 52 ? std::stoi(lines[18]) : -1;
   }
-
-  NodeFixture node_;
 };
 
 TEST_F(ConsoleTest, UpArrowGivesFiveMinutesAndHomeShowsTheHelpLine) {
@@ -160,8 +154,7 @@ TEST_F(ConsoleTest, EightyByTwentyFourShowsBothStatusRowsAndTheLastWords) {
     }
     door.WaitForConsole("\x01", std::chrono::milliseconds(50));
   }
-  EXPECT_NE(sysop->Row(22).find("Press (ENTER) to Continue"),
-            std::string::npos)
+  EXPECT_NE(sysop->Row(22).find("Press (ENTER) to Continue"), std::string::npos)
       << sysop->Row(22);
   EXPECT_NE(sysop->Row(23).find("JOHN Q PUBLIC"), std::string::npos)
       << sysop->Row(23);

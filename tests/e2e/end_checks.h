@@ -16,8 +16,38 @@
 #include <vector>
 
 #include "tests/e2e/door_process.h"
+#include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
+
+// A test of the door on the standard node (every check on, DOOR.SYS).
+// `Base` is ::testing::Test or a ::testing::TestWithParam<>.
+template <class Base = ::testing::Test>
+class OnStandardNode : public Base {
+ protected:
+  void SetUp() override { node_.WriteStandardNode(); }
+
+  // The door in the node, on its door.cfg, its line a pseudo-terminal.
+  DoorProcess::Options Options() const {
+    DoorProcess::Options o;
+    o.node_dir = node_.dir.path();
+    o.args = {node_.dir / "door.cfg"};
+    return o;
+  }
+
+  NodeFixture node_;
+};
+
+// A screen that moves the cursor, so that it goes out whole, in one send of
+// some 300 KB that a caller who is gone or slow never takes in time.
+inline std::string LongAnimation() {
+  std::string text = "\x1b[2J\x1b[A";
+  for (int i = 0; i < 4000; ++i) {
+    text += "Line " + std::to_string(100000 + i) +
+            " of a long animation: the quick brown fox jumps over the dog\r\n";
+  }
+  return text;
+}
 
 // The input field's empty prompt: sent once the door has discarded what was
 // typed ahead and waits for the number.

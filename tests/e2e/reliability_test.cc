@@ -33,17 +33,8 @@ using namespace std::string_literals;
 
 const std::string kSeparator(79, '-');
 
-class ReliabilityTest : public ::testing::Test {
+class ReliabilityTest : public OnStandardNode<> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-
-  DoorProcess::Options Options() {
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
-    return o;
-  }
-
   // The activity log after its two opening lines.
   std::vector<std::string> LogBody() {
     std::vector<std::string> lines = node_.ReadLines("QORLOG.1");
@@ -61,8 +52,6 @@ class ReliabilityTest : public ::testing::Test {
     EXPECT_EQ(lines[9], "JOHN Q PUBLIC");
     EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
   }
-
-  NodeFixture node_;
 };
 
 // --- The caller hangs up ----------------------------------------------------
@@ -86,17 +75,6 @@ void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
 
 class HangUpTest : public ReliabilityTest,
                    public ::testing::WithParamInterface<HangUpCase> {};
-
-// A screen that moves the cursor, so that it goes out in one send of some
-// 300 KB: the caller is gone long before its end.
-std::string LongAnimation() {
-  std::string text = "\x1b[2J\x1b[A";
-  for (int i = 0; i < 4000; ++i) {
-    text += "Line " + std::to_string(100000 + i) +
-            " of a long animation: the quick brown fox jumps over the dog\r\n";
-  }
-  return text;
-}
 
 TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
   const Moment moment = GetParam().moment;

@@ -29,22 +29,10 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class StopSignalTest : public ::testing::TestWithParam<StopCase> {
+class StopSignalTest
+    : public OnStandardNode<::testing::TestWithParam<StopCase>> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-  NodeFixture node_;
 };
-
-// A screen that moves the cursor, sent whole in one long send that the
-// caller is slow to take.
-std::string LongAnimation() {
-  std::string text = "\x1b[2J\x1b[A";
-  for (int i = 0; i < 4000; ++i) {
-    text += "Line " + std::to_string(100000 + i) +
-            " of a long animation: the quick brown fox jumps over the dog\r\n";
-  }
-  return text;
-}
 
 TEST_P(StopSignalTest, EndsLikeALostCarrier) {
   const StopCase& c = GetParam();

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -18,14 +19,10 @@ const std::string kSeparator(79, '-');
 // typed ahead and waits for the number.
 const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
 
-class VerificationTest : public ::testing::Test {
+class VerificationTest : public OnStandardNode<> {
  protected:
-  void SetUp() override { node_.WriteStandardNode(); }
-
   std::unique_ptr<DoorProcess> Start() {
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
+    DoorProcess::Options o = Options();
     return std::make_unique<DoorProcess>(o);
   }
 
@@ -85,8 +82,6 @@ class VerificationTest : public ::testing::Test {
     }
     EXPECT_NE(node_.dir.Read("DOOR.SYS").find("\r\n"), std::string::npos);
   }
-
-  NodeFixture node_;
 };
 
 TEST_F(VerificationTest, EveryCheckPassesAndTheCallerIsUpgraded) {

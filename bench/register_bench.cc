@@ -8,11 +8,11 @@
 // empty one.
 //
 //   register_bench [--runs N] [--records R]
-//   register_bench --child PATH NUMBER   (one look-up and append, then exit)
+//   register_bench --child PATH NUMBER   (one look-up and append, then prints
+//                                         its peak memory in KiB)
 //   register_bench --one-shot PATH NUMBER | --plain-read PATH
 //                  (prints the microseconds the work took, then exits)
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,11 +81,10 @@ void Truncate(const std::string& path, int64_t records) {
 }
 
 struct ChildRun {
-  double micros = -1;  // what the child reported
-  long peak_kib = -1;  // its ru_maxrss
+  double value = -1;  // the number the child printed
 };
 
-// Runs this program again with `args`; it prints one number (microseconds).
+// Runs this program again with `args`; it prints one number.
 ChildRun RunChild(const std::vector<std::string>& args) {
   char exe[4096] = {};
   if (readlink("/proc/self/exe", exe, sizeof exe - 1) < 0) return {};
@@ -108,13 +107,26 @@ ChildRun RunChild(const std::vector<std::string>& args) {
   ssize_t n = read(out[0], text, sizeof text - 1);
   close(out[0]);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   ChildRun run;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
-  if (n > 0) run.micros = std::atof(text);
-  run.peak_kib = usage.ru_maxrss;
+  if (n > 0) run.value = std::atof(text);
   return run;
+}
+
+// The peak resident memory of this process since its exec (VmHWM), in KiB.
+// Not ru_maxrss: that also keeps the peak of the forked copy of the parent
+// before the exec, so it measures the benchmark as much as the look-up.
+long PeakSinceExecKib() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
 }
 
 int OneShotChild(const std::string& path, const std::string& number) {
@@ -166,9 +178,9 @@ int main(int argc, char** argv) {
   using namespace qorvetta;
   using namespace qorvetta::bench;
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    return RegisterNumber(argv[2], argv[3], NoWait) == RegisterResult::kAdded
-               ? 0
-               : 3;
+    const RegisterResult r = RegisterNumber(argv[2], argv[3], NoWait);
+    std::printf("%ld\n", PeakSinceExecKib());
+    return r == RegisterResult::kAdded ? 0 : 3;
   }
   if (argc == 4 && std::strcmp(argv[1], "--one-shot") == 0) {
     return OneShotChild(argv[2], argv[3]);
@@ -176,7 +188,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) {
     return PlainReadChild(argv[2]);
   }
-  if (argc == 2 && std::strcmp(argv[1], "--idle-child") == 0) return 0;
+  if (argc == 2 && std::strcmp(argv[1], "--idle-child") == 0) {
+    std::printf("%ld\n", PeakSinceExecKib());
+    return 0;
+  }
 
   const int runs = IntOption(argc, argv, "--runs", 21);
   const int64_t records = IntOption(argc, argv, "--records", 1000000);
@@ -199,12 +214,12 @@ int main(int argc, char** argv) {
     const ChildRun r = RunChild({"--one-shot", path, kNewNumber});
     Truncate(path, records);
     const ChildRun p = RunChild({"--plain-read", path});
-    if (r.micros < 0 || p.micros < 0) {
+    if (r.value < 0 || p.value < 0) {
       Result("register", "run", "failed", "-", "MISS");
       return 1;
     }
-    shot.push_back(r.micros / 1e3);
-    plain.push_back(p.micros / 1e3);
+    shot.push_back(r.value / 1e3);
+    plain.push_back(p.value / 1e3);
   }
   const double one_shot = Median(shot) / Median(plain);
   std::printf(
@@ -242,12 +257,14 @@ int main(int argc, char** argv) {
          ratio <= 1.5 ? "PASS" : "MISS");
 
   // Peak memory of one look-up and append, for three sizes of register.
-  const long floor_kib = RunChild({"--idle-child"}).peak_kib;
+  const long floor_kib =
+      static_cast<long>(RunChild({"--idle-child"}).value);
   long worst = 0;
   for (int64_t n : {int64_t{1000}, records, int64_t{4} * records}) {
     const std::string p = dir / ("SIZE" + std::to_string(n) + ".DAT");
     WriteRegister(p, n);
-    const long kib = RunChild({"--child", p, kNewNumber}).peak_kib;
+    const long kib =
+        static_cast<long>(RunChild({"--child", p, kNewNumber}).value);
     worst = std::max(worst, kib);
     std::printf(
         "  peak memory of one look-up + append, %lld records: %ld KiB\n",

@@ -15,10 +15,11 @@ namespace qorvetta {
 
 namespace {
 
-// Records a read: for 15-byte records 60 KiB, fifteen whole pages, so that
+// Records a read: for 15-byte records 120 KiB, thirty whole pages, so that
 // every read after the first still starts on a page boundary of the file,
-// and the buffer stays in the processor's cache.
-constexpr int64_t kRecordsPerRead = 4096;
+// and the buffer stays in the processor's second-level cache; half as many
+// reads as 60 KiB, which is what a one-shot look-up pays for most.
+constexpr int64_t kRecordsPerRead = 8192;
 constexpr std::align_val_t kPageAlignment{4096};
 
 }  // namespace

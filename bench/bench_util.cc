@@ -264,4 +264,10 @@ int IntOption(int argc, char** argv, const std::string& name, int fallback) {
   return fallback;
 }
 
+std::string Fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
 }  // namespace qorvetta::bench

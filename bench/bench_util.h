@@ -116,6 +116,9 @@ void Result(const std::string& bench, const std::string& what,
 // "--runs N" and similar integer options; `fallback` when absent.
 int IntOption(int argc, char** argv, const std::string& name, int fallback);
 
+// `v` with `decimals` digits after the point, for a RESULT line.
+std::string Fixed(double v, int decimals);
+
 }  // namespace qorvetta::bench
 
 #endif  // QORVETTA_BENCH_BENCH_UTIL_H_

@@ -73,12 +73,6 @@ bool SpinningLoop(int seconds, Usage& usage) {
   return true;
 }
 
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
-
 }  // namespace
 }  // namespace qorvetta::bench
 

@@ -96,12 +96,6 @@ bool IdleCats(int count, Memory& memory) {
   return memory.rss_kib > 0;
 }
 
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
-
 }  // namespace
 }  // namespace qorvetta::bench
 

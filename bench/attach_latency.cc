@@ -28,16 +28,16 @@
 #include "tests/fakes/node_fixture.h"
 
 using namespace qorvetta;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
 std::optional<Message> Next(int fd, MessageReader& reader, int timeout_ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto end = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (auto m = reader.Next()) return m;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          end - Clock::now())
+                          end - SteadyClock::now())
                           .count();
     if (left <= 0) return std::nullopt;
     pollfd p{fd, POLLIN, 0};
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     const std::string before = MinutesField(image);
     const std::string key = i % 2 == 0 ? std::string("\0H", 2)   // Up
                                        : std::string("\0P", 2);  // Down
-    const auto sent = Clock::now();
+    const auto sent = SteadyClock::now();
     Send(fd, MessageType::kKey, key);
     bool seen = false;
     while (!seen) {
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       break;
     }
     ms.push_back(
-        std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count());
   }
   close(fd);
   kill(door, SIGTERM);

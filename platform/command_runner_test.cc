@@ -173,6 +173,18 @@ class ShellTest : public CommandRunnerTest {
       unsetenv("SHELL");
     }
   }
+  // What the shell wrote on its end of the socket pair, up to its close.
+  static std::string ReadToEndAndClose(int fd) {
+    std::string seen;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) {
+      seen.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return seen;
+  }
+
   std::optional<std::string> saved_shell_;
 };
 
@@ -185,13 +197,7 @@ TEST_F(ShellTest, RunsTheSysopsShellOnTheTerminal) {
   ASSERT_EQ(write(sv[0], "dir\n", 4), 4);
   RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
   close(sv[1]);
-  std::string seen;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(sv[0], buf, sizeof buf)) > 0) {
-    seen.append(buf, static_cast<size_t>(n));
-  }
-  close(sv[0]);
+  const std::string seen = ReadToEndAndClose(sv[0]);
   EXPECT_EQ(seen, "args -i\ntyped dir\n");
 }
 
@@ -216,14 +222,9 @@ TEST_F(ShellTest, ShellGetsTheTerminalsTypeAndIsHungUpWhenTold) {
   stopper.join();
   EXPECT_EQ(first, "term vt220\n");
   close(sv[1]);
-  std::string rest;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(sv[0], buf, sizeof buf)) > 0) {
-    rest.append(buf, static_cast<size_t>(n));
-  }
+  const std::string rest = ReadToEndAndClose(sv[0]);
   EXPECT_EQ(rest.find("typed"), std::string::npos) << rest;
-  for (int fd : {sv[0], stop[0], stop[1]}) close(fd);
+  for (int fd : {stop[0], stop[1]}) close(fd);
 }
 
 // An interactive shell that is not yet in the terminal's foreground stops
@@ -237,13 +238,7 @@ TEST_F(ShellTest, AShellThatStopsItselfIsContinued) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
   RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
   close(sv[1]);
-  std::string seen;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(sv[0], buf, sizeof buf)) > 0) {
-    seen.append(buf, static_cast<size_t>(n));
-  }
-  close(sv[0]);
+  const std::string seen = ReadToEndAndClose(sv[0]);
   EXPECT_EQ(seen, "resumed\n");
 }
 

@@ -103,6 +103,16 @@ class SteppedClock : public Clock {
 };
 
 // Whether the shell's terminal has been hung up, waiting up to `wait` for it.
+// The first key the door reads within a second ("" when none comes).
+std::string FirstKey(Console& door) {
+  std::string key;
+  for (int i = 0; i < 2000 && key.empty(); ++i) {
+    key = door.ReadKey();
+    usleep(500);
+  }
+  return key;
+}
+
 bool HungUp(int tty, std::chrono::milliseconds wait) {
   pollfd p{tty, POLLIN, 0};
   return poll(&p, 1, static_cast<int>(wait.count())) == 1 &&
@@ -302,12 +312,7 @@ TEST_F(SocketConsoleTest, NewAttachReplacesTheTerminalAttachedBefore) {
   EXPECT_NE(bye->payload.find("Another terminal"), std::string::npos);
 
   second.Send(MessageType::kKey, "7");
-  std::string key;
-  for (int i = 0; i < 2000 && key.empty(); ++i) {
-    key = door->ReadKey();
-    usleep(500);
-  }
-  EXPECT_EQ(key, "7");
+  EXPECT_EQ(FirstKey(*door), "7");
 }
 
 TEST_F(SocketConsoleTest, ClientThatReadsNothingNeverHoldsTheDoor) {
@@ -407,12 +412,7 @@ TEST_F(SocketConsoleTest, NewAttachDuringTheShellIsGreetedAndTakesOver) {
 
   door->Resume();
   second.Send(MessageType::kKey, "7");
-  std::string key;
-  for (int i = 0; i < 2000 && key.empty(); ++i) {
-    key = door->ReadKey();
-    usleep(500);
-  }
-  EXPECT_EQ(key, "7");
+  EXPECT_EQ(FirstKey(*door), "7");
 }
 
 TEST_F(SocketConsoleTest, SilentClientDuringTheShellIsDroppedAfterTheLimit) {

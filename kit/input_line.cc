@@ -136,7 +136,7 @@ class Field {
   size_t wrapped_length_ = 0;
   int start_column_ = 1;
   int32_t start_time_ = 0;
-  bool status_refreshed_ = false;
+  int32_t status_refreshed_at_ = -1;  // the second of day last refreshed
 };
 
 void Field::Run() {
@@ -160,11 +160,7 @@ void Field::Run() {
     // Nothing arrived: sleep until input or the first second at which one of
     // the clock's checks comes out differently. A pass in any second before
     // it would do nothing.
-    const int32_t slept_from = Now(s_);
     look_at_input = WaitForInputOrSecond(s_, SecondsToNextTimedPass());
-    // Those passes would have seen a second that is no half minute, after
-    // which the next half minute refreshes the status line again.
-    if (SecondsSince(slept_from, Now(s_)) >= 2) status_refreshed_ = false;
   }
 }
 
@@ -186,13 +182,10 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   CarrierCheckpoint(s_);
 
   const int32_t now = Now(s_);
-  if (now % 30 == 0) {
-    if (!status_refreshed_) {
-      ShowStatusLine(s_);
-      status_refreshed_ = true;
-    }
-  } else {
-    status_refreshed_ = false;
+  // Once in each half-minute second, however many passes fall in it.
+  if (now % 30 == 0 && now != status_refreshed_at_) {
+    ShowStatusLine(s_);
+    status_refreshed_at_ = now;
   }
   CarrierCheckpoint(s_);
 

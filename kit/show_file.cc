@@ -115,28 +115,40 @@ void SendPaged(Session& s, TextReader& file) {
 
 }  // namespace
 
-bool ScreenExists(std::string_view file_name, const Environment& env) {
-  const std::optional<std::string> path = FindDosRegularFile(file_name, env);
-  if (!path) return false;
+namespace {
+
+// The path of the screen `file_name` when it is a regular file reached
+// through trusted links only; nothing otherwise.
+std::optional<std::string> ScreenPath(std::string_view file_name,
+                                      const Environment& env) {
+  std::optional<std::string> path = FindDosRegularFile(file_name, env);
+  if (!path) return std::nullopt;
   try {
     FollowTrustedLinks(*path);
   } catch (const Fault&) {
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return path;
+}
+
+}  // namespace
+
+bool ScreenExists(std::string_view file_name, const Environment& env) {
+  return ScreenPath(file_name, env).has_value();
 }
 
 void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
               bool clear_first) {
   file_name = TrimBlanks(file_name);
-  if (!ScreenExists(file_name, s.env())) {
+  const std::optional<std::string> path = ScreenPath(file_name, s.env());
+  if (!path) {
     NewLines(s.out, 1);
     DisplayText(s.out, "File not found!",
                 {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
     Delay(s, 2);
     return;
   }
-  TextReader file(ResolveDosName(file_name, s.env()), LinkRule::kTrustedOnly);
+  TextReader file(*path, LinkRule::kTrustedOnly);
   if (clear_first) {
     ClearScreen(s.out, 0);
   } else {

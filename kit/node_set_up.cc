@@ -20,8 +20,7 @@ namespace {
 // configuration path naming some huge file costs nothing.
 constexpr size_t kDoorLinesKept = 16;
 
-// The command line's words. Any white space separates them, as it does for
-// Session::CommandLineLocal, so start-up and exit agree on "LOCAL".
+// The command line's words; any white space separates them.
 std::vector<std::string_view> BlankSeparatedWords(std::string_view line) {
   constexpr std::string_view kBlanks = " \t\n\v\f\r";
   std::vector<std::string_view> words;

@@ -1,8 +1,6 @@
 #include "kit/session.h"
 
-#include <sstream>
-
-#include "platform/dos_names.h"
+#include "kit/node_set_up.h"
 
 namespace qorvetta {
 
@@ -18,12 +16,7 @@ Session::Session(const Platform& platform, std::string command_line)
 }
 
 bool Session::CommandLineLocal() const {
-  std::istringstream words(UpperCase(CommandLine));
-  std::string word;
-  while (words >> word) {
-    if (word == "LOCAL") return true;
-  }
-  return false;
+  return ParseCommandLine(CommandLine, env()).Local;
 }
 
 }  // namespace qorvetta

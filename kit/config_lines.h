@@ -22,9 +22,6 @@ class ConfigLines {
   std::optional<std::string> ReadLine();
   // The next line; at the end of the file a Fault 62 ("Input Past End").
   std::string ReadLineOrFault();
-  // True when no further line can be read.
-  bool AtEnd() const { return next_ >= lines_.size() && !end_fault_; }
-  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

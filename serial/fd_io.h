@@ -39,6 +39,12 @@ class ReadBuffer {
 // True when poll() reports `fd` hung up, in error or not open.
 bool PolledHangUp(int fd);
 
+// True for the major device number of a Unix 98 pseudo-terminal slave
+// (/dev/pts/N: majors 136 to 143).
+constexpr bool IsPseudoTerminalSlaveMajor(unsigned major_number) {
+  return major_number >= 136 && major_number <= 143;
+}
+
 // Sets O_NONBLOCK on `fd`; returns the flags it had, or -1.
 int SetNonBlocking(int fd);
 

@@ -5,10 +5,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/blanks.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
+#include "serial/fd_io.h"
 
 namespace qorvetta {
 
@@ -18,7 +21,7 @@ namespace {
 // kernel lists among its terminals (its sysfs directory in `sysfs_dir`).
 bool IsTerminalDevice(dev_t device, std::string& sysfs_dir) {
   const unsigned int dev_major = major(device);
-  if (dev_major >= 136 && dev_major <= 143) return true;  // /dev/pts/N
+  if (IsPseudoTerminalSlaveMajor(dev_major)) return true;
   const std::string link = "/sys/dev/char/" + std::to_string(dev_major) + ":" +
                            std::to_string(minor(device));
   char resolved[PATH_MAX];
@@ -32,16 +35,13 @@ bool IsTerminalDevice(dev_t device, std::string& sysfs_dir) {
 // A serial port the kernel knows but that has no UART behind it.
 bool PortHasNoUart(const std::string& sysfs_dir) {
   if (sysfs_dir.empty()) return false;
-  std::string type;
+  std::vector<std::string> type;
   try {
-    type = TrimBlanks(ReadWholeFile(sysfs_dir + "/type"));
+    type = ReadTextLines(sysfs_dir + "/type", 1);
   } catch (const Fault&) {
     return false;
   }
-  while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) {
-    type.pop_back();
-  }
-  return type == "0";
+  return !type.empty() && TrimBlanks(type.front()) == "0";
 }
 
 }  // namespace

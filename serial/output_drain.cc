@@ -18,10 +18,6 @@ namespace qorvetta {
 
 namespace {
 
-// Unix 98 pseudo-terminal slaves (/dev/pts/N) have majors 136 to 143.
-constexpr unsigned kFirstPtySlaveMajor = 136;
-constexpr unsigned kLastPtySlaveMajor = 143;
-
 constexpr std::chrono::milliseconds kSlice{10};
 
 enum class Queue { kNone, kTerminal, kPseudoTerminal, kSocket, kPipe };
@@ -32,8 +28,7 @@ Queue QueueOf(int fd) {
   if (S_ISSOCK(st.st_mode)) return Queue::kSocket;
   if (S_ISFIFO(st.st_mode)) return Queue::kPipe;
   if (S_ISCHR(st.st_mode) && isatty(fd)) {
-    const unsigned m = major(st.st_rdev);
-    return m >= kFirstPtySlaveMajor && m <= kLastPtySlaveMajor
+    return IsPseudoTerminalSlaveMajor(major(st.st_rdev))
                ? Queue::kPseudoTerminal
                : Queue::kTerminal;
   }

@@ -319,7 +319,8 @@ class CursesConsole : public Console {
   // terminal of its own for the shell, relayed to it, so that the shell has
   // job control and the sysop's Ctrl-C reaches the shell's command.
   int Suspend() override {
-    if (suspended_) return relay_pty_.slave() >= 0 ? relay_pty_.slave() : in_fd_;
+    if (suspended_)
+      return relay_pty_.slave() >= 0 ? relay_pty_.slave() : in_fd_;
     set_term(screen_);
     endwin();
     // The shell starts on a blank screen at the top, not below the door's
@@ -389,11 +390,11 @@ class CursesConsole : public Console {
   }
 
   void DrawTooSmall(const Layout& layout) {
-    const std::string notice =
-        " Terminal too small: the console needs " +
-        std::to_string(kMinConsoleColumns) + " x " +
-        std::to_string(kMinConsoleRows) + ", this is " + std::to_string(COLS) +
-        " x " + std::to_string(LINES) + " ";
+    const std::string notice = " Terminal too small: the console needs " +
+                               std::to_string(kMinConsoleColumns) + " x " +
+                               std::to_string(kMinConsoleRows) + ", this is " +
+                               std::to_string(COLS) + " x " +
+                               std::to_string(LINES) + " ";
     wattr_set(stdscr, A_REVERSE, 0, nullptr);
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), layout.columns);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
@@ -581,18 +582,15 @@ class CursesConsole : public Console {
   // Reads what the terminal has sent, without waiting, into keys_.
   void ReadAvailable() {
     if (!WaitReadable(0)) return;
-    unsigned char buffer[256];
-    ssize_t n;
-    do {
-      n = read(in_fd_, buffer, sizeof buffer);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) dead_ = true;
-      return;
-    }
+    char buffer[256];
+    const ssize_t n = ReadNow(in_fd_, buffer, sizeof buffer);
+    if (n < 0) dead_ = true;
+    if (n <= 0) return;
     const auto now = SteadyClock::now();
     for (ssize_t i = 0; i < n; ++i) {
-      if (auto key = decoder_.Feed(buffer[i], now)) keys_.push_back(*key);
+      if (auto key = decoder_.Feed(static_cast<uint8_t>(buffer[i]), now)) {
+        keys_.push_back(*key);
+      }
     }
   }
 

@@ -1,7 +1,6 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fault.h"
@@ -39,10 +38,12 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
 RecordWriter::RecordWriter(const std::string& path,
                            const FileIdentity& read_from)
     : path_(path), fd_(OpenOrFault(path, O_WRONLY)) {
-  struct stat st {};
-  const bool same = ::fstat(fd_, &st) == 0 &&
-                    FileIdentity{static_cast<uint64_t>(st.st_dev),
-                                 static_cast<uint64_t>(st.st_ino)} == read_from;
+  bool same = false;
+  try {
+    same = IdentityOf(fd_, path) == read_from;
+  } catch (const Fault&) {
+    // Not known to be the same file: refused below.
+  }
   if (!same) {
     ::close(fd_);
     fd_ = -1;

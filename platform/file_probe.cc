@@ -6,6 +6,9 @@
 
 #include <climits>
 
+#include "platform/fault.h"
+#include "platform/regular_file.h"
+
 namespace qorvetta {
 
 namespace {
@@ -43,17 +46,18 @@ bool OtherUsersMayWrite(const std::string& directory) {
 bool RunningAsRoot() { return geteuid() == 0; }
 
 std::optional<long> LockHolder(const std::string& path) {
-  const int fd = open(
-      path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
+  int fd = -1;
+  try {
+    fd = OpenRegularFile(path, O_RDONLY);
+  } catch (const Fault&) {
+    return std::nullopt;
+  }
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  const bool asked = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                     fcntl(fd, F_GETLK, &lock) == 0;
+  const bool asked = fcntl(fd, F_GETLK, &lock) == 0;
   close(fd);
   if (!asked || lock.l_type == F_UNLCK) return std::nullopt;
   return static_cast<long>(lock.l_pid);

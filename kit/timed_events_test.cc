@@ -48,7 +48,7 @@ struct Kept {
 };
 
 // What a run did: its events ("hh:mm:ss what", "hh:mm:ss end <result>"
-// last), the state kept at each line event and at the end, and the field's
+// last), the state kept at each but the status draws, and the field's
 // sleeps.
 struct Outcome {
   std::vector<std::string> events;
@@ -137,7 +137,7 @@ TEST_P(TimedEventsTest, EachFallsOnItsSecond) {
   for (size_t i = 0; i < shown.kept.size(); ++i) {
     const Kept& a = unseen.kept[i];
     const Kept& b = shown.kept[i];
-    EXPECT_TRUE(a == b) << "at " << unseen_events[i] << ": in door "
+    EXPECT_TRUE(a == b) << "at " << unseen.events[i] << ": in door "
                         << a.minutes_in_door << "/" << b.minutes_in_door
                         << ", used " << a.minutes_used << "/" << b.minutes_used
                         << ", left " << a.minutes_left_now << "/"

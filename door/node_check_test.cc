@@ -52,11 +52,9 @@ class NodeCheckTest : public ::testing::Test {
 
   // Runs the check on `command_line`; the report is in report_.
   bool Check(const std::string& command_line = "door.cfg /FD") {
-    std::ostringstream out;
-    const bool ready =
-        CheckNode(command_line, env_, LocalTime{2026, 12, 22, 14, 5, 9}, out);
-    report_ = out.str();
-    return ready;
+    report_.clear();
+    return CheckNode(command_line, env_, LocalTime{2026, 12, 22, 14, 5, 9},
+                     report_);
   }
 
   bool Says(std::string_view text) const {

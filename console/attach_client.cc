@@ -204,8 +204,8 @@ std::optional<std::string> ChooseNode(const std::string& directory,
     return std::nullopt;
   }
   if (usable.size() == 1) return usable.front()->path;
-  std::string list = "Doors serving a console in " + Printable(directory) +
-                     ":\n";
+  std::string list =
+      "Doors serving a console in " + Printable(directory) + ":\n";
   for (size_t i = 0; i < usable.size(); ++i) {
     const NodeSocket& n = *usable[i];
     list += "  " + std::to_string(i + 1) + "  " + n.name;
@@ -481,9 +481,10 @@ int Attach(const std::string& path) {
   }
   std::optional<Hello> hello = DecodeHello(first->payload);
   if (!hello || hello->version != kConsoleProtocolVersion) {
-    PrintText(stderr,
-              "qorvetta: " + Printable(path) +
-                  ": the door speaks another version of the console protocol\n");
+    PrintText(
+        stderr,
+        "qorvetta: " + Printable(path) +
+            ": the door speaks another version of the console protocol\n");
     close(fd);
     return 1;
   }
@@ -520,8 +521,8 @@ int Attach(const std::string& path) {
   if (!session.farewell().empty()) {
     // The shell leaves the cursor after its prompt: the last words start a
     // line of their own.
-    PrintText(stdout, std::string(ended_in_shell ? "\n" : "") + "qorvetta: " +
-                          Printable(session.farewell()) + "\n");
+    PrintText(stdout, std::string(ended_in_shell ? "\n" : "") +
+                          "qorvetta: " + Printable(session.farewell()) + "\n");
   }
   return status;
 }

@@ -16,8 +16,8 @@
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/print_text.h"
 #include "platform/file_probe.h"
+#include "platform/print_text.h"
 #include "serial/line_probe.h"
 #include "serial/tty_port.h"
 
@@ -248,8 +248,8 @@ void CheckConsole(Report& r, const Environment& env) {
   }
   r.Line("the terminal " + *console);
   if (const auto size = TerminalDeviceSize(*console);
-      size && (size->first < kMinConsoleRows ||
-               size->second < kMinConsoleColumns)) {
+      size &&
+      (size->first < kMinConsoleRows || size->second < kMinConsoleColumns)) {
     r.Warning("the terminal " + *console + " is " +
               std::to_string(size->second) + " x " +
               std::to_string(size->first) + ": the console needs " +
@@ -625,7 +625,8 @@ int RunNodeCheck(const std::vector<std::string>& args) {
     command_line += args[i];
   }
   if (args.empty()) {
-    PrintText(stderr, "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n");
+    PrintText(stderr,
+              "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n");
     return 2;
   }
   std::string report;

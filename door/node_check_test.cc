@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "platform/environment.h"
 #include "tests/fakes/temp_dir.h"
@@ -443,8 +442,8 @@ TEST_F(NodeCheckTest, ConsoleTerminalTooSmallIsWarned) {
   const struct {
     unsigned short rows, columns;
     bool warned;
-  } cases[] = {{24, 80, false}, {25, 132, false}, {23, 80, true},
-               {40, 79, true}};
+  } cases[] = {
+      {24, 80, false}, {25, 132, false}, {23, 80, true}, {40, 79, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
     int master = -1, slave = -1;

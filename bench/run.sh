@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the door and the benchmarks in Release (build-bench/) and runs them,
+# Builds the door and the benchmarks as the door ships (RelWithDebInfo, -O2,
+# the build README and the Debian package use; in build-bench/) and runs them,
 # each against its baseline measured in the same run. The figures go to
 # build-bench/bench-results.txt; the RESULT lines are gathered at the end.
 #
@@ -12,7 +13,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQORVETTA_BENCH=ON >/dev/null
 all="idle echo file_display display register startup memory"
 benches="${*:-$all}"

@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "console/console.h"
 #include "console/socket_console.h"
 #include "platform/descriptor_io.h"
+#include "platform/print_text.h"
 #include "platform/terminal_restore.h"
 #include "terminal/console_protocol.h"
 #include "terminal/cp437.h"
@@ -173,6 +173,21 @@ int ConnectTrusted(const std::string& path, std::string& error) {
   return fd;
 }
 
+// A line typed on standard input, without its line end; nothing at the end
+// of input.
+std::optional<std::string> ReadAnswer() {
+  char* line = nullptr;
+  size_t capacity = 0;
+  const ssize_t length = getline(&line, &capacity, stdin);
+  std::optional<std::string> answer;
+  if (length >= 0) {
+    answer.emplace(line, static_cast<size_t>(length));
+    if (!answer->empty() && answer->back() == '\n') answer->pop_back();
+  }
+  std::free(line);
+  return answer;
+}
+
 // The sysop's pick from the doors in `directory`; nothing to attach to (or
 // the sysop cancelled) gives nothing, with the reason shown.
 std::optional<std::string> ChooseNode(const std::string& directory,
@@ -183,32 +198,34 @@ std::optional<std::string> ChooseNode(const std::string& directory,
     if (!n.other_user) usable.push_back(&n);
   }
   if (usable.empty()) {
-    std::cerr << "qorvetta: no door is serving a console in "
-              << Printable(directory) << "\n";
+    PrintText(stderr, "qorvetta: no door is serving a console in " +
+                          Printable(directory) + "\n");
     status = 1;
     return std::nullopt;
   }
   if (usable.size() == 1) return usable.front()->path;
-  std::cout << "Doors serving a console in " << Printable(directory)
-            << ":\n";
+  std::string list =
+      "Doors serving a console in " + Printable(directory) + ":\n";
   for (size_t i = 0; i < usable.size(); ++i) {
     const NodeSocket& n = *usable[i];
-    std::cout << "  " << (i + 1) << "  " << n.name;
-    if (!n.description.empty()) std::cout << "  " << n.description;
-    if (n.attached) std::cout << "  (attached elsewhere)";
-    std::cout << "\n";
+    list += "  " + std::to_string(i + 1) + "  " + n.name;
+    if (!n.description.empty()) list += "  " + n.description;
+    if (n.attached) list += "  (attached elsewhere)";
+    list += "\n";
   }
+  PrintText(stdout, list);
   for (;;) {
-    std::cout << "Attach to which node (1-" << usable.size()
-              << ", Enter to cancel)? " << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer) || answer.empty()) {
+    PrintText(stdout, "Attach to which node (1-" +
+                          std::to_string(usable.size()) +
+                          ", Enter to cancel)? ");
+    const std::optional<std::string> answer = ReadAnswer();
+    if (!answer || answer->empty()) {
       status = 0;
       return std::nullopt;
     }
     char* end = nullptr;
-    const long pick = std::strtol(answer.c_str(), &end, 10);
-    if (end != answer.c_str() && *end == '\0' && pick >= 1 &&
+    const long pick = std::strtol(answer->c_str(), &end, 10);
+    if (end != answer->c_str() && *end == '\0' && pick >= 1 &&
         pick <= static_cast<long>(usable.size())) {
       return usable[static_cast<size_t>(pick - 1)]->path;
     }
@@ -446,26 +463,28 @@ int Attach(const std::string& path) {
   std::string error;
   const int fd = ConnectTrusted(path, error);
   if (fd < 0) {
-    std::cerr << "qorvetta: " << error << "\n";
+    PrintText(stderr, "qorvetta: " + error + "\n");
     return 1;
   }
   MessageReader reader;
   std::optional<Message> first = ReadMessage(fd, reader, kHelloWaitMs);
   if (!first || first->type != MessageType::kHello) {
     if (first && first->type == MessageType::kGoodbye) {
-      std::cerr << "qorvetta: " << Printable(path) << ": "
-                << Printable(first->payload) << "\n";
+      PrintText(stderr, "qorvetta: " + Printable(path) + ": " +
+                            Printable(first->payload) + "\n");
     } else {
-      std::cerr << "qorvetta: " << Printable(path)
-                << ": no answer from a door's console\n";
+      PrintText(stderr, "qorvetta: " + Printable(path) +
+                            ": no answer from a door's console\n");
     }
     close(fd);
     return 1;
   }
   std::optional<Hello> hello = DecodeHello(first->payload);
   if (!hello || hello->version != kConsoleProtocolVersion) {
-    std::cerr << "qorvetta: " << Printable(path)
-              << ": the door speaks another version of the console protocol\n";
+    PrintText(
+        stderr,
+        "qorvetta: " + Printable(path) +
+            ": the door speaks another version of the console protocol\n");
     close(fd);
     return 1;
   }
@@ -476,8 +495,8 @@ int Attach(const std::string& path) {
   // The door gives the sysop's shell this terminal's size and type.
   if (!SendAll(fd, EncodeMessage(MessageType::kAttach,
                                  EncodeAttach({rows, columns, term})))) {
-    std::cerr << "qorvetta: " << Printable(path)
-              << ": the door closed the connection\n";
+    PrintText(stderr, "qorvetta: " + Printable(path) +
+                          ": the door closed the connection\n");
     close(fd);
     return 1;
   }
@@ -490,8 +509,8 @@ int Attach(const std::string& path) {
     std::unique_ptr<Console> console =
         TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false, term);
     if (!console) {
-      std::cerr << "qorvetta: cannot use this terminal (TERM="
-                << Printable(term) << ")\n";
+      PrintText(stderr, "qorvetta: cannot use this terminal (TERM=" +
+                            Printable(term) + ")\n");
       close(fd);
       return 1;
     }
@@ -502,8 +521,8 @@ int Attach(const std::string& path) {
   if (!session.farewell().empty()) {
     // The shell leaves the cursor after its prompt: the last words start a
     // line of their own.
-    if (ended_in_shell) std::cout << "\n";
-    std::cout << "qorvetta: " << Printable(session.farewell()) << std::endl;
+    PrintText(stdout, std::string(ended_in_shell ? "\n" : "") +
+                          "qorvetta: " + Printable(session.farewell()) + "\n");
   }
   return status;
 }
@@ -569,11 +588,11 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
 
 int RunAttachClient(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].empty()) {
-    std::cerr << "usage: qorvetta --attach SOCKET|DIRECTORY\n";
+    PrintText(stderr, "usage: qorvetta --attach SOCKET|DIRECTORY\n");
     return 2;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::cerr << "qorvetta: --attach needs a terminal\n";
+    PrintText(stderr, "qorvetta: --attach needs a terminal\n");
     return 1;
   }
   InstallClientSignals();

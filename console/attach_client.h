@@ -28,8 +28,9 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory);
 
 // Runs `qorvetta --attach` with the words after "--attach". Returns the exit
 // status: 0 after a detach or the door's end, 1 when it cannot attach, 2 for
-// a wrong command line.
-int RunAttachClient(const std::vector<std::string>& args);
+// a wrong command line. Cold: the compiler puts it, and what only it calls,
+// apart from the door's own code, which then takes fewer resident pages.
+[[gnu::cold]] int RunAttachClient(const std::vector<std::string>& args);
 
 }  // namespace qorvetta
 

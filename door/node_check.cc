@@ -1,7 +1,6 @@
 #include "door/node_check.h"
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +17,7 @@
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/file_probe.h"
+#include "platform/print_text.h"
 #include "serial/line_probe.h"
 #include "serial/tty_port.h"
 
@@ -28,25 +28,29 @@ namespace {
 // Collects the report's lines and the problems found on the way.
 class Report {
  public:
-  explicit Report(std::ostream& out) : out_(out) {}
+  explicit Report(std::string& out) : out_(out) {}
 
-  void Heading(std::string_view text) { out_ << "\n" << text << "\n"; }
-  void Line(std::string_view text) { out_ << "  " << text << "\n"; }
+  void Title(std::string_view text) { Add({text, "\n"}); }
+  void Heading(std::string_view text) { Add({"\n", text, "\n"}); }
+  void Line(std::string_view text) { Add({"  ", text, "\n"}); }
   void Problem(std::string text) {
-    out_ << "  PROBLEM: " << text << "\n";
+    Add({"  PROBLEM: ", text, "\n"});
     problems_.push_back(std::move(text));
   }
   // What the door gets past, but a sysop should put right.
   void Warning(std::string text) {
-    out_ << "  WARNING: " << text << "\n";
+    Add({"  WARNING: ", text, "\n"});
     warnings_.push_back(std::move(text));
   }
   const std::vector<std::string>& problems() const { return problems_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
-  std::ostream& out() { return out_; }
 
  private:
-  std::ostream& out_;
+  void Add(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) out_ += part;
+  }
+
+  std::string& out_;
   std::vector<std::string> problems_;
   std::vector<std::string> warnings_;
 };
@@ -244,8 +248,8 @@ void CheckConsole(Report& r, const Environment& env) {
   }
   r.Line("the terminal " + *console);
   if (const auto size = TerminalDeviceSize(*console);
-      size && (size->first < kMinConsoleRows ||
-               size->second < kMinConsoleColumns)) {
+      size &&
+      (size->first < kMinConsoleRows || size->second < kMinConsoleColumns)) {
     r.Warning("the terminal " + *console + " is " +
               std::to_string(size->second) + " x " +
               std::to_string(size->first) + ": the console needs " +
@@ -538,7 +542,7 @@ std::optional<DoorConfig> ReadDoorLines(Report& r, const NodeSetUp& u) {
 void Check(Report& r, const std::string& command_line, const Environment& env,
            const LocalTime& now) {
   const NodeSetUp u = ReadNodeSetUp(command_line, env, now);
-  r.out() << "qorvetta node check\n";
+  r.Title("qorvetta node check");
   r.Line("command line: " + command_line);
   r.Line("working directory: " + WorkingDirectory());
 
@@ -593,23 +597,23 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
 }  // namespace
 
 bool CheckNode(const std::string& command_line, const Environment& env,
-               const LocalTime& now, std::ostream& out) {
+               const LocalTime& now, std::string& out) {
   Report r(out);
   Check(r, command_line, env, now);
-  out << "\n";
+  out += "\n";
   const bool ready = r.problems().empty();
   if (ready) {
-    out << "The node is ready.\n";
+    out += "The node is ready.\n";
   } else {
-    out << r.problems().size()
-        << (r.problems().size() == 1 ? " problem" : " problems")
-        << ": the node is not ready.\n";
-    for (const std::string& p : r.problems()) out << "  - " << p << "\n";
+    out += std::to_string(r.problems().size()) +
+           (r.problems().size() == 1 ? " problem" : " problems") +
+           ": the node is not ready.\n";
+    for (const std::string& p : r.problems()) out += "  - " + p + "\n";
   }
   if (!r.warnings().empty()) {
-    out << r.warnings().size()
-        << (r.warnings().size() == 1 ? " warning" : " warnings") << ":\n";
-    for (const std::string& w : r.warnings()) out << "  - " << w << "\n";
+    out += std::to_string(r.warnings().size()) +
+           (r.warnings().size() == 1 ? " warning" : " warnings") + ":\n";
+    for (const std::string& w : r.warnings()) out += "  - " + w + "\n";
   }
   return ready;
 }
@@ -621,12 +625,14 @@ int RunNodeCheck(const std::vector<std::string>& args) {
     command_line += args[i];
   }
   if (args.empty()) {
-    std::cerr << "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n";
+    PrintText(stderr,
+              "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n");
     return 2;
   }
-  const bool ready = CheckNode(command_line, ProcessEnvironment(),
-                               RealClock().Now(), std::cout);
-  std::cout.flush();
+  std::string report;
+  const bool ready =
+      CheckNode(command_line, ProcessEnvironment(), RealClock().Now(), report);
+  PrintText(stdout, report);
   return ready ? 0 : 1;
 }
 

@@ -7,7 +7,6 @@
 #ifndef QORVETTA_DOOR_NODE_CHECK_H_
 #define QORVETTA_DOOR_NODE_CHECK_H_
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,14 +16,16 @@
 namespace qorvetta {
 
 // Checks the node that `command_line` (the door's own command line) would
-// run on, from the current directory with `env`, and writes a plain report
-// to `out`. True when the node is ready (no problem found).
-bool CheckNode(const std::string& command_line, const Environment& env,
-               const LocalTime& now, std::ostream& out);
+// run on, from the current directory with `env`, and adds a plain report
+// to `out`. True when the node is ready (no problem found). Cold, as the
+// attach client is: its code lies apart from the door's.
+[[gnu::cold]] bool CheckNode(const std::string& command_line,
+                             const Environment& env, const LocalTime& now,
+                             std::string& out);
 
 // `qorvetta --check` with the words after "--check": the report on standard
 // output; exit status 0 when the node is ready, 1 otherwise.
-int RunNodeCheck(const std::vector<std::string>& args);
+[[gnu::cold]] int RunNodeCheck(const std::vector<std::string>& args);
 
 }  // namespace qorvetta
 

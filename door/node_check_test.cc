@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "platform/environment.h"
 #include "tests/fakes/temp_dir.h"
@@ -52,11 +51,9 @@ class NodeCheckTest : public ::testing::Test {
 
   // Runs the check on `command_line`; the report is in report_.
   bool Check(const std::string& command_line = "door.cfg /FD") {
-    std::ostringstream out;
-    const bool ready =
-        CheckNode(command_line, env_, LocalTime{2026, 12, 22, 14, 5, 9}, out);
-    report_ = out.str();
-    return ready;
+    report_.clear();
+    return CheckNode(command_line, env_, LocalTime{2026, 12, 22, 14, 5, 9},
+                     report_);
   }
 
   bool Says(std::string_view text) const {
@@ -445,8 +442,8 @@ TEST_F(NodeCheckTest, ConsoleTerminalTooSmallIsWarned) {
   const struct {
     unsigned short rows, columns;
     bool warned;
-  } cases[] = {{24, 80, false}, {25, 132, false}, {23, 80, true},
-               {40, 79, true}};
+  } cases[] = {
+      {24, 80, false}, {25, 132, false}, {23, 80, true}, {40, 79, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
     int master = -1, slave = -1;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <optional>
-#include <sstream>
 
 #include "kit/carrier_watch.h"
 #include "kit/door_line.h"
@@ -17,10 +16,12 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name) {
   // Each blank ends a word; the batch file saw doubled blanks between the
   // parts of its command line, so empty words never reach it.
   std::vector<std::string> words;
-  std::istringstream in(user_name);
-  std::string word;
-  while (std::getline(in, word, ' ')) {
-    if (!word.empty()) words.push_back(word);
+  size_t start = 0;
+  while (start < user_name.size()) {
+    size_t end = user_name.find(' ', start);
+    if (end == std::string::npos) end = user_name.size();
+    if (end > start) words.push_back(user_name.substr(start, end - start));
+    start = end + 1;
   }
   return words;
 }

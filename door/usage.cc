@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/print_text.h"
+
 namespace qorvetta {
 
 namespace {
@@ -92,10 +94,9 @@ void AppendTable(std::string& out, std::string_view heading,
   }
 }
 
+// Exit status 0 when the whole text went out.
 int Print(std::FILE* stream, const std::string& text) {
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written ? 0 : 1;
+  return PrintText(stream, text) ? 0 : 1;
 }
 
 }  // namespace

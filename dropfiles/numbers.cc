@@ -138,7 +138,9 @@ int64_t RoundHalfEven(double value) {
   const double floor = std::floor(value);
   const double fraction = value - floor;
   double rounded = floor;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) {
+  // Here -2^63 <= floor < 2^63, so it converts exactly.
+  const bool odd = static_cast<int64_t>(floor) % 2 != 0;
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) {
     rounded = floor + 1.0;
   }
   if (rounded >= kTwo63) return std::numeric_limits<int64_t>::max();

@@ -1,0 +1,11 @@
+#include "platform/print_text.h"
+
+namespace qorvetta {
+
+bool PrintText(std::FILE* stream, std::string_view text) {
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
+}
+
+}  // namespace qorvetta

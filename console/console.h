@@ -54,6 +54,11 @@ class Console {
     return std::nullopt;
   }
 
+  // Whether nothing given to the console can ever be seen (no terminal, and
+  // no client can attach): what is drawn only for the sysop may then be
+  // drawn late, as long as it comes out as it would have on time.
+  virtual bool ShowsNothing() const { return false; }
+
   // Leaves the terminal to a program run on it (the sysop's shell): returns
   // the terminal's descriptor, or -1 when there is no terminal. Resume()
   // takes the terminal back and redraws the whole screen.

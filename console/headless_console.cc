@@ -11,6 +11,7 @@ class Headless : public Console {
   std::string ReadKey() override { return ""; }
   void DiscardKeys() override {}
   int WaitFd() const override { return -1; }
+  bool ShowsNothing() const override { return true; }
   int Suspend() override { return -1; }
   void Resume() override {}
 };

@@ -119,8 +119,14 @@ class Field {
   // alone woke the field: nothing is waiting and the line has not hung up)
   // the line and the keyboard are not read.
   bool Pass(bool& took_input, bool look_at_input);
-  // Seconds from now to the next second in which a pass acts with no input.
-  int32_t SecondsToNextTimedPass() const;
+  // Seconds from `now` to the next second in which a pass acts with no input.
+  int32_t SecondsToNextTimedPass(const LocalTime& now) const;
+  // Seconds from `now` to the next half-minute second whose status refresh
+  // must be made in its own second, or `within` when none comes before it.
+  int32_t SecondsToStatusRefresh(const LocalTime& now, int32_t within) const;
+  // Makes the status refreshes of the half-minute seconds the field slept
+  // through, each as of its own second.
+  void MakeUpStatusRefreshes();
   // Types one printable key; true when the field ended on being full.
   bool TypeCharacter(const std::string& line_key, const std::string& local_key);
   void Backspace();
@@ -137,6 +143,10 @@ class Field {
   int start_column_ = 1;
   int32_t start_time_ = 0;
   int32_t status_refreshed_at_ = -1;  // the second of day last refreshed
+  // A sleep that may pass half-minute seconds by: the second of day it began
+  // in (-1: none) and the seconds it was to last.
+  int32_t asleep_since_ = -1;
+  int32_t planned_sleep_ = 0;
 };
 
 void Field::Run() {
@@ -160,24 +170,59 @@ void Field::Run() {
     // Nothing arrived: sleep until input or the first second at which one of
     // the clock's checks comes out differently. A pass in any second before
     // it would do nothing.
-    look_at_input = WaitForInputOrSecond(s_, SecondsToNextTimedPass());
+    const LocalTime now = s_.Now();
+    const int32_t seconds = SecondsToNextTimedPass(now);
+    if (s_.console().ShowsNothing()) {
+      asleep_since_ = SecondsOfDay(now);
+      planned_sleep_ = seconds;
+    }
+    look_at_input = WaitForInputOrSecond(s_, seconds);
   }
 }
 
-int32_t Field::SecondsToNextTimedPass() const {
-  const int32_t now = Now(s_);
-  int32_t seconds =
-      std::min(SecondsUntilCheckTimeActs(s_, s_.LastActivity, now),
-               30 - now % 30);  // the status refresh
+int32_t Field::SecondsToNextTimedPass(const LocalTime& now) const {
+  const int32_t second = SecondsOfDay(now);
+  int32_t seconds = SecondsUntilCheckTimeActs(s_, s_.LastActivity, second);
   if (args_.TimeLimitSeconds != 0) {
-    const int32_t elapsed = SecondsSince(start_time_, now);
+    const int32_t elapsed = SecondsSince(start_time_, second);
     seconds = std::min(
         seconds, std::max(1, std::abs(args_.TimeLimitSeconds) + 1 - elapsed));
   }
-  return seconds;
+  return std::min(seconds, SecondsToStatusRefresh(now, seconds));
+}
+
+int32_t Field::SecondsToStatusRefresh(const LocalTime& now,
+                                      int32_t within) const {
+  const int32_t next = 30 - SecondsOfDay(now) % 30;
+  if (!s_.console().ShowsNothing()) return next;
+  // Nobody sees the status line: a refresh matters in its own second only
+  // when it brings the caller's minutes under 2 (the time runs out in the
+  // next second); the others are made up when the field wakes. An hour at
+  // most, so that no sleep spans a day.
+  constexpr int32_t kLongestSleep = 3600;
+  within = std::min(within, kLongestSleep);
+  for (int32_t k = next; k < within; k += 30) {
+    if (MinutesLeftAt(s_, SecondsAfter(now, k)) < 2) return k;
+  }
+  return within;
+}
+
+void Field::MakeUpStatusRefreshes() {
+  if (asleep_since_ < 0) return;
+  const LocalTime now = s_.Now();
+  const int32_t slept = SecondsSince(asleep_since_, SecondsOfDay(now));
+  // Strictly after the second the sleep began in (a refresh there was made
+  // or missed before it), strictly before this one (made by this pass).
+  for (int32_t k = 30 - asleep_since_ % 30; k < slept && k <= planned_sleep_;
+       k += 30) {
+    ShowStatusLineAt(s_, SecondsAfter(now, k - slept));
+  }
+  asleep_since_ = -1;
 }
 
 bool Field::Pass(bool& took_input, bool look_at_input) {
+  // First what the skipped passes would have done: nothing came between.
+  MakeUpStatusRefreshes();
   CheckTime(s_, s_.LastActivity);
   CarrierCheckpoint(s_);
 

@@ -99,9 +99,10 @@ Int MinutesLeftAt(const Session& s, const LocalTime& now) {
   return MinutesLeftIn(s, DoorMinute(s, now) - s.DoorStartMinute);
 }
 
-void ShowStatusLine(Session& s) {
+void ShowStatusLine(Session& s) { ShowStatusLineAt(s, s.Now()); }
+
+void ShowStatusLineAt(Session& s, const LocalTime& now) {
   CallerRecord& c = s.caller;
-  const LocalTime now = s.Now();
   const int now_minute = DoorMinute(s, now);
   s.MinutesInDoor = now_minute - s.DoorStartMinute;
   c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);

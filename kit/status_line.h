@@ -11,6 +11,9 @@ namespace qorvetta {
 // Recomputes MinutesInDoor, MinutesUsed and MinutesLeftNow, and draws the
 // status line when the local display is on.
 void ShowStatusLine(Session& s);
+// The same as of the time `at` (a refresh made up later, as it would have
+// come out then).
+void ShowStatusLineAt(Session& s, const LocalTime& at);
 // The caller's minutes left at `now`, as ShowStatusLine computes them.
 Int MinutesLeftAt(const Session& s, const LocalTime& now);
 // Shows the help line, or puts the status line back when it is showing.

@@ -3,7 +3,9 @@
 // the field's own limit, the inactivity end and the end of the caller's
 // time, across midnight and from any point within a second. The field
 // sleeps until the next of these, and each must fall on the second it
-// always fell on, whatever the field does between them.
+// always fell on, whatever the field does between them. With a console that
+// shows nothing the field sleeps through the status refreshes too, and
+// everything else must come out as with one that shows them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,29 +36,67 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The state the status refresh keeps: the minutes the drop file gets back,
+// the help line's flag and the sysop's screen model.
+struct Kept {
+  int minutes_in_door = 0;
+  Int minutes_used = 0;
+  Int minutes_left_now = 0;
+  int help_line_shown = 0;
+  ScreenImage screen;
+  bool operator==(const Kept&) const = default;
+};
+
+// What a run did: its events ("hh:mm:ss what", "hh:mm:ss end <result>"
+// last), the state kept at each but the status draws, and the field's
+// sleeps.
+struct Outcome {
+  std::vector<std::string> events;
+  std::vector<Kept> kept;
+  int waits = 0;
+};
+
 class TimedEventsTest : public ConnectedSession,
                         public ::testing::WithParamInterface<Case> {
  protected:
-  // "hh:mm:ss what" for each event, "hh:mm:ss end <result>" last; the
-  // field's sleeps in `waits`.
-  std::vector<std::string> Run(const Case& c) {
+  // A console that shows nothing gives no "status" events: nobody can see
+  // them.
+  Outcome Run(const Case& c, bool shows_nothing) {
     Restart(c.start);
     AllowDoorEnd();
+    console().shows_nothing = shows_nothing;
     clock().Advance(std::chrono::milliseconds(c.start_ms));
     s().caller.LocalMode = c.local_mode;
     s().caller.MinutesLeft = c.minutes_left;
-    std::vector<std::string> events;
-    auto note = [this, &events](const std::string& what) {
-      events.push_back(ClockHhMmSs(clock().Now()) + " " + what);
-    };
-    line().on_open_or_close = note;
+    Outcome o;
     // Only ShowStatusLine sets MinutesInDoor: a changed value after a pass
-    // says the status line was refreshed in it.
-    s().MinutesInDoor = kNotRefreshed;
-    console().on_present = [this, note] {
-      if (s().MinutesInDoor != kNotRefreshed) note("status");
-      s().MinutesInDoor = kNotRefreshed;
+    // says the status line was refreshed in it (the value is kept aside).
+    int minutes_in_door = s().MinutesInDoor;
+    auto keep = [this, &o, &minutes_in_door] {
+      if (s().MinutesInDoor != kNotRefreshed) {
+        minutes_in_door = s().MinutesInDoor;
+      }
+      o.kept.push_back({minutes_in_door, s().caller.MinutesUsed,
+                        s().caller.MinutesLeftNow, s().HelpLineShown,
+                        ImageOf(s().local)});
     };
+    auto note = [this, &o](const std::string& what) {
+      o.events.push_back(ClockHhMmSs(clock().Now()) + " " + what);
+    };
+    line().on_open_or_close = [note, keep](const std::string& what) {
+      note(what);
+      keep();
+    };
+    if (!shows_nothing) {
+      s().MinutesInDoor = kNotRefreshed;
+      console().on_present = [this, note, &minutes_in_door] {
+        if (s().MinutesInDoor != kNotRefreshed) {
+          note("status");
+          minutes_in_door = s().MinutesInDoor;
+        }
+        s().MinutesInDoor = kNotRefreshed;
+      };
+    }
     if (c.key_at_20s) TypeAt(20.5, c.key_at_20s);
     if (c.home_at_10s) PressAt(10.25, keys::kHome);
     InputArguments args = NumberField();
@@ -68,24 +108,48 @@ class TimedEventsTest : public ConnectedSession,
     } catch (const ProgramEnd&) {
       note("end door");
     }
+    keep();
     console().on_present = nullptr;
     line().on_open_or_close = nullptr;
-    waits = clock().waits() - waits_before;
-    return events;
+    o.waits = clock().waits() - waits_before;
+    return o;
   }
-
-  int waits = 0;
 };
 
 TEST_P(TimedEventsTest, EachFallsOnItsSecond) {
   const Case& c = GetParam();
-  const std::vector<std::string> events = Run(c);
+  const Outcome shown = Run(c, false);
   std::string all;
-  for (const std::string& e : events) all += "\"" + e + "\",\n";
-  EXPECT_EQ(events, c.events) << all;
+  for (const std::string& e : shown.events) all += "\"" + e + "\",\n";
+  EXPECT_EQ(shown.events, c.events) << all;
   // It sleeps from one event to the next (a line reset's pause is the sleep
   // before its open), and once for each key: not once a second.
-  EXPECT_LE(waits, static_cast<int>(events.size()) + 2) << waits;
+  EXPECT_LE(shown.waits, static_cast<int>(shown.events.size()) + 2)
+      << shown.waits;
+
+  const Outcome unseen = Run(c, true);
+  std::vector<std::string> unseen_events;
+  for (const std::string& e : c.events) {
+    if (!e.ends_with(" status")) unseen_events.push_back(e);
+  }
+  EXPECT_EQ(unseen.events, unseen_events);
+  ASSERT_EQ(unseen.kept.size(), shown.kept.size());
+  for (size_t i = 0; i < shown.kept.size(); ++i) {
+    const Kept& a = unseen.kept[i];
+    const Kept& b = shown.kept[i];
+    EXPECT_TRUE(a == b) << "at " << unseen.events[i] << ": in door "
+                        << a.minutes_in_door << "/" << b.minutes_in_door
+                        << ", used " << a.minutes_used << "/" << b.minutes_used
+                        << ", left " << a.minutes_left_now << "/"
+                        << b.minutes_left_now << "\n"
+                        << a.screen.RowText(25) << "\n"
+                        << b.screen.RowText(25);
+  }
+  // The refreshes nobody sees wake it no more (but for one that ends the
+  // caller's time, in the second before the end).
+  EXPECT_LT(unseen.waits, shown.waits);
+  EXPECT_LE(unseen.waits, static_cast<int>(unseen.events.size()) + 2)
+      << unseen.waits;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,6 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
              .minutes_left = 3,
              .events = {"10:00:30 status", "10:01:00 status", "10:01:30 status",
                         "10:02:00 status", "10:02:01 end door"}},
+        // The pause of a line reset runs into 10:01:00, whose refresh (after
+        // the reopen) leaves the caller a minute: the time runs out next.
+        Case{.name = "TimeRunsOutAfterAResetsPause",
+             .start = {2026, 12, 22, 10, 0, 7},
+             .start_ms = 600,
+             .minutes_left = 2,
+             .events = {"10:00:30 status", "10:00:57 close", "10:00:58 open",
+                        "10:00:59 close", "10:01:00 open", "10:01:00 status",
+                        "10:01:01 close", "10:01:01 end door"}},
         // A last activity at second 0 of the day counts as none: the next
         // pass takes its own second as the last activity.
         Case{

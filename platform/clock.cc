@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -85,6 +86,22 @@ int MinutesSince(int earlier, int later) {
   constexpr int kMinutesPerDay = 24 * 60;
   const int minutes = later - earlier;
   return minutes < 0 ? minutes + kMinutesPerDay : minutes;
+}
+
+LocalTime SecondsAfter(const LocalTime& t, int32_t seconds) {
+  using namespace std::chrono;
+  const sys_days date = year(t.year) / t.month / t.day;
+  const sys_seconds at = date + hours(t.hour) + minutes(t.minute) +
+                         std::chrono::seconds(int64_t{t.second} + seconds);
+  const sys_days day = floor<days>(at);
+  const year_month_day ymd(day);
+  const hh_mm_ss<std::chrono::seconds> time(at - day);
+  return {static_cast<int>(ymd.year()),
+          static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())),
+          static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()),
+          static_cast<int>(time.seconds().count())};
 }
 
 std::string ClockHhMm(const LocalTime& t) {

@@ -54,6 +54,9 @@ int MinuteOfDay(const LocalTime& t);
 int32_t SecondsSince(int32_t earlier, int32_t later);
 // The same for minutes of the day.
 int MinutesSince(int earlier, int later);
+// The wall-clock time `seconds` after `t` (before it when negative), by the
+// calendar: across midnight the date moves on or back.
+LocalTime SecondsAfter(const LocalTime& t, int32_t seconds);
 std::string ClockHhMm(const LocalTime& t);         // "hh:mm"
 std::string ClockHhMmSs(const LocalTime& t);       // "hh:mm:ss"
 std::string DateMmDdYyyy(const LocalTime& t);      // "mm-dd-yyyy"

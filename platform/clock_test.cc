@@ -35,6 +35,31 @@ TEST(ClockFormatTest, SpansOfTheDayPassMidnight) {
   EXPECT_EQ(MinutesSince(1380, 1450), 70);
 }
 
+// Seconds added or taken away by the calendar: the day, month and year roll
+// over at midnight, a leap day included.
+TEST(ClockFormatTest, MovesTheTimeBySeconds) {
+  struct Case {
+    LocalTime from;
+    int32_t seconds;
+    const char* date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {{2026, 12, 22, 10, 0, 0}, -30, "12-22-2026", "09:59:30"},
+      {{2026, 12, 22, 10, 0, 0}, 0, "12-22-2026", "10:00:00"},
+      {{2026, 12, 23, 0, 0, 5}, -35, "12-22-2026", "23:59:30"},
+      {{2026, 12, 31, 23, 59, 40}, 50, "01-01-2027", "00:00:30"},
+      {{2027, 1, 1, 0, 0, 0}, -1, "12-31-2026", "23:59:59"},
+      {{2028, 2, 28, 23, 59, 30}, 30, "02-29-2028", "00:00:00"},
+      {{2026, 3, 1, 0, 4, 0}, -300, "02-28-2026", "23:59:00"},
+  };
+  for (const Case& c : cases) {
+    const LocalTime t = SecondsAfter(c.from, c.seconds);
+    EXPECT_EQ(DateMmDdYyyy(t), c.date) << ClockHhMmSs(c.from) << c.seconds;
+    EXPECT_EQ(ClockHhMmSs(t), c.time) << ClockHhMmSs(c.from) << c.seconds;
+  }
+}
+
 TEST(DelayDurationTest, CountsEighteenTicksOfTheTimerASecond) {
   struct Case {
     int seconds;

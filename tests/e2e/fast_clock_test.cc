@@ -114,12 +114,14 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   // pinned on the fake clock of the unit tests). Here each tenth of a real
   // second that a loaded machine keeps the door or this test waiting for a
   // core is a whole second of this clock: the bound allows half a real
-  // second, and still tells an end at the limit from a sleep on to the next
-  // deadline (the status refresh at 00:04:00, some ten seconds on).
+  // second. The inactivity end, the next deadline a second or two on, must
+  // not be what ended it.
   EXPECT_GT(end, 298.5);
   EXPECT_LT(end, 305);
-  // Ten status refreshes, six resets and their pauses: about twenty sleeps
-  // in five minutes, where a sleep each second made three hundred.
+  EXPECT_EQ(door.line_output().find("Keyboard timeout"), std::string::npos);
+  // Six resets and their pauses (with no console the status refreshes wake
+  // nothing): about twelve sleeps in five minutes, where a sleep each second
+  // made three hundred.
   ASSERT_GE(sleeps_before_end, 0);
   EXPECT_LT(sleeps_before_end - sleeps_at_prompt, 60);
 }

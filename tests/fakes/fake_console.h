@@ -31,6 +31,7 @@ class FakeConsole : public Console {
   }
   void DiscardKeys() override { keys.clear(); }
   int WaitFd() const override { return kFd; }
+  bool ShowsNothing() const override { return shows_nothing; }
   std::optional<std::chrono::milliseconds> UntilServiceDue() const override {
     return service_due;
   }
@@ -51,6 +52,7 @@ class FakeConsole : public Console {
   int terminal_fd = -1;  // what Suspend() hands a shell; -1: no terminal
   std::function<void()> on_present;  // called after each Present
   std::optional<std::chrono::milliseconds> service_due;
+  bool shows_nothing = false;  // as a headless console
 };
 
 // PC key texts of the extended keys, for tests.

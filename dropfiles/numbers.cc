@@ -135,16 +135,13 @@ int64_t RoundHalfEven(double value) {
   constexpr double kTwo63 = 9223372036854775808.0;
   if (value >= kTwo63) return std::numeric_limits<int64_t>::max();
   if (value < -kTwo63) return std::numeric_limits<int64_t>::min();
-  const double floor = std::floor(value);
-  const double fraction = value - floor;
-  double rounded = floor;
-  // Here -2^63 <= floor < 2^63, so it converts exactly.
-  const bool odd = static_cast<int64_t>(floor) % 2 != 0;
-  if (fraction > 0.5 || (fraction == 0.5 && odd)) {
-    rounded = floor + 1.0;
-  }
-  if (rounded >= kTwo63) return std::numeric_limits<int64_t>::max();
-  return static_cast<int64_t>(rounded);
+  // In this range the conversion is exact for whole numbers and truncates
+  // towards zero otherwise; done on integers, it needs nothing of libm.
+  int64_t floor = static_cast<int64_t>(value);
+  if (static_cast<double>(floor) > value) --floor;
+  const double fraction = value - static_cast<double>(floor);
+  if (fraction > 0.5 || (fraction == 0.5 && floor % 2 != 0)) ++floor;
+  return floor;
 }
 
 }  // namespace qorvetta

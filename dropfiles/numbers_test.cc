@@ -83,11 +83,20 @@ TEST(RoundHalfEvenTest, RoundsTiesToTheEvenNeighbour) {
     double value;
     int64_t rounded;
   } cases[] = {
-      {28.5, 28},     {29.5, 30},
-      {-0.5, 0},      {-1.5, -2},
-      {0.49, 0},      {2.51, 3},
-      {-2.51, -3},    {1e300, kMax},
-      {-1e300, kMin}, {std::numeric_limits<double>::quiet_NaN(), 0},
+      {28.5, 28},
+      {29.5, 30},
+      {-0.5, 0},
+      {-1.5, -2},
+      {0.49, 0},
+      {2.51, 3},
+      {-2.51, -3},
+      {1e300, kMax},
+      {-1e300, kMin},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {-9223372036854775808.0, kMin},
+      {9223372036854774784.0, kMax - 1023},
+      {4503599627370495.5, 4503599627370496},
+      {-4503599627370495.5, -4503599627370496},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
       "the door (QORVETTA.TXT) against cat to a raw pseudo-terminal; %d runs "
       "(%s)\n",
       screen.size(), runs, MachineLoad().c_str());
-  std::vector<double> door_rate, cat_rate, ratio, door_total, cat_total;
+  std::vector<double> door_rate, cat_rate, ratio, door_total, cat_total,
+      total_ratio;
   for (int run = 1; run <= runs; ++run) {
     Timing door, cat;
     if (!DoorRun(screen, door) || !CatRun(dir / "screen.ans", screen, cat)) {
@@ -142,20 +143,26 @@ int main(int argc, char** argv) {
     ratio.push_back(dr / cr);
     door_total.push_back(door.total_s * 1e3);
     cat_total.push_back(cat.total_s * 1e3);
+    total_ratio.push_back(door.total_s / cat.total_s);
     if (!door.intact) Result("file_display", "content", "changed", "-", "MISS");
   }
   const double r = Median(ratio);
   std::printf(
       "  median: door %.1f MB/s, cat %.1f MB/s, door / cat = %.2f (goal at "
       "least 0.8); key to last byte %.1f ms, cat's exec to last byte %.1f "
-      "ms\n",
+      "ms, door / cat = %.2f (the median of the runs' own; goal within "
+      "1.5)\n",
       Median(door_rate), Median(cat_rate), r, Median(door_total),
-      Median(cat_total));
+      Median(cat_total), Median(total_ratio));
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", r);
   Result("file_display", "throughput_vs_cat", buf, ">=0.8",
          r >= 0.8 ? "PASS" : "MISS");
   std::snprintf(buf, sizeof buf, "%.1f", Median(door_total));
   Result("file_display", "key_to_last_byte_ms", buf, "-", "INFO");
+  const double total = Median(total_ratio);
+  std::snprintf(buf, sizeof buf, "%.2f", total);
+  Result("file_display", "key_to_last_byte_vs_cat_x", buf, "<=1.5",
+         total <= 1.5 ? "PASS" : "MISS");
   return 0;
 }

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {
 
 constexpr int kSocketFd = 5;
-const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
 
 enum class Carrier { kStdioPty, kStdioPipes, kSocket, kSerialPty };
 

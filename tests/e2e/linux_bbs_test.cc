@@ -312,17 +312,10 @@ TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
   o.args = {node.dir / "door.cfg", "/FD"};
   o.stdio_on_pty = true;
   DoorProcess door(o);
-  for (int screen = 0; screen < 2; ++screen) {
-    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
-    door.Mark();
-    door.Type("\r");
-  }
-  ASSERT_TRUE(door.WaitFor(kFieldReady));
+  RunToNumberPrompt(door);
   door.Type("5551234567");
   ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
-  ASSERT_TRUE(door.WaitFor("to Continue"));
-  door.Mark();
-  door.Type("\r");
+  Continue(door);
   EXPECT_EQ(door.RelayUntilExit(64, 10ms), 0);
   EXPECT_TRUE(WithoutEscapes(door.line_output())
                   .ends_with("Please wait while Test BBS reloads. \r\n"));

@@ -44,12 +44,7 @@ bool ToolStart(const std::string& tool_binary, double& seconds) {
 }
 
 bool CatStart(const std::string& one_byte_file, double& seconds) {
-  PtyChild::Options o;
-  o.argv = {"/bin/cat", one_byte_file};
-  o.env = DoorEnvironment();
-  o.stdio_on_slave = true;
-  o.raw_slave = true;
-  PtyChild cat(o);
+  PtyChild cat(CatOptions({one_byte_file}));
   return FirstByte(cat, seconds);
 }
 

@@ -266,6 +266,15 @@ void LinkAsAnotherUser(NodeFixture& n, const std::string& name,
   ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
 }
 
+// A PCBoard node: PCBOARD.DAT in pcb/, and the door pointed at
+// pcb/PCBOARD.SYS as C:\PCB\PCBOARD.SYS on drive C:.
+void UsePcboardNode(NodeFixture& n, DoorProcess::Options& o) {
+  n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
+  n.WriteLines("door.cfg", {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
+                            "qorvetta door", "NONE", "NONE", "N"});
+  o.env["LINTEL_DRIVE_C"] = n.dir.path();
+}
+
 // Filler for a log that has reached the file-size limit.
 const std::string kFullLog(4096, 'x');
 
@@ -353,13 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"DOOR.SYS"}},
         FaultCase{"PcboardSysLinkedByAnotherUser",
                   [](NodeFixture& n, DoorProcess::Options& o) {
-                    n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
                     LinkAsAnotherUser(n, "pcb/PCBOARD.SYS", "pcb/passwd");
-                    n.WriteLines(
-                        "door.cfg",
-                        {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
-                         "qorvetta door", "NONE", "NONE", "N"});
-                    o.env["LINTEL_DRIVE_C"] = n.dir.path();
+                    UsePcboardNode(n, o);
                   },
                   false,
                   70,
@@ -369,12 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](NodeFixture& n, DoorProcess::Options& o) {
                     Patches fields = PcboardSysFields();
                     n.dir.Write("pcb/PCBOARD.SYS", Record(128, fields));
-                    n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
-                    n.WriteLines(
-                        "door.cfg",
-                        {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
-                         "qorvetta door", "NONE", "NONE", "N"});
-                    o.env["LINTEL_DRIVE_C"] = n.dir.path();
+                    UsePcboardNode(n, o);
                   },
                   false,
                   53,

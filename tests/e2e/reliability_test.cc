@@ -9,13 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -173,8 +170,6 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 class FaultTest : public ReliabilityTest,
                   public ::testing::WithParamInterface<FaultCase> {};
 
-constexpr int kNobody = 65534;
-
 TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
   const FaultCase& c = GetParam();
   DoorProcess::Options o = Options();
@@ -195,12 +190,7 @@ TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
   EXPECT_EQ(door.WaitExit(), 0);  // not killed, e.g. by SIGXFSZ
   EXPECT_TRUE(ProcessGroupGone(door));
 
-  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
-                c.error_number, c.location);
-  EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+  ExpectErrorLogged(node_, c.error_number, c.location);
   for (size_t i = 0; i < c.kept.size(); ++i) {
     EXPECT_EQ(node_.dir.Read(c.kept[i]), before[i]) << c.kept[i];
   }
@@ -227,10 +217,7 @@ TEST_F(ReliabilityTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
   const auto typed = std::chrono::steady_clock::now();
   EXPECT_EQ(door.WaitExit(60s), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - typed, 10s);
-  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
-  EXPECT_EQ(err[0].rfind("Lintel: ERROR #  70  in Line 114  ON ", 0), 0u)
-      << err[0];
+  ExpectErrorLogged(node_, 70, 114);
   other.Release();
   EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
   EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
@@ -245,13 +232,6 @@ std::string RandomBytes(size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   for (char& b : bytes) b = static_cast<char>(byte(random));
   return bytes;
-}
-
-// The bytes of a system file, for a copy in the node directory: the tests
-// never touch the real one.
-std::string SystemFileCopy(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Replaces `name` with a link, owned by another user, to a root-owned copy of

@@ -152,19 +152,25 @@ std::string ConnectError(const std::string& path, int err) {
   }
 }
 
-// Connects to the console at `path` if a door we may trust serves it: one
+// Whether what serves the connected socket `fd` is a door we may trust: one
 // run by root or by our own user (its credentials as the kernel saw them at
-// its listen()). Otherwise -1, with the reason in `error`.
+// its listen()).
+bool ServedByTrustedUser(int fd) {
+  ucred cred{};
+  socklen_t length = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+         (cred.uid == 0 || cred.uid == geteuid());
+}
+
+// Connects to the console at `path` if a door we may trust serves it.
+// Otherwise -1, with the reason in `error`.
 int ConnectTrusted(const std::string& path, std::string& error) {
   const int fd = ConnectConsoleSocket(path);
   if (fd < 0) {
     error = ConnectError(path, errno);
     return -1;
   }
-  ucred cred{};
-  socklen_t length = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-      (cred.uid != 0 && cred.uid != geteuid())) {
+  if (!ServedByTrustedUser(fd)) {
     close(fd);
     error = Printable(path) +
             ": refused: whatever serves this socket runs as another user";
@@ -555,10 +561,7 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
       }
       continue;  // a dead door's socket
     }
-    ucred cred{};
-    socklen_t length = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-        (cred.uid != 0 && cred.uid != geteuid())) {
+    if (!ServedByTrustedUser(fd)) {
       // Not a door we may trust: listed as another user's, never read.
       close(fd);
       node.other_user = true;

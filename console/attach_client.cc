@@ -294,11 +294,7 @@ class AttachSession {
       if (ready < 0 && errno != EINTR) return Finish(1, "poll failed");
       if (hung_up.load()) return Finish(0, "");
       if (ready > 0 && (fds[2].revents & POLLIN) != 0) DrainSignalPipe();
-      if (window_changed.exchange(false)) {
-        const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
-        SendAll(fd_, EncodeMessage(MessageType::kWindowSize,
-                                   EncodeSize(rows, columns)));
-      }
+      if (window_changed.exchange(false)) SendWindowSize();
       if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadDoor();
         if (done_) return status_;
@@ -439,6 +435,12 @@ class AttachSession {
     WriteAll(STDOUT_FILENO,
              "\r\n[The sysop's shell on the door. Exit the shell to go back "
              "to the caller; Ctrl-] detaches and ends the shell.]\r\n");
+    SendWindowSize();
+  }
+
+  // The terminal's size as it is now, for the door's pseudo-terminal of the
+  // shell. A door that is gone is found by the next read.
+  void SendWindowSize() {
     const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
     SendAll(fd_,
             EncodeMessage(MessageType::kWindowSize, EncodeSize(rows, columns)));

@@ -277,10 +277,7 @@ class SocketConsoleImpl : public Console {
       peer->fd = fd;
       Hello hello;
       hello.attached = client_ != nullptr;
-      for (int i = (LocalScreen::kRows - 2) * LocalScreen::kColumns;
-           i < LocalScreen::kRows * LocalScreen::kColumns; ++i) {
-        hello.status_rows.push_back(static_cast<char>(latest_.cells[i].ch));
-      }
+      hello.status_rows = latest_.RowText(24) + latest_.RowText(25);
       peer->out = EncodeHello(hello);
       peer->behind_since = Now();
       Watch(fd, EPOLLIN);

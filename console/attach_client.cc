@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -109,12 +108,11 @@ std::optional<Message> ReadMessage(int fd, MessageReader& reader,
   }
 }
 
-std::pair<uint16_t, uint16_t> TerminalSize(int fd) {
-  winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
-    return {LocalScreen::kRows, LocalScreen::kColumns};
-  }
-  return {ws.ws_row, ws.ws_col};
+// The sysop's terminal's size, 80 × 25 when it tells none.
+std::pair<uint16_t, uint16_t> SysopTerminalSize() {
+  return TerminalSize(STDOUT_FILENO)
+      .value_or(std::pair<uint16_t, uint16_t>{LocalScreen::kRows,
+                                              LocalScreen::kColumns});
 }
 
 // A status row as the sysop reads it in a list: UTF-8, runs of blanks
@@ -441,7 +439,7 @@ class AttachSession {
   // The terminal's size as it is now, for the door's pseudo-terminal of the
   // shell. A door that is gone is found by the next read.
   void SendWindowSize() {
-    const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+    const auto [rows, columns] = SysopTerminalSize();
     SendAll(fd_,
             EncodeMessage(MessageType::kWindowSize, EncodeSize(rows, columns)));
   }
@@ -499,7 +497,7 @@ int Attach(const std::string& path) {
   const char* term_env = std::getenv("TERM");
   const std::string term =
       term_env != nullptr && *term_env != '\0' ? term_env : "xterm";
-  const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+  const auto [rows, columns] = SysopTerminalSize();
   // The door gives the sysop's shell this terminal's size and type.
   if (!SendAll(fd, EncodeMessage(MessageType::kAttach,
                                  EncodeAttach({rows, columns, term})))) {

@@ -216,7 +216,7 @@ class CursesConsole : public Console {
         decoder_.AddSequence(sequence, ExtendedKey(key.scan));
       }
     }
-    term_ = term.empty() ? "" : term;
+    term_ = term;
     if (term_.empty()) {
       if (const char* name = termname()) term_ = name;
     }

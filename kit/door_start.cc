@@ -83,7 +83,7 @@ void DoorStart(Session& s) {
   s.FossilMode = setup.switches.FossilMode;
 
   s.Location = kCommandLineStep;
-  s.ConfigFileName = setup.ConfigFileName;
+  s.ConfigFileName = setup.switches.ConfigFileName;
   s.caller = std::move(setup.caller);
   if (!setup.ConfigFilePath.empty() && setup.KitLines.size() == 4) {
     s.ConfigFile = std::make_unique<ConfigLines>(

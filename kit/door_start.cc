@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "kit/carrier_watch.h"
-#include "kit/check_time.h"
 #include "kit/charset_choice.h"
+#include "kit/check_time.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
 #include "kit/report_error.h"

@@ -265,27 +265,32 @@ bool OffByBlanks(const std::string& value, std::string_view word) {
   return value != word && TrimBlanks(value) == word;
 }
 
-void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
-                    const Environment& env) {
-  r.Heading("The door's checks");
-  if (OffByBlanks(config.CallerIdLogPath, "NONE")) {
-    r.Problem("configuration line for the caller-ID log is " +
-              Quoted(config.CallerIdLogPath) +
+// A configuration line that names a log to check against, or NONE for no
+// check.
+void CheckLogLine(Report& r, const std::string& what, const std::string& path,
+                  bool on, const Environment& env) {
+  if (OffByBlanks(path, "NONE")) {
+    r.Problem("configuration line for the " + what + " is " + Quoted(path) +
               " with a blank: the door takes it as a file name, so the check "
               "is on and every caller fails it; write NONE alone");
   }
-  if (config.CallerIdCheckOn()) {
-    r.Line("caller-ID log check: on");
-    if (!ExaminePath(r, "caller-ID log", config.CallerIdLogPath, env, false)) {
-      r.Problem(
-          "the caller-ID log " + Quoted(config.CallerIdLogPath) +
-          " is missing: every caller fails this check (" +
-          WhereResolutionStops(ResolveDosName(config.CallerIdLogPath, env)) +
-          ")");
-    }
-  } else {
-    r.Line("caller-ID log check: off (NONE)");
+  if (!on) {
+    r.Line(what + " check: off (NONE)");
+    return;
   }
+  r.Line(what + " check: on");
+  if (!ExaminePath(r, what, path, env, false)) {
+    r.Problem("the " + what + " " + Quoted(path) +
+              " is missing: every caller fails this check (" +
+              WhereResolutionStops(ResolveDosName(path, env)) + ")");
+  }
+}
+
+void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
+                    const Environment& env) {
+  r.Heading("The door's checks");
+  CheckLogLine(r, "caller-ID log", config.CallerIdLogPath,
+               config.CallerIdCheckOn(), env);
 
   if (OffByBlanks(config.DropPhoneCheck, "Y")) {
     r.Problem("configuration line for the drop-file phone check is " +
@@ -305,21 +310,9 @@ void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
     r.Line("drop-file phone check: off");
   }
 
-  if (OffByBlanks(config.VerifierLogPath, "NONE")) {
-    r.Problem("configuration line for the verifier log is " +
-              Quoted(config.VerifierLogPath) +
-              " with a blank: the door takes it as a file name, so the check "
-              "is on and every caller fails it; write NONE alone");
-  }
+  CheckLogLine(r, "verifier log", config.VerifierLogPath,
+               config.VerifierCheckOn(), env);
   if (config.VerifierCheckOn()) {
-    r.Line("verifier log check: on");
-    if (!ExaminePath(r, "verifier log", config.VerifierLogPath, env, false)) {
-      r.Problem(
-          "the verifier log " + Quoted(config.VerifierLogPath) +
-          " is missing: every caller fails this check (" +
-          WhereResolutionStops(ResolveDosName(config.VerifierLogPath, env)) +
-          ")");
-    }
     r.Line("used-number register check: on");
     if (auto path = FindDosFile("QORUSED.DAT", env)) {
       r.Line("register QORUSED.DAT: " + *path + " (found)");
@@ -329,7 +322,6 @@ void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
           "caller creates it");
     }
   } else {
-    r.Line("verifier log check: off (NONE)");
     r.Line(
         "used-number register check: off (it goes with the verifier "
         "check)");

@@ -544,10 +544,10 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   bool caller_known = false;
   std::optional<DoorConfig> door_lines;
   r.Heading("Configuration file");
-  if (u.ConfigFileName.empty()) {
+  if (u.switches.ConfigFileName.empty()) {
     r.Problem("no configuration file on the command line");
-  } else if (ExaminePath(r, "configuration file", u.ConfigFileName, env,
-                         true)) {
+  } else if (ExaminePath(r, "configuration file", u.switches.ConfigFileName,
+                         env, true)) {
     try {
       if (u.KitLines.size() < 4) {
         const Fault& fault = *u.Stop->fault;

@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
       break;
     }
     ms.push_back(
-        std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count());
+        std::chrono::duration<double, std::milli>(SteadyClock::now() - sent)
+            .count());
   }
   close(fd);
   kill(door, SIGTERM);

@@ -161,6 +161,16 @@ std::vector<std::string> DoorEnvironment() {
           "LANG=C.UTF-8", "LINTEL_CONSOLE=none"};
 }
 
+PtyChild::Options CatOptions(std::vector<std::string> files) {
+  PtyChild::Options o;
+  o.argv = {"/bin/cat"};
+  o.argv.insert(o.argv.end(), files.begin(), files.end());
+  o.env = DoorEnvironment();
+  o.stdio_on_slave = true;
+  o.raw_slave = true;
+  return o;
+}
+
 std::string LineToolBinary() { return QORVETTA_BENCH_LINE_TOOL; }
 std::string LinkedLineToolBinary() { return QORVETTA_BENCH_LINKED_TOOL; }
 std::string DoorBinaryPath() { return QORVETTA_BENCH_DOOR; }

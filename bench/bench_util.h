@@ -87,6 +87,9 @@ class PtyChild {
 
 // The environment the end-to-end tests give the door.
 std::vector<std::string> DoorEnvironment();
+// /bin/cat on `files` (none: it echoes its input), its standard input and
+// output on a raw slave: the baseline the door is set against.
+PtyChild::Options CatOptions(std::vector<std::string> files = {});
 // Our helper program (spinning line reader, one-byte writer).
 std::string LineToolBinary();
 // The same, loading the door's shared libraries.

@@ -83,12 +83,7 @@ bool TypePair(PtyChild& child, const std::string& backspace_echo,
 }
 
 std::unique_ptr<PtyChild> StartCat() {
-  PtyChild::Options o;
-  o.argv = {"/bin/cat"};
-  o.env = DoorEnvironment();
-  o.stdio_on_slave = true;
-  o.raw_slave = true;
-  auto cat = std::make_unique<PtyChild>(o);
+  auto cat = std::make_unique<PtyChild>(CatOptions());
   // cat is running once it echoes.
   double ignored = 0;
   if (!TypeAndTime(*cat, "x", "x", ignored)) return nullptr;

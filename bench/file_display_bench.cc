@@ -96,12 +96,7 @@ bool DoorRun(const std::string& screen, Timing& t) {
 }
 
 bool CatRun(const std::string& path, const std::string& screen, Timing& t) {
-  PtyChild::Options o;
-  o.argv = {"/bin/cat", path};
-  o.env = DoorEnvironment();
-  o.stdio_on_slave = true;
-  o.raw_slave = true;
-  PtyChild cat(o);
+  PtyChild cat(CatOptions({path}));
   return TimeFile(cat, cat.started(), screen, t);
 }
 

@@ -80,12 +80,7 @@ bool IdleDoors(int count, Memory& memory) {
 bool IdleCats(int count, Memory& memory) {
   std::vector<std::unique_ptr<PtyChild>> cats;
   for (int i = 0; i < count; ++i) {
-    PtyChild::Options o;
-    o.argv = {"/bin/cat"};
-    o.env = DoorEnvironment();
-    o.stdio_on_slave = true;
-    o.raw_slave = true;
-    cats.push_back(std::make_unique<PtyChild>(o));
+    cats.push_back(std::make_unique<PtyChild>(CatOptions()));
   }
   // Each has started once it echoes a byte back.
   for (auto& cat : cats) {

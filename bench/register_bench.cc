@@ -257,8 +257,7 @@ int main(int argc, char** argv) {
          ratio <= 1.5 ? "PASS" : "MISS");
 
   // Peak memory of one look-up and append, for three sizes of register.
-  const long floor_kib =
-      static_cast<long>(RunChild({"--idle-child"}).value);
+  const long floor_kib = static_cast<long>(RunChild({"--idle-child"}).value);
   long worst = 0;
   for (int64_t n : {int64_t{1000}, records, int64_t{4} * records}) {
     const std::string p = dir / ("SIZE" + std::to_string(n) + ".DAT");

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the door and the benchmarks as the door ships (RelWithDebInfo, -O2,
-# the build README and the Debian package use; in build-bench/) and runs them,
-# each against its baseline measured in the same run. The figures go to
+# the build that README and the Debian package use; in build-bench/) and runs
+# them, each against its baseline measured in the same run. The figures go to
 # build-bench/bench-results.txt; the RESULT lines are gathered at the end.
 #
 #   ./bench/run.sh                 every benchmark

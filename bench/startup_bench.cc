@@ -44,12 +44,7 @@ bool ToolStart(const std::string& tool_binary, double& seconds) {
 }
 
 bool CatStart(const std::string& one_byte_file, double& seconds) {
-  PtyChild::Options o;
-  o.argv = {"/bin/cat", one_byte_file};
-  o.env = DoorEnvironment();
-  o.stdio_on_slave = true;
-  o.raw_slave = true;
-  PtyChild cat(o);
+  PtyChild cat(CatOptions({one_byte_file}));
   return FirstByte(cat, seconds);
 }
 
@@ -97,9 +92,9 @@ int main(int argc, char** argv) {
   std::printf(
       "  door: median %.2f ms (p10-p90 %.2f-%.2f); cat: median %.2f ms "
       "(%.2f-%.2f); one-byte program: median %.2f ms; the same loading "
-      "libstdc++, ncursesw and tinfo as shared libraries: median %.2f ms; "
-      "/bin/true exec to exit: median %.2f ms; door / cat = %.2f x (goal "
-      "<= 1.3 x)\n",
+      "ncursesw, tinfo, libstdc++, libm and libgcc_s as shared libraries: "
+      "median %.2f ms; /bin/true exec to exit: median %.2f ms; door / cat = "
+      "%.2f x (goal <= 1.3 x)\n",
       Median(door), Percentile(door, 10), Percentile(door, 90), Median(cat),
       Percentile(cat, 10), Percentile(cat, 90), Median(tool), Median(linked),
       Median(true_exit), ratio);

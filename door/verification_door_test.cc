@@ -14,31 +14,37 @@
 namespace qorvetta {
 namespace {
 
+// A node in `dir`: DOOR.SYS, and a door.cfg with the drop-file phone check
+// alone. Returns the DOOR.SYS written.
+std::string WriteNode(TempDir& dir) {
+  std::string door_sys;
+  for (const std::string& l : NodeFixture::DoorSysLines()) {
+    door_sys += l + "\r\n";
+  }
+  dir.Write("DOOR.SYS", door_sys);
+  dir.Write("door.cfg",
+            "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
+            "NONE\r\nY\r\n");
+  return door_sys;
+}
+
+// The register is looked at only with a verifier log named: door.cfg names
+// one in place of the drop-file phone check.
+void UseVerifierLog(TempDir& dir) {
+  dir.Write("KALIX001.LOG", "verifier log\r\n");
+  dir.Write("door.cfg",
+            "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
+            "KALIX001.LOG\r\nN\r\n");
+}
+
 class InMemoryDoorTest : public ::testing::Test {
  protected:
-  InMemoryDoorTest() : dir_(/*enter=*/true) {
-    std::string door_sys;
-    for (const std::string& l : NodeFixture::DoorSysLines()) {
-      door_sys += l + "\r\n";
-    }
-    dir_.Write("DOOR.SYS", door_sys);
-    dir_.Write("door.cfg",
-               "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
-               "NONE\r\nY\r\n");
-  }
+  InMemoryDoorTest() : dir_(/*enter=*/true) { WriteNode(dir_); }
 
   // Runs the door to its end; it must end (normally or by a fault) by itself.
   void Run() { EXPECT_EQ(RunDoor(h_.s), 0); }
 
   std::string Log() { return dir_.Read("QORLOG.1"); }
-
-  // The register is looked at only with a verifier log named.
-  void UseVerifierLog() {
-    dir_.Write("KALIX001.LOG", "verifier log\r\n");
-    dir_.Write("door.cfg",
-               "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
-               "KALIX001.LOG\r\nN\r\n");
-  }
 
   TempDir dir_;
   SessionHarness h_{"door.cfg"};
@@ -146,15 +152,8 @@ TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir(/*enter=*/true);
-    std::string door_sys;
-    for (const std::string& l : NodeFixture::DoorSysLines()) {
-      door_sys += l + "\r\n";
-    }
-    dir.Write("DOOR.SYS", door_sys);
-    dir.Write("door.cfg",
-              "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\nnote\r\nNONE\r\n"
-              "KALIX001.LOG\r\nN\r\n");
-    dir.Write("KALIX001.LOG", "verifier log\r\n");
+    const std::string door_sys = WriteNode(dir);
+    UseVerifierLog(dir);
     dir.Write("Upgrade.bat", "exit 0\n");
     SessionHarness h{"door.cfg"};
     h.runner.result = c.result;
@@ -190,7 +189,7 @@ TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
 }
 
 TEST_F(InMemoryDoorTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
-  UseVerifierLog();
+  UseVerifierLog(dir_);
   dir_.Write("upgrade.bat", "exit 0\n");
   dir_.Write("QORUSED.DAT", "");
   LockHolder other(dir_ / "QORUSED.DAT");
@@ -215,7 +214,7 @@ TEST_F(InMemoryDoorTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
 }
 
 TEST_F(InMemoryDoorTest, HangingUpWhileTheRegisterIsBusyEndsTheDoorAtOnce) {
-  UseVerifierLog();
+  UseVerifierLog(dir_);
   dir_.Write("QORUSED.DAT", "");
   LockHolder other(dir_ / "QORUSED.DAT");
   ASSERT_TRUE(other.holding());

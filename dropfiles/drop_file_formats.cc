@@ -101,19 +101,6 @@ const DropFileFormat* DropFileFormatForPath(std::string_view upper_path) {
   return found == kFormats.end() ? nullptr : &*found;
 }
 
-Int DropFileKindForPath(std::string_view upper_path) {
-  const DropFileFormat* f = DropFileFormatForPath(upper_path);
-  return f ? f->kind : kNoDropFile;
-}
-
-bool ReadDropFile(Int kind, CallerRecord& c, DropFileHost& host,
-                  const NextConfigLine& next_config_line) {
-  const DropFileFormat* f = DropFileFormatOfKind(kind);
-  if (!f) return false;
-  f->read(c, host, next_config_line);
-  return true;
-}
-
 bool WriteBackDropFile(const CallerRecord& c, DropFileHost& host) {
   const DropFileFormat* f = DropFileFormatOfKind(c.DropFileKind);
   if (!f) return false;

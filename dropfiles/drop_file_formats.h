@@ -46,11 +46,6 @@ const DropFileFormat* DropFileFormatOfKind(Int kind);
 // The format an upper-cased drop-file path names, or nullptr for none.
 const DropFileFormat* DropFileFormatForPath(std::string_view upper_path);
 
-// Reads caller.DropFilePath as `kind` into `c`. Returns false for a kind
-// that has no reader. Failures throw Fault.
-bool ReadDropFile(Int kind, CallerRecord& c, DropFileHost& host,
-                  const NextConfigLine& next_config_line);
-
 // The formats' names as a list for people: "A, B, ... or Z".
 std::string DropFileFormatNames();
 

@@ -3,17 +3,22 @@
 #include <string_view>
 
 #include "dropfiles/drop_file_formats.h"
-#include "dropfiles/drop_files.h"
 
 namespace qorvetta {
 namespace {
+
+// The kind of the format an upper-cased path names; kNoDropFile for none.
+Int KindForPath(std::string_view upper_path) {
+  const DropFileFormat* f = DropFileFormatForPath(upper_path);
+  return f ? f->kind : kNoDropFile;
+}
 
 struct KindCase {
   std::string_view path;
   Int kind;
 };
 
-TEST(DropFileKindForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
+TEST(DropFileFormatForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
   const KindCase cases[] = {
       {"C:\\PCB\\PCBOARD.SYS", kPcboardSys},
       {"USERS.SYS", kUsersSys},
@@ -40,7 +45,7 @@ TEST(DropFileKindForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
   };
   for (const KindCase& k : cases) {
     SCOPED_TRACE(k.path);
-    EXPECT_EQ(DropFileKindForPath(k.path), k.kind);
+    EXPECT_EQ(KindForPath(k.path), k.kind);
   }
 }
 
@@ -49,7 +54,7 @@ TEST(DropFileFormatsTest, EachRowNamesItsOwnFormatAndHasAReader) {
     SCOPED_TRACE(f.name);
     std::string name(f.name);
     if (const size_t x = name.find('x'); x != std::string::npos) name[x] = '1';
-    EXPECT_EQ(DropFileKindForPath("C:\\BBS\\" + name), f.kind);
+    EXPECT_EQ(KindForPath("C:\\BBS\\" + name), f.kind);
     EXPECT_EQ(DropFileFormatOfKind(f.kind), &f);
     EXPECT_NE(f.read, nullptr);
     EXPECT_NE(DropFileFormatNames().find(f.name), std::string::npos);

@@ -1,21 +1,15 @@
-// The drop-file readers and writers of every format, and the choice of format
-// by the end of the drop file's path (the formats' table is
-// drop_file_formats.h). Each reader's first act is to set
-// DropFileKind; it reads caller.DropFilePath. Each writer puts the caller's
-// current state back in its format. Failures throw Fault.
+// The drop-file readers and writers of every format (the formats' table,
+// which chooses one by the end of the drop file's path, is
+// drop_file_formats.h). Each reader's first act is to set DropFileKind; it
+// reads caller.DropFilePath. Each writer puts the caller's current state
+// back in its format. Failures throw Fault.
 #ifndef QORVETTA_DROPFILES_DROP_FILES_H_
 #define QORVETTA_DROPFILES_DROP_FILES_H_
-
-#include <string_view>
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 
 namespace qorvetta {
-
-// The DropFileKind for an upper-cased drop-file path, by the first format
-// whose path rule matches its end (see drop_file_formats.h); 0 for none.
-Int DropFileKindForPath(std::string_view upper_path);
 
 // DOOR.SYS.
 void ReadDoorSys(CallerRecord& c, DropFileHost& host);

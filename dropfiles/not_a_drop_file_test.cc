@@ -65,8 +65,10 @@ TEST(NotADropFileTest, RandomBytesAreRefusedAndLeftAsTheyWere) {
     TestDropFileHost host;
     CallerRecord c;
     c.DropFilePath = dir / k.name;
+    const DropFileFormat* format = DropFileFormatOfKind(k.kind);
+    ASSERT_NE(format, nullptr);
     try {
-      ReadDropFile(k.kind, c, host, [] { return std::nullopt; });
+      format->read(c, host, [] { return std::nullopt; });
       ADD_FAILURE() << "read as a drop file";
     } catch (const Fault& f) {
       EXPECT_EQ(f.error_number(), kBadFileMode);

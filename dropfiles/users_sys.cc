@@ -6,7 +6,6 @@
 // 1500 and 285 bytes (with the alias) from 1500 on, but a file of exactly 258
 // bytes holds the short record whatever its version says: Linux BBS packages
 // write it so with a version from 1500 on.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,14 +64,24 @@ std::string PcboardSysBeside(const std::string& users_sys) {
   return users_sys.substr(0, keep) + "PCBOARD.SYS";
 }
 
-std::string ReadUsersSysImage(const std::string& path, size_t size,
+// The record of the USERS.SYS at `path`, read in one go: its first
+// kLongSize bytes tell both the version and whether the file is exactly the
+// short record.
+std::string ReadUsersSysImage(const std::string& path,
                               FileIdentity& read_from) {
-  std::optional<std::string> image = ReadRecord(path, size, 1, &read_from);
-  if (!image) {
-    throw Fault(kInputPastEnd,
-                path + " is shorter than " + std::to_string(size) + " bytes");
+  const std::string start = ReadFileStart(path, kLongSize, &read_from);
+  const auto shorter_than = [&path](size_t size) {
+    return Fault(kInputPastEnd,
+                 path + " is shorter than " + std::to_string(size) + " bytes");
+  };
+  if (start.size() < kShortSize) throw shorter_than(kShortSize);
+  // Nothing after the short record: it is the whole file.
+  if (GetInt16LE(start, kVersion.offset) < kLongVersion ||
+      start.size() == kShortSize) {
+    return start.substr(0, kShortSize);
   }
-  return std::move(*image);
+  if (start.size() < kLongSize) throw shorter_than(kLongSize);
+  return start;
 }
 
 std::string EncodeUsersSys(const CallerRecord& c, const LocalTime& now) {
@@ -113,15 +122,9 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
   ReadUsersRecord(c, host, UsersRecordFields::kUsersSysKind);
 
   const std::string path = host.Resolve(c.DropFilePath);
-  std::string r =
-      ReadUsersSysImage(path, kShortSize, c.Held.read_from[c.DropFilePath]);
+  const std::string r =
+      ReadUsersSysImage(path, c.Held.read_from[c.DropFilePath]);
   c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
-  // Nothing after the short record: it is the whole file.
-  const bool short_file = !ReadRecord(path, kShortSize + 1, 1);
-  if (c.UsersSysVersion >= kLongVersion && !short_file) {
-    r = ReadUsersSysImage(path, kLongSize, c.Held.read_from[c.DropFilePath]);
-    c.UsersSysVersion = GetInt16LE(r, kVersion.offset);
-  }
   c.Held.users_sys = r;
 
   c.UserName = TextField(r, kName);

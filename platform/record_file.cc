@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/fault.h"
 #include "platform/positioned_io.h"
 
@@ -14,15 +16,18 @@ int OpenOrFault(const std::string& path, int flags) {
   return OpenRegularFile(FollowTrustedLinks(path), flags);
 }
 
+// Closes the descriptor on every way out.
+struct Closer {
+  int fd;
+  ~Closer() { ::close(fd); }
+};
+
 }  // namespace
 
 std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
                                       int64_t number, FileIdentity* read_from) {
   const int fd = OpenOrFault(path, O_RDONLY);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const Closer closer{fd};
   if (read_from != nullptr) *read_from = IdentityOf(fd, path);
   if (number < 1 || length < 1) return std::nullopt;
   const int64_t offset = (number - 1) * length;
@@ -33,6 +38,16 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
     return std::nullopt;
   }
   return record;
+}
+
+std::string ReadFileStart(const std::string& path, int64_t most,
+                          FileIdentity* read_from) {
+  const int fd = OpenOrFault(path, O_RDONLY);
+  const Closer closer{fd};
+  if (read_from != nullptr) *read_from = IdentityOf(fd, path);
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(most, 0)), '\0');
+  bytes.resize(ReadAt(fd, bytes.data(), bytes.size(), 0, path));
+  return bytes;
 }
 
 RecordWriter::RecordWriter(const std::string& path,

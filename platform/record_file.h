@@ -24,6 +24,12 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
                                       int64_t number,
                                       FileIdentity* read_from = nullptr);
 
+// The first `most` bytes of the file, or all of it when it is shorter. The
+// file read goes into `read_from` when given. Throws Fault when the file
+// cannot be opened or read.
+std::string ReadFileStart(const std::string& path, int64_t most,
+                          FileIdentity* read_from = nullptr);
+
 // An existing file opened for writing records in place. The file is neither
 // created nor truncated.
 class RecordWriter {

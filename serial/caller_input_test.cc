@@ -18,13 +18,15 @@ std::string Keys(CallerInput& input, const std::string& bytes) {
   return keys;
 }
 
+// The keys a caller's bytes give.
+struct KeysCase {
+  const char* name;
+  std::string bytes;
+  std::string keys;
+};
+
 TEST(CallerInputTest, TerminalSequencesNeverBecomeKeys) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string keys;
-  };
-  const Case cases[] = {
+  const KeysCase cases[] = {
       {"arrows", "1\x1b[A2\x1b[D3\x1bOB4", "1234"},
       {"F1 to F4 and F5 and up", "\x1bOP\x1bOS\x1b[15~\x1b[24~5", "5"},
       {"keys with modifiers", "\x1b[1;5C\x1b[3;2~\x1bO2P6", "6"},
@@ -38,7 +40,7 @@ TEST(CallerInputTest, TerminalSequencesNeverBecomeKeys) {
        "23"},
       {"high bytes in CP437", "\x1b[A\xb0\xfe", "\xb0\xfe"},
   };
-  for (const Case& c : cases) {
+  for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.name);
     CallerInput input;
     EXPECT_EQ(Keys(input, c.bytes), c.keys);
@@ -57,12 +59,7 @@ TEST(CallerInputTest, KeepsTheLastCursorReportOnce) {
 }
 
 TEST(CallerInputTest, Utf8CharactersBecomeTheirPcCodes) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string keys;
-  };
-  const Case cases[] = {
+  const KeysCase cases[] = {
       {"ASCII", "5551234567\r", "5551234567\r"},
       {"e acute and a shade", "\xc3\xa9\xe2\x96\x91", "\x82\xb0"},
       {"the glyph of a control code is no key", "1\xe2\x86\x90" "2", "12"},
@@ -71,7 +68,7 @@ TEST(CallerInputTest, Utf8CharactersBecomeTheirPcCodes) {
       {"a broken character leaves the next byte", "\xc3" "A", "A"},
       {"an Esc inside a character", "\xe2\x96\x1b[A5", "5"},
   };
-  for (const Case& c : cases) {
+  for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.name);
     CallerInput input;
     input.set_charset(CallerCharset::kUtf8);

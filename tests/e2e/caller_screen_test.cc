@@ -27,9 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The input field's empty prompt: sent once the door waits for the number.
-const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
-
 // A piece of a row: text from a column, in PC colours (-1: not checked).
 struct Piece {
   int column;

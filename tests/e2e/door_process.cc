@@ -308,26 +308,30 @@ bool DoorProcess::WaitForConsole(std::string_view text,
   return true;
 }
 
+bool DoorProcess::Reaped() {
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  exit_status_ =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
+int DoorProcess::KillOverdue() {
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exit_status_ = -1;
+  return -1;
+}
+
 int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
   if (exit_status_ != -2) return exit_status_;
   const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      exit_status_ =
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      Pump(0ms);
-      return exit_status_;
-    }
-    if (std::chrono::steady_clock::now() >= end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      exit_status_ = -1;
-      return -1;
-    }
+  while (!Reaped()) {
+    if (std::chrono::steady_clock::now() >= end) return KillOverdue();
     Pump(10ms);
   }
+  Pump(0ms);
+  return exit_status_;
 }
 
 int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
@@ -335,19 +339,8 @@ int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
   if (exit_status_ != -2) return exit_status_;
   const auto end = std::chrono::steady_clock::now() + timeout;
   std::vector<char> buf(chunk);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exit_status_ =
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return exit_status_;
-    }
-    if (std::chrono::steady_clock::now() >= end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      exit_status_ = -1;
-      return -1;
-    }
+  while (!Reaped()) {
+    if (std::chrono::steady_clock::now() >= end) return KillOverdue();
     pollfd p{line_master_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(pause.count())) > 0 &&
         (p.revents & POLLIN)) {
@@ -356,6 +349,7 @@ int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
       std::this_thread::sleep_for(pause);
     }
   }
+  return exit_status_;
 }
 
 void DoorProcess::HangUp() {

@@ -95,6 +95,10 @@ class DoorProcess {
 
  private:
   void Pump(std::chrono::milliseconds timeout);
+  // True once the door has ended, its status recorded in exit_status_.
+  bool Reaped();
+  // Kills the door that outlived its wait and reaps it; returns -1.
+  int KillOverdue();
 
   pid_t pid_ = -1;
   int line_master_ = -1;  // the caller's side: read the door's output here

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/write_watch.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -142,6 +143,18 @@ inline std::vector<std::string> WholeDoorSysLines(const std::string& bytes) {
     return {};
   }
   return lines;
+}
+
+// The standard node's DOOR.SYS was written back once, whole and with the
+// caller's name, and no fault was logged.
+inline void ExpectDoorSysWrittenBackOnce(const NodeFixture& node,
+                                         WriteWatch& watch) {
+  EXPECT_EQ(watch.Count(), 1);
+  const std::vector<std::string> lines =
+      WholeDoorSysLines(node.dir.Read("DOOR.SYS"));
+  ASSERT_EQ(lines.size(), 52u) << node.dir.Read("DOOR.SYS");
+  EXPECT_EQ(lines[9], "JOHN Q PUBLIC");
+  EXPECT_FALSE(node.dir.Exists("LINTEL.ERR"));
 }
 
 }  // namespace qorvetta

@@ -9,13 +9,12 @@
 #include <string>
 
 #include "tests/e2e/door_process.h"
-#include "tests/fakes/node_fixture.h"
+#include "tests/e2e/end_checks.h"
 
 namespace qorvetta {
 namespace {
 
 constexpr int kSocketFd = 5;
-const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
 
 enum class Carrier { kStdioPty, kStdioPipes, kSocket, kSerialPty };
 
@@ -26,14 +25,11 @@ struct RelayCase {
 
 void PrintTo(const RelayCase& c, std::ostream* os) { *os << c.name; }
 
-class LastScreenTest : public ::testing::TestWithParam<RelayCase> {};
+class LastScreenTest
+    : public OnStandardNode<::testing::TestWithParam<RelayCase>> {};
 
 TEST_P(LastScreenTest, GoodbyeArrivesWholeBeforeTheDoorExits) {
-  NodeFixture node;
-  node.WriteStandardNode();
-  DoorProcess::Options o;
-  o.node_dir = node.dir.path();
-  o.args = {node.dir / "door.cfg"};
+  DoorProcess::Options o = Options();
   switch (GetParam().carrier) {
     case Carrier::kStdioPty:
       o.stdio_on_pty = true;
@@ -51,17 +47,10 @@ TEST_P(LastScreenTest, GoodbyeArrivesWholeBeforeTheDoorExits) {
       break;  // LINTEL_COM1 is the pty's slave
   }
   DoorProcess door(o);
-  for (int screen = 0; screen < 2; ++screen) {
-    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
-    door.Mark();
-    door.Type("\r");
-  }
-  ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output();
+  RunToNumberPrompt(door);
   door.Type("5551234567");
   ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
-  ASSERT_TRUE(door.WaitFor("to Continue"));
-  door.Mark();
-  door.Type("\r");
+  Continue(door);
   // 64 bytes every 10 ms or so: the goodbye takes several reads.
   EXPECT_EQ(door.RelayUntilExit(64, 10ms), 0);
   const std::string seen = WithoutEscapes(door.line_output());

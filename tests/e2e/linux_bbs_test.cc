@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -122,8 +123,7 @@ class LinuxBbsTest : public ::testing::TestWithParam<WayIn> {
     // The door empties its input after drawing the field; the input
     // routine's empty prompt (black, at the field) comes after that, so keys
     // typed from then on are read.
-    EXPECT_TRUE(door->WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"))
-        << door->line_output();
+    EXPECT_TRUE(door->WaitFor(kFieldReady)) << door->line_output();
     door->Mark();
     return door;
   }
@@ -244,7 +244,7 @@ TEST_P(BbsPackageTest, CallerIsVerified) {
     door.Type("\r");
   }
   ASSERT_TRUE(door.WaitFor("NUMERIC   ONLY!")) << door.line_output();
-  ASSERT_TRUE(door.WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"));
+  ASSERT_TRUE(door.WaitFor(kFieldReady));
   door.Type("5551234567");
   ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
   ASSERT_TRUE(door.WaitFor("to Continue"));
@@ -312,17 +312,10 @@ TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
   o.args = {node.dir / "door.cfg", "/FD"};
   o.stdio_on_pty = true;
   DoorProcess door(o);
-  for (int screen = 0; screen < 2; ++screen) {
-    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
-    door.Mark();
-    door.Type("\r");
-  }
-  ASSERT_TRUE(door.WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"));
+  RunToNumberPrompt(door);
   door.Type("5551234567");
   ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
-  ASSERT_TRUE(door.WaitFor("to Continue"));
-  door.Mark();
-  door.Type("\r");
+  Continue(door);
   EXPECT_EQ(door.RelayUntilExit(64, 10ms), 0);
   EXPECT_TRUE(WithoutEscapes(door.line_output())
                   .ends_with("Please wait while Test BBS reloads. \r\n"));

@@ -68,23 +68,11 @@ std::string PcboardSys(int logon_minute) {
                       {125, "1"}});
 }
 
-// The caller's users-file record; USERS.SYS below carries the same account.
+// The caller's users-file record of the unit tests, with the name and a
+// comment without a leading blank; USERS.SYS below carries the same account.
 std::string CallerUsersRecord() {
-  return Record(400, {{0, Pad("JOHN DOE", 25)},
-                      {25, Pad("SPRINGFIELD", 24)},
-                      {61, Pad("555-111-2222", 13)},
-                      {74, Pad("555-333-4444", 13)},
-                      {87, "951224"},
-                      {98, "Y"},
-                      {99, "Z"},
-                      {101, "951201"},
-                      {107, Byte(50)},
-                      {108, Int16(12)},
-                      {110, Byte(23)},
-                      {111, Int16(7)},
-                      {113, Int16(9)},
-                      {123, Pad("A COMMENT", 30)},
-                      {185, "960101"}});
+  return Patched(Record(400, UsersRecordFields()),
+                 {{0, Pad("JOHN DOE", 25)}, {123, Pad("A COMMENT", 30)}});
 }
 
 // A short (258-byte) USERS.SYS. The most used Linux BBS package writes it

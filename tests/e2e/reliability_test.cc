@@ -43,15 +43,6 @@ class ReliabilityTest : public OnStandardNode<> {
     EXPECT_EQ(lines[1], "Caller: JOHN Q PUBLIC");
     return {lines.begin() + 2, lines.end()};
   }
-
-  void ExpectDoorSysWrittenBackOnce(WriteWatch& watch) {
-    EXPECT_EQ(watch.Count(), 1);
-    const std::vector<std::string> lines =
-        WholeDoorSysLines(node_.dir.Read("DOOR.SYS"));
-    ASSERT_EQ(lines.size(), 52u) << node_.dir.Read("DOOR.SYS");
-    EXPECT_EQ(lines[9], "JOHN Q PUBLIC");
-    EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
-  }
 };
 
 // --- The caller hangs up ----------------------------------------------------
@@ -130,7 +121,7 @@ TEST_P(HangUpTest, DropFileIsWrittenBackOnceAndTheDoorEnds) {
   door.HangUp();
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_TRUE(ProcessGroupGone(door));
-  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectDoorSysWrittenBackOnce(node_, watch);
   if (moment != Moment::kGoodbye) {
     // The sysop is told (the goodbye may have begun before the carrier went).
     EXPECT_TRUE(door.WaitForConsole("Carrier lost ...", 5s))
@@ -499,7 +490,7 @@ TEST_F(ReliabilityTest, GarbageAtThePressEnterPromptIsIgnored) {
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(LogBody(), kVerifiedLog);
   EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
-  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectDoorSysWrittenBackOnce(node_, watch);
   ExpectLineSettingsRestored(door);
 }
 
@@ -528,7 +519,7 @@ TEST_F(ReliabilityTest, GarbageAtTheNumberPromptNeverReachesTheChecks) {
     EXPECT_EQ(body, std::vector<std::string>{});
     EXPECT_FALSE(node_.dir.Exists("QORUSED.DAT"));
   }
-  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectDoorSysWrittenBackOnce(node_, watch);
   ExpectLineSettingsRestored(door);
 }
 
@@ -559,7 +550,7 @@ TEST_F(ReliabilityTest, GarbageInChatLeavesTheInterruptedFieldIntact) {
   EXPECT_TRUE(door.WaitFor("reloads"));
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(LogBody(), kVerifiedLog);
-  ExpectDoorSysWrittenBackOnce(watch);
+  ExpectDoorSysWrittenBackOnce(node_, watch);
   ExpectLineSettingsRestored(door);
 }
 

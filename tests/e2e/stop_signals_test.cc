@@ -30,9 +30,7 @@ struct StopCase {
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopSignalTest
-    : public OnStandardNode<::testing::TestWithParam<StopCase>> {
- protected:
-};
+    : public OnStandardNode<::testing::TestWithParam<StopCase>> {};
 
 TEST_P(StopSignalTest, EndsLikeALostCarrier) {
   const StopCase& c = GetParam();
@@ -76,12 +74,7 @@ TEST_P(StopSignalTest, EndsLikeALostCarrier) {
   EXPECT_EQ(door.WaitExit(std::chrono::seconds(5)), 0);
   EXPECT_TRUE(ProcessGroupGone(door));
 
-  EXPECT_EQ(watch.Count(), 1);
-  const std::vector<std::string> lines =
-      WholeDoorSysLines(node_.dir.Read("DOOR.SYS"));
-  ASSERT_EQ(lines.size(), 52u) << node_.dir.Read("DOOR.SYS");
-  EXPECT_EQ(lines[9], "JOHN Q PUBLIC");
-  EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
+  ExpectDoorSysWrittenBackOnce(node_, watch);
   EXPECT_FALSE(node_.dir.Exists("QORUSED.DAT"));
 
   ExpectLineSettingsRestored(door);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -56,7 +57,7 @@ TEST(TelnetBinaryTest, BinaryIsAgreedBothWaysAndEightBitBytesPassWhole) {
   ASSERT_TRUE(door.WaitFor("to Continue"));  // the introduction
   door.Mark();
   door.Type("\r\n");
-  ASSERT_TRUE(door.WaitFor("\x1b[10;30f\x1b[0;30;40m\x1b[0m"));
+  ASSERT_TRUE(door.WaitFor(kFieldReady));
   // The field's fill arrives whole, and a data byte 255 typed among the
   // digits comes in doubled and is no digit.
   EXPECT_NE(door.line_output().find("\xfe\xfe\xfe"), std::string::npos);

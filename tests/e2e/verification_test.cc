@@ -15,9 +15,6 @@ namespace qorvetta {
 namespace {
 
 const std::string kSeparator(79, '-');
-// The input field's empty prompt: sent once the door has discarded what was
-// typed ahead and waits for the number.
-const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
 
 class VerificationTest : public OnStandardNode<> {
  protected:

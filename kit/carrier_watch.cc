@@ -25,6 +25,13 @@ void CarrierLost(Session& s) {
   DoorExit(s, ExitMode::kQuiet);
 }
 
+void EndIfCallOver(Session& s, bool look_at_line) {
+  if ((s.caller.LocalMode == 0 && look_at_line && s.com.ComNoCarrier()) ||
+      s.com.StopRequested()) {
+    CarrierLost(s);
+  }
+}
+
 void CarrierWatch(Session& s) { CarrierLost(s); }
 
 void ArmCarrierWatch(Session& s) {

@@ -10,6 +10,11 @@ namespace qorvetta {
 // Tells the sysop and ends the door through a quiet DoorExit. Never returns.
 [[noreturn]] void CarrierLost(Session& s);
 
+// Ends the door as CarrierLost does when a remote caller has hung up, or
+// when the door has been told to stop (in local mode too). Without
+// `look_at_line` the line is known not to have hung up and is not asked.
+void EndIfCallOver(Session& s, bool look_at_line = true);
+
 // The watch's handler.
 [[noreturn]] void CarrierWatch(Session& s);
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "kit/carrier_watch.h"
-#include "kit/check_time.h"
 #include "kit/charset_choice.h"
+#include "kit/check_time.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
 #include "kit/report_error.h"
@@ -83,7 +83,7 @@ void DoorStart(Session& s) {
   s.FossilMode = setup.switches.FossilMode;
 
   s.Location = kCommandLineStep;
-  s.ConfigFileName = setup.ConfigFileName;
+  s.ConfigFileName = setup.switches.ConfigFileName;
   s.caller = std::move(setup.caller);
   if (!setup.ConfigFilePath.empty() && setup.KitLines.size() == 4) {
     s.ConfigFile = std::make_unique<ConfigLines>(

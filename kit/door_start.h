@@ -4,8 +4,6 @@
 #ifndef QORVETTA_KIT_DOOR_START_H_
 #define QORVETTA_KIT_DOOR_START_H_
 
-#include <string>
-
 #include "kit/node_set_up.h"
 #include "kit/session.h"
 

@@ -234,14 +234,10 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   }
   CarrierCheckpoint(s_);
 
-  const bool local_mode = s_.caller.LocalMode != 0;
-  if ((!local_mode && look_at_input && s_.com.ComNoCarrier()) ||
-      s_.com.StopRequested()) {
-    CarrierLost(s_);
-  }
+  EndIfCallOver(s_, look_at_input);
 
   std::string line_key;
-  if (!local_mode && look_at_input) {
+  if (s_.caller.LocalMode == 0 && look_at_input) {
     const int byte = s_.com.ComReceiveByte();
     // A NUL byte is no key, but the bytes behind it may already have been
     // read off the device: going to sleep now would leave them waiting.

@@ -152,19 +152,18 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   location = kSwitchesStep;
   u.switches = ParseCommandLine(command_line, env);
   location = kCommandLineStep;
-  u.ConfigFileName = TrimBlanks(u.switches.ConfigFileName);
   CallerRecord& c = u.caller;
   if (u.switches.Local) {
     location = kSetUpStep;
     SetUpLocalCaller(c, now);
-  } else if (u.ConfigFileName.empty()) {
+  } else if (u.switches.ConfigFileName.empty()) {
     u.Stop = SetUpStop{
         SetUpStop::Reason::kNoConfigurationFile, location, std::nullopt, {}};
     return;
   }
 
   location = kConfigurationStep;
-  u.ConfigFilePath = ResolveDosName(u.ConfigFileName, env);
+  u.ConfigFilePath = ResolveDosName(u.switches.ConfigFileName, env);
   // A FIFO or a device would hold open() for ever.
   if (PathKind(u.ConfigFilePath) == FileKind::kOther) {
     throw Fault(kPathFileAccessError, u.ConfigFilePath);

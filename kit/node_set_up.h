@@ -20,7 +20,7 @@ namespace qorvetta {
 
 // The command line's switches.
 struct CommandLineSwitches {
-  std::string ConfigFileName;
+  std::string ConfigFileName;  // the first word, upper-cased
   bool Local = false;
   int FossilMode = 0;
   int IrqNumber = 0;
@@ -59,8 +59,7 @@ struct FileLookup {
 
 struct NodeSetUp {
   CommandLineSwitches switches;
-  std::string ConfigFileName;  // as on the command line, trimmed
-  std::string ConfigFilePath;  // resolved
+  std::string ConfigFilePath;  // switches.ConfigFileName resolved
   // The kit's four lines as read (fewer when the file ends first), and line
   // 1 trimmed, upper-cased and substituted.
   std::vector<std::string> KitLines;

@@ -113,10 +113,6 @@ void SendPaged(Session& s, TextReader& file) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The path of the screen `file_name` when it is a regular file reached
 // through trusted links only; nothing otherwise.
 std::optional<std::string> ScreenPath(std::string_view file_name,

@@ -58,11 +58,7 @@ bool WaitForInputOrSecond(Session& s, int32_t seconds) {
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {
   const std::array<int, 2> fds = {s.com.StopFd(), s.com.HangupFd()};
   s.clock().Wait(fds, pause);
-  // A door told to stop ends as at a lost carrier, in local mode too.
-  if ((s.caller.LocalMode == 0 && s.com.ComNoCarrier()) ||
-      s.com.StopRequested()) {
-    CarrierLost(s);
-  }
+  EndIfCallOver(s);
 }
 
 bool DrainLine(Session& s, std::chrono::milliseconds timeout,

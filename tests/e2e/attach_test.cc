@@ -242,9 +242,7 @@ TEST_F(AttachTest, AttachedSysopHasTheConsolesKeysAndCanDetach) {
 
   // The caller is verified; the door ends while the sysop is attached.
   door->Mark();
-  door->Type("5551234567");
-  ASSERT_TRUE(door->WaitFor("You are verified!")) << door->line_output();
-  Continue(*door);
+  Verify(*door);
   EXPECT_EQ(door->WaitExit(), 0);
   EXPECT_EQ(sysop->WaitExit(), 0);
   EXPECT_NE(sysop->output().find("The door has ended."), std::string::npos);
@@ -314,9 +312,7 @@ TEST_F(AttachTest, ShellHasTheSysopsTerminalAndANewAttachTakesOver) {
   ASSERT_TRUE(door->WaitFor("ONLY!")) << Tail(*door);
   EXPECT_TRUE(second.WaitFor("ONLY!")) << second.output();
 
-  door->Type("5551234567");
-  ASSERT_TRUE(door->WaitFor("You are verified!")) << Tail(*door);
-  Continue(*door);
+  Verify(*door);
   EXPECT_EQ(door->WaitExit(), 0);
 }
 

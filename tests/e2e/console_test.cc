@@ -25,14 +25,6 @@ class ConsoleTest : public OnStandardNode<> {
     return door;
   }
 
-  // Types the number and answers the result screen.
-  static void Verify(DoorProcess& door, const std::string& digits) {
-    door.Type(digits);
-    ASSERT_TRUE(door.WaitFor("You are verified!")) << Tail(door);
-    Continue(door);
-    EXPECT_TRUE(door.WaitFor("reloads"));
-  }
-
   // The minutes left as written back, from a whole DOOR.SYS.
   int MinutesLeftWrittenBack() {
     const std::vector<std::string> lines =
@@ -49,7 +41,8 @@ TEST_F(ConsoleTest, UpArrowGivesFiveMinutesAndHomeShowsTheHelpLine) {
   // Keys are taken in order: once the help line shows, Up has been acted on.
   ASSERT_TRUE(door->WaitForConsole("F10=Chat"))
       << WithoutEscapes(door->console_output());
-  Verify(*door, "5551234567");
+  Verify(*door);
+  EXPECT_TRUE(door->WaitFor("reloads"));
   EXPECT_EQ(door->WaitExit(), 0);
   // 60 minutes given, 5 more from the sysop; one less when the clock passed
   // a minute boundary during the run.
@@ -99,6 +92,7 @@ TEST_F(ConsoleTest, ChatCarriesBothSidesAndEscGivesTheFieldBack) {
   ASSERT_TRUE(door->WaitFor("Enter Your Telephone Number")) << Tail(*door);
   EXPECT_TRUE(door->WaitForText("555"));
   Verify(*door, "1234567");
+  EXPECT_TRUE(door->WaitFor("reloads"));
   EXPECT_EQ(door->WaitExit(), 0);
   EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "5551234567     ");
   // A chat of a minute or less gives back what it took.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/door_process.h"
@@ -106,6 +107,14 @@ inline void RunToNumberPrompt(DoorProcess& door) {
   Continue(door);  // QORVETTA.TXT
   ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output();
   door.Mark();
+}
+
+// Types `digits`, a number that passes every check of the standard node, and
+// answers the success screen's prompt.
+inline void Verify(DoorProcess& door, std::string_view digits = "5551234567") {
+  door.Type(digits);
+  ASSERT_TRUE(door.WaitFor("You are verified!")) << Tail(door);
+  Continue(door);
 }
 
 // The settings a pseudo-terminal starts with: what the door found on its

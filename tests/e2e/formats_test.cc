@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
 
 // The clock as hh:mm, for logon times that make the minutes used 0 or 1.
 std::string NowHhMm() {
@@ -212,12 +211,6 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {
     node_.WriteLines("door.cfg", config);
   }
 
-  static void Continue(DoorProcess& door) {
-    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
-    door.Mark();
-    door.Type("\r");
-  }
-
   NodeFixture node_;
 };
 
@@ -226,20 +219,11 @@ TEST_P(FormatTest, TheCallerIsVerifiedAndTheDropFileComesBackAsWritten) {
   const std::string door_sys_before = node_.dir.Read("DOOR.SYS");
   const std::string drop_file_before = node_.dir.Read(c.drop_file);
 
-  DoorProcess::Options o;
-  o.node_dir = node_.dir.path();
-  o.args = {node_.dir / "door.cfg"};
-  DoorProcess door(o);
+  DoorProcess door(OptionsFor(node_));
   // Everything arrives on the pseudo-terminal of LINTEL_COM1: the door took
   // port 1 from the drop file and the call as remote.
-  Continue(door);  // the banner
-  ASSERT_TRUE(door.WaitFor("Type your number")) << door.line_output();
-  Continue(door);  // QORVETTA.TXT
-  ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output();
-  door.Mark();
-  door.Type("5551234567");
-  ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
-  Continue(door);
+  RunToNumberPrompt(door);
+  Verify(door);
   EXPECT_TRUE(door.WaitFor("reloads"));
   ASSERT_EQ(door.WaitExit(), 0);
 

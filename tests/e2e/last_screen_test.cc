@@ -48,9 +48,7 @@ TEST_P(LastScreenTest, GoodbyeArrivesWholeBeforeTheDoorExits) {
   }
   DoorProcess door(o);
   RunToNumberPrompt(door);
-  door.Type("5551234567");
-  ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
-  Continue(door);
+  Verify(door);
   // 64 bytes every 10 ms or so: the goodbye takes several reads.
   EXPECT_EQ(door.RelayUntilExit(64, 10ms), 0);
   const std::string seen = WithoutEscapes(door.line_output());

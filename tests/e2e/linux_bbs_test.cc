@@ -312,9 +312,7 @@ TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
   o.stdio_on_pty = true;
   DoorProcess door(o);
   RunToNumberPrompt(door);
-  door.Type("5551234567");
-  ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
-  Continue(door);
+  Verify(door);
   EXPECT_EQ(door.RelayUntilExit(64, 10ms), 0);
   EXPECT_TRUE(WithoutEscapes(door.line_output())
                   .ends_with("Please wait while Test BBS reloads. \r\n"));

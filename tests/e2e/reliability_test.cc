@@ -437,9 +437,7 @@ std::string EnterUntilAnswered(DoorProcess& door,
 void VerifyTheNumber(DoorProcess& door) {
   ASSERT_TRUE(door.WaitFor(kFieldReady)) << Tail(door);
   door.Mark();
-  door.Type("5551234567");
-  ASSERT_TRUE(door.WaitFor("You are verified!"));
-  Continue(door);
+  Verify(door);
   EXPECT_TRUE(door.WaitFor("reloads"));
 }
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -109,12 +108,11 @@ std::optional<Message> ReadMessage(int fd, MessageReader& reader,
   }
 }
 
-std::pair<uint16_t, uint16_t> TerminalSize(int fd) {
-  winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
-    return {LocalScreen::kRows, LocalScreen::kColumns};
-  }
-  return {ws.ws_row, ws.ws_col};
+// The sysop's terminal's size, 80 × 25 when it tells none.
+std::pair<uint16_t, uint16_t> SysopTerminalSize() {
+  return TerminalSize(STDOUT_FILENO)
+      .value_or(std::pair<uint16_t, uint16_t>{LocalScreen::kRows,
+                                              LocalScreen::kColumns});
 }
 
 // A status row as the sysop reads it in a list: UTF-8, runs of blanks
@@ -152,19 +150,25 @@ std::string ConnectError(const std::string& path, int err) {
   }
 }
 
-// Connects to the console at `path` if a door we may trust serves it: one
+// Whether what serves the connected socket `fd` is a door we may trust: one
 // run by root or by our own user (its credentials as the kernel saw them at
-// its listen()). Otherwise -1, with the reason in `error`.
+// its listen()).
+bool ServedByTrustedUser(int fd) {
+  ucred cred{};
+  socklen_t length = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+         (cred.uid == 0 || cred.uid == geteuid());
+}
+
+// Connects to the console at `path` if a door we may trust serves it.
+// Otherwise -1, with the reason in `error`.
 int ConnectTrusted(const std::string& path, std::string& error) {
   const int fd = ConnectConsoleSocket(path);
   if (fd < 0) {
     error = ConnectError(path, errno);
     return -1;
   }
-  ucred cred{};
-  socklen_t length = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-      (cred.uid != 0 && cred.uid != geteuid())) {
+  if (!ServedByTrustedUser(fd)) {
     close(fd);
     error = Printable(path) +
             ": refused: whatever serves this socket runs as another user";
@@ -288,11 +292,7 @@ class AttachSession {
       if (ready < 0 && errno != EINTR) return Finish(1, "poll failed");
       if (hung_up.load()) return Finish(0, "");
       if (ready > 0 && (fds[2].revents & POLLIN) != 0) DrainSignalPipe();
-      if (window_changed.exchange(false)) {
-        const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
-        SendAll(fd_, EncodeMessage(MessageType::kWindowSize,
-                                   EncodeSize(rows, columns)));
-      }
+      if (window_changed.exchange(false)) SendWindowSize();
       if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadDoor();
         if (done_) return status_;
@@ -433,7 +433,13 @@ class AttachSession {
     WriteAll(STDOUT_FILENO,
              "\r\n[The sysop's shell on the door. Exit the shell to go back "
              "to the caller; Ctrl-] detaches and ends the shell.]\r\n");
-    const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+    SendWindowSize();
+  }
+
+  // The terminal's size as it is now, for the door's pseudo-terminal of the
+  // shell. A door that is gone is found by the next read.
+  void SendWindowSize() {
+    const auto [rows, columns] = SysopTerminalSize();
     SendAll(fd_,
             EncodeMessage(MessageType::kWindowSize, EncodeSize(rows, columns)));
   }
@@ -491,7 +497,7 @@ int Attach(const std::string& path) {
   const char* term_env = std::getenv("TERM");
   const std::string term =
       term_env != nullptr && *term_env != '\0' ? term_env : "xterm";
-  const auto [rows, columns] = TerminalSize(STDOUT_FILENO);
+  const auto [rows, columns] = SysopTerminalSize();
   // The door gives the sysop's shell this terminal's size and type.
   if (!SendAll(fd, EncodeMessage(MessageType::kAttach,
                                  EncodeAttach({rows, columns, term})))) {
@@ -555,10 +561,7 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory) {
       }
       continue;  // a dead door's socket
     }
-    ucred cred{};
-    socklen_t length = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-        (cred.uid != 0 && cred.uid != geteuid())) {
+    if (!ServedByTrustedUser(fd)) {
       // Not a door we may trust: listed as another user's, never read.
       close(fd);
       node.other_user = true;

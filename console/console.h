@@ -7,6 +7,7 @@
 #define QORVETTA_CONSOLE_CONSOLE_H_
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,10 @@ class Console {
 // (scrolled by a row) and both status rows. A smaller one says so.
 inline constexpr int kMinConsoleRows = 24;
 inline constexpr int kMinConsoleColumns = 80;
+
+// The rows and columns the terminal open at `fd` tells; nothing when it is
+// not a terminal or tells no size (0 rows or columns).
+std::optional<std::pair<uint16_t, uint16_t>> TerminalSize(int fd);
 
 // The rows and columns of the terminal device at `path`, looked at without
 // changing it or making it anyone's controlling terminal; nothing when it

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -217,7 +216,7 @@ class CursesConsole : public Console {
         decoder_.AddSequence(sequence, ExtendedKey(key.scan));
       }
     }
-    term_ = term.empty() ? "" : term;
+    term_ = term;
     if (term_.empty()) {
       if (const char* name = termname()) term_ = name;
     }
@@ -440,22 +439,18 @@ class CursesConsole : public Console {
   // inside its own update, after this frame would have been laid out for
   // the old size, and only when SIGWINCH reached it while the door waited.
   void FollowTerminalSize() {
-    winsize size{};
-    if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 &&
-        size.ws_col != 0 && (size.ws_row != LINES || size.ws_col != COLS)) {
-      resize_term(size.ws_row, size.ws_col);
+    const auto size = TerminalSize(out_fd_);
+    if (size && (size->first != LINES || size->second != COLS)) {
+      resize_term(size->first, size->second);
     }
   }
 
   // The shell's pseudo-terminal and its relay to this terminal, in raw mode
   // meanwhile. False (nothing changed) when there is no pseudo-terminal.
   bool StartRelay() {
-    winsize size{};
-    if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) {
-      size.ws_row = kRows;
-      size.ws_col = kColumns;
-    }
-    if (!relay_pty_.Open(size.ws_row, size.ws_col)) return false;
+    const std::pair<uint16_t, uint16_t> size = TerminalSize(out_fd_).value_or(
+        std::pair<uint16_t, uint16_t>{kRows, kColumns});
+    if (!relay_pty_.Open(size.first, size.second)) return false;
     if (pipe2(relay_wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
       relay_pty_.Close();
       return false;
@@ -481,7 +476,7 @@ class CursesConsole : public Console {
   // Bytes both ways until Resume(); a terminal that hangs up hangs the shell
   // up. The terminal is not the door's, so no SIGWINCH tells of a new size:
   // it is looked at on every pass.
-  void Relay(winsize size) {
+  void Relay(std::pair<uint16_t, uint16_t> size) {
     while (!relay_stop_.load()) {
       pollfd fds[3] = {{relay_wake_[0], POLLIN, 0},
                        {in_fd_, POLLIN, 0},
@@ -502,11 +497,10 @@ class CursesConsole : public Console {
         const ssize_t n = ReadNow(relay_pty_.master(), buffer, sizeof buffer);
         if (n > 0) WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
       }
-      winsize now{};
-      if (ioctl(out_fd_, TIOCGWINSZ, &now) == 0 && now.ws_row != 0 &&
-          (now.ws_row != size.ws_row || now.ws_col != size.ws_col)) {
-        size = now;
-        relay_pty_.Resize(size.ws_row, size.ws_col);
+      const auto now = TerminalSize(out_fd_);
+      if (now && *now != size) {
+        size = *now;
+        relay_pty_.Resize(size.first, size.second);
       }
     }
   }

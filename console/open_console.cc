@@ -31,16 +31,23 @@ std::string TermFor(const Environment& env, const std::string& device) {
 
 }  // namespace
 
+std::optional<std::pair<uint16_t, uint16_t>> TerminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+      size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return std::make_pair(size.ws_row, size.ws_col);
+}
+
 std::optional<std::pair<int, int>> TerminalDeviceSize(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  winsize size{};
-  const bool known = isatty(fd) && ioctl(fd, TIOCGWINSZ, &size) == 0 &&
-                     size.ws_row > 0 && size.ws_col > 0;
+  const auto size = isatty(fd) ? TerminalSize(fd) : std::nullopt;
   close(fd);
-  if (!known) return std::nullopt;
-  return std::make_pair(static_cast<int>(size.ws_row),
-                        static_cast<int>(size.ws_col));
+  if (!size) return std::nullopt;
+  return std::make_pair(static_cast<int>(size->first),
+                        static_cast<int>(size->second));
 }
 
 std::unique_ptr<Console> OpenConsole(const Environment& env,

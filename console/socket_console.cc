@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -277,10 +276,7 @@ class SocketConsoleImpl : public Console {
       peer->fd = fd;
       Hello hello;
       hello.attached = client_ != nullptr;
-      for (int i = (LocalScreen::kRows - 2) * LocalScreen::kColumns;
-           i < LocalScreen::kRows * LocalScreen::kColumns; ++i) {
-        hello.status_rows.push_back(static_cast<char>(latest_.cells[i].ch));
-      }
+      hello.status_rows = latest_.RowText(24) + latest_.RowText(25);
       peer->out = EncodeHello(hello);
       peer->behind_since = Now();
       Watch(fd, EPOLLIN);

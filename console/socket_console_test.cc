@@ -38,8 +38,12 @@ class TestClient {
     ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(bytes.size()));
   }
-  void Attach(std::string term = "") {
+  // Asks to attach as a 25 × 80 terminal of type `term` and takes in the
+  // whole screen the door then sends, serving `door` meanwhile. False when
+  // no screen comes.
+  bool Attach(Console* door, std::string term = "") {
     Send(MessageType::kAttach, EncodeAttach({25, 80, std::move(term)}));
+    return NextOf(MessageType::kScreen, door).has_value();
   }
 
   // The next message, serving `door` meanwhile; nothing at the end of the
@@ -71,12 +75,6 @@ class TestClient {
   }
 
   const ScreenImage& image() const { return image_; }
-  std::string Row(int row) const {
-    std::string text;
-    for (int c = 0; c < 80; ++c)
-      text.push_back(image_.cells[(row - 1) * 80 + c].ch);
-    return text;
-  }
 
  private:
   int fd_;
@@ -102,7 +100,6 @@ class SteppedClock : public Clock {
   std::atomic<int64_t> ms_{1000000};
 };
 
-// Whether the shell's terminal has been hung up, waiting up to `wait` for it.
 // The first key the door reads within a second ("" when none comes).
 std::string FirstKey(Console& door) {
   std::string key;
@@ -113,6 +110,7 @@ std::string FirstKey(Console& door) {
   return key;
 }
 
+// Whether the shell's terminal has been hung up, waiting up to `wait` for it.
 bool HungUp(int tty, std::chrono::milliseconds wait) {
   pollfd p{tty, POLLIN, 0};
   return poll(&p, 1, static_cast<int>(wait.count())) == 1 &&
@@ -148,8 +146,7 @@ TEST_F(SocketConsoleTest, AttachSeesTheWholeScreenThenItsChanges) {
   ASSERT_TRUE(hello);
   EXPECT_EQ(DecodeHello(hello->payload)->status_rows.substr(0, 23),
             "1 (38400) JOHN Q PUBLIC");
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   EXPECT_EQ(client.image(), ImageOf(screen));
   EXPECT_EQ(client.image().cursor_row, 10);
 
@@ -158,15 +155,14 @@ TEST_F(SocketConsoleTest, AttachSeesTheWholeScreenThenItsChanges) {
   door->Present(screen);
   ASSERT_TRUE(client.NextOf(MessageType::kChanges, door.get()));
   EXPECT_EQ(client.image(), ImageOf(screen));
-  EXPECT_EQ(client.Row(10).substr(29, 3), "555");
+  EXPECT_EQ(client.image().RowText(10).substr(29, 3), "555");
 }
 
 TEST_F(SocketConsoleTest, KeysArriveInOrderAsPcKeyTexts) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   client.Send(MessageType::kKey, std::string("\0H", 2));
   client.Send(MessageType::kKey, "5");
   client.Send(MessageType::kKey, std::string("\0D", 2));
@@ -187,8 +183,7 @@ TEST_F(SocketConsoleTest, AKeyTakenInWhilePresentingIsReportedWaiting) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   EXPECT_FALSE(door->KeyWaiting());
   client.Send(MessageType::kKey, "5");
   const LocalScreen screen = StatusScreen();
@@ -270,8 +265,7 @@ TEST_F(SocketConsoleTest, StaleSocketOfADeadDoorIsReplaced) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach();
-  EXPECT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  EXPECT_TRUE(client.Attach(door.get()));
 }
 
 TEST_F(SocketConsoleTest, LiveSocketOrOtherFileIsNotTaken) {
@@ -280,8 +274,7 @@ TEST_F(SocketConsoleTest, LiveSocketOrOtherFileIsNotTaken) {
   EXPECT_EQ(ProbeConsoleSocket(path_), ConsoleSocketState::kLive);
   EXPECT_FALSE(SocketConsole(path_));
   TestClient client(path_);
-  client.Attach();
-  EXPECT_TRUE(client.NextOf(MessageType::kScreen, first.get()));
+  EXPECT_TRUE(client.Attach(first.get()));
 
   dir_.Write("notes.txt", "keep me");
   EXPECT_EQ(ProbeConsoleSocket(dir_ / "notes.txt"),
@@ -297,15 +290,13 @@ TEST_F(SocketConsoleTest, NewAttachReplacesTheTerminalAttachedBefore) {
   LocalScreen screen = StatusScreen();
   door->Present(screen);
   TestClient first(path_);
-  first.Attach();
-  ASSERT_TRUE(first.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(first.Attach(door.get()));
 
   TestClient second(path_);
   std::optional<Message> hello = second.NextOf(MessageType::kHello, door.get());
   ASSERT_TRUE(hello);
   EXPECT_TRUE(DecodeHello(hello->payload)->attached);
-  second.Attach();
-  ASSERT_TRUE(second.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(second.Attach(door.get()));
   EXPECT_EQ(second.image(), ImageOf(screen));
   std::optional<Message> bye = first.NextOf(MessageType::kGoodbye, door.get());
   ASSERT_TRUE(bye);
@@ -319,8 +310,7 @@ TEST_F(SocketConsoleTest, ClientThatReadsNothingNeverHoldsTheDoor) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   // Far more than the socket holds: each frame changes every cell.
   LocalScreen screen;
   for (int i = 0; i < 3000; ++i) {
@@ -344,8 +334,7 @@ TEST_F(SocketConsoleTest, ShellRunsOnAPseudoTerminalRelayedToTheClient) {
   door->Resume();
 
   TestClient client(path_);
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   const int tty = door->Suspend();
   ASSERT_GE(tty, 0);
   EXPECT_TRUE(isatty(tty));
@@ -378,8 +367,7 @@ TEST_F(SocketConsoleTest, ShellGetsTheAttachedTerminalsType) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach("xterm-256color");
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get(), "xterm-256color"));
   ASSERT_GE(door->Suspend(), 0);
   EXPECT_EQ(door->ShellTerm(), "xterm-256color");
   door->Resume();
@@ -391,8 +379,7 @@ TEST_F(SocketConsoleTest, NewAttachDuringTheShellIsGreetedAndTakesOver) {
   LocalScreen screen = StatusScreen();
   door->Present(screen);
   TestClient first(path_);
-  first.Attach();
-  ASSERT_TRUE(first.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(first.Attach(door.get()));
   const int tty = door->Suspend();
   ASSERT_GE(tty, 0);
   ASSERT_TRUE(first.NextOf(MessageType::kShellStart, nullptr));
@@ -402,8 +389,7 @@ TEST_F(SocketConsoleTest, NewAttachDuringTheShellIsGreetedAndTakesOver) {
   std::optional<Message> hello = second.NextOf(MessageType::kHello, nullptr);
   ASSERT_TRUE(hello);
   EXPECT_TRUE(DecodeHello(hello->payload)->attached);
-  second.Attach();
-  ASSERT_TRUE(second.NextOf(MessageType::kScreen, nullptr));
+  ASSERT_TRUE(second.Attach(nullptr));
   EXPECT_EQ(second.image(), ImageOf(screen));
   std::optional<Message> bye = first.NextOf(MessageType::kGoodbye, nullptr);
   ASSERT_TRUE(bye);
@@ -420,8 +406,7 @@ TEST_F(SocketConsoleTest, SilentClientDuringTheShellIsDroppedAfterTheLimit) {
   std::unique_ptr<Console> door = SocketConsole(path_, clock);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   const int tty = door->Suspend();
   ASSERT_GE(tty, 0);
   ASSERT_TRUE(client.NextOf(MessageType::kShellStart, nullptr));
@@ -451,8 +436,7 @@ TEST_F(SocketConsoleTest, DoorsEndTellsTheClientAndRemovesTheSocket) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);
   TestClient client(path_);
-  client.Attach();
-  ASSERT_TRUE(client.NextOf(MessageType::kScreen, door.get()));
+  ASSERT_TRUE(client.Attach(door.get()));
   door.reset();
   std::optional<Message> bye = client.NextOf(MessageType::kGoodbye, nullptr);
   ASSERT_TRUE(bye);

@@ -154,15 +154,14 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
     r.Line("standard input and output, as the drop file says");
     return;
   }
-  if (c.Line == LineKind::kSocket) {
+  // The drop file's socket, else one the environment names.
+  const bool dropfile_socket = c.Line == LineKind::kSocket;
+  if (const std::optional<int> socket = dropfile_socket
+                                            ? std::optional<int>(c.LineSocket)
+                                            : SocketFromEnvironment(env)) {
     r.Line("the socket the BBS hands over as descriptor " +
-           std::to_string(c.LineSocket) +
-           (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
-    return;
-  }
-  if (const std::optional<int> socket = SocketFromEnvironment(env)) {
-    r.Line("the socket the BBS hands over as descriptor " +
-           std::to_string(*socket) + " (LINTEL_SOCKET)" +
+           std::to_string(*socket) +
+           (dropfile_socket ? "" : " (LINTEL_SOCKET)") +
            (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
@@ -350,6 +349,18 @@ void CheckDoorFiles(Report& r, const Environment& env, int node) {
   }
 }
 
+// The files start-up read, each path once, in the order first read.
+std::vector<FileLookup> DistinctFilesRead(const NodeSetUp& u) {
+  std::vector<FileLookup> files;
+  for (const FileLookup& f : u.FilesRead) {
+    if (std::none_of(files.begin(), files.end(),
+                     [&f](const FileLookup& g) { return g.path == f.path; })) {
+      files.push_back(f);
+    }
+  }
+  return files;
+}
+
 // A file the door reads or writes that another user could have turned into
 // a link, a FIFO or a device.
 void CheckFileKind(Report& r, const std::string& name, const std::string& path,
@@ -381,10 +392,8 @@ void CheckFileKind(Report& r, const std::string& name, const std::string& path,
 void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
                  int node, bool register_on) {
   r.Heading("Files and locks");
-  std::vector<std::string> seen;
-  for (const FileLookup& f : u.FilesRead) {
-    if (std::find(seen.begin(), seen.end(), f.path) != seen.end()) continue;
-    seen.push_back(f.path);
+  const std::vector<FileLookup> files_read = DistinctFilesRead(u);
+  for (const FileLookup& f : files_read) {
     CheckFileKind(r, f.dos_name, f.path, false);
   }
   for (const char* name :
@@ -398,11 +407,11 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
   }
   if (RunningAsRoot()) {
     std::vector<std::string> dirs = {"."};
-    for (const std::string& path : seen) {
-      const size_t slash = path.rfind('/');
+    for (const FileLookup& f : files_read) {
+      const size_t slash = f.path.rfind('/');
       dirs.push_back(slash == std::string::npos ? "."
                      : slash == 0               ? "/"
-                                                : path.substr(0, slash));
+                                                : f.path.substr(0, slash));
     }
     std::vector<std::string> warned;
     for (const std::string& dir : dirs) {
@@ -486,15 +495,9 @@ bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
         break;
     }
   }
-  for (size_t i = 0; i < u.FilesRead.size(); ++i) {
-    const auto& [dos, path] = u.FilesRead[i];
-    bool repeated = false;
-    for (size_t j = 0; j < i; ++j) repeated |= u.FilesRead[j].path == path;
-    if (!repeated) {
-      r.Line(
-          "reads " + dos + (path != dos ? " -> " + path : "") +
-          (NameKind(path) != FileKind::kMissing ? " (found)" : " (missing)"));
-    }
+  for (const auto& [dos, path] : DistinctFilesRead(u)) {
+    r.Line("reads " + dos + (path != dos ? " -> " + path : "") +
+           (NameKind(path) != FileKind::kMissing ? " (found)" : " (missing)"));
   }
   return !u.Stop;
 }

@@ -16,12 +16,7 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
   // A drop file is written back, so it is read only through a trusted link.
   TextReader reader(host.Resolve(c.DropFilePath), LinkRule::kTrustedOnly);
   c.Held.read_from[c.DropFilePath] = reader.identity();
-  std::vector<std::string> lines;
-  while (static_cast<int>(lines.size()) < line_count) {
-    std::optional<std::string> line = reader.ReadLine();
-    if (!line) break;
-    lines.push_back(*std::move(line));
-  }
+  std::vector<std::string> lines = reader.ReadLines(line_count);
   c.Held.line_end = reader.line_end().empty() ? "\r\n" : reader.line_end();
   if (trim == LineTrim::kTrimmed) {
     for (std::string& line : lines) line = TrimBlanks(line);

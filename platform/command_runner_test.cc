@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/fault.h"
@@ -173,6 +174,27 @@ class ShellTest : public CommandRunnerTest {
       unsetenv("SHELL");
     }
   }
+  // Makes the script `body` the sysop's shell.
+  void UseShell(const std::string& body) {
+    setenv("SHELL", Script("myshell", body).c_str(), 1);
+  }
+
+  // Runs the shell `body` on one end of a socket pair, with `typed` waiting
+  // to be read; what it wrote there, up to its end.
+  std::string RunShell(const std::string& body, std::string_view typed) {
+    UseShell(body);
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+      ADD_FAILURE() << "socketpair";
+      return {};
+    }
+    EXPECT_EQ(write(sv[0], typed.data(), typed.size()),
+              static_cast<ssize_t>(typed.size()));
+    RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
+    close(sv[1]);
+    return ReadToEndAndClose(sv[0]);
+  }
+
   // What the shell wrote on its end of the socket pair, up to its close.
   static std::string ReadToEndAndClose(int fd) {
     std::string seen;
@@ -189,22 +211,13 @@ class ShellTest : public CommandRunnerTest {
 };
 
 TEST_F(ShellTest, RunsTheSysopsShellOnTheTerminal) {
-  const std::string shell =
-      Script("myshell", "echo \"args $*\"\nread line\necho \"typed $line\"\n");
-  setenv("SHELL", shell.c_str(), 1);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  ASSERT_EQ(write(sv[0], "dir\n", 4), 4);
-  RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
-  close(sv[1]);
-  const std::string seen = ReadToEndAndClose(sv[0]);
-  EXPECT_EQ(seen, "args -i\ntyped dir\n");
+  EXPECT_EQ(
+      RunShell("echo \"args $*\"\nread line\necho \"typed $line\"\n", "dir\n"),
+      "args -i\ntyped dir\n");
 }
 
 TEST_F(ShellTest, ShellGetsTheTerminalsTypeAndIsHungUpWhenTold) {
-  const std::string shell = Script(
-      "myshell", "echo \"term $TERM\"\nread line\necho \"typed $line\"\n");
-  setenv("SHELL", shell.c_str(), 1);
+  UseShell("echo \"term $TERM\"\nread line\necho \"typed $line\"\n");
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
   int stop[2];
@@ -231,15 +244,7 @@ TEST_F(ShellTest, ShellGetsTheTerminalsTypeAndIsHungUpWhenTold) {
 // itself with SIGTTIN and waits to be continued: the door continues it
 // rather than wait for ever.
 TEST_F(ShellTest, AShellThatStopsItselfIsContinued) {
-  const std::string shell =
-      Script("myshell", "kill -TTIN $$\necho \"resumed\"\n");
-  setenv("SHELL", shell.c_str(), 1);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  RealCommandRunner().RunInteractiveShell(sv[1], "", -1);
-  close(sv[1]);
-  const std::string seen = ReadToEndAndClose(sv[0]);
-  EXPECT_EQ(seen, "resumed\n");
+  EXPECT_EQ(RunShell("kill -TTIN $$\necho \"resumed\"\n", ""), "resumed\n");
 }
 
 TEST_F(ShellTest, AShellThatCannotStartIsAFault) {

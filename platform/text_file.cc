@@ -244,15 +244,20 @@ bool TextReader::AtEnd() {
   return false;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
-                                       std::string* line_end) {
-  TextReader reader(path);
+std::vector<std::string> TextReader::ReadLines(int max_lines) {
   std::vector<std::string> lines;
   while (max_lines < 0 || static_cast<int>(lines.size()) < max_lines) {
-    std::optional<std::string> line = reader.ReadLine();
+    std::optional<std::string> line = ReadLine();
     if (!line) break;
     lines.push_back(*std::move(line));
   }
+  return lines;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
+                                       std::string* line_end) {
+  TextReader reader(path);
+  std::vector<std::string> lines = reader.ReadLines(max_lines);
   if (line_end && !reader.line_end().empty()) *line_end = reader.line_end();
   return lines;
 }

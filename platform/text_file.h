@@ -38,6 +38,8 @@ class TextReader {
   std::optional<std::string> ReadLine();
   // The next line; at the end of the file a Fault 62 ("Input Past End").
   std::string ReadLineOrFault();
+  // Up to `max_lines` next lines (all that are left when negative).
+  std::vector<std::string> ReadLines(int max_lines = -1);
   // True when no further line can be read.
   bool AtEnd();
   // Goes back to the start of the file, to read it again as it was opened.

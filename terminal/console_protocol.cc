@@ -6,7 +6,7 @@ namespace qorvetta {
 
 namespace {
 
-constexpr size_t kCellCount = LocalScreen::kRows * LocalScreen::kColumns;
+constexpr size_t kCellCount = ScreenImage::kRows * ScreenImage::kColumns;
 // Cursor row, column, visibility and the 64-bit bell count.
 constexpr size_t kScreenHeaderSize = 11;
 constexpr size_t kRunHeaderSize = 4;
@@ -14,15 +14,19 @@ constexpr size_t kRunHeaderSize = 4;
 // new run's header.
 constexpr size_t kMaxGapInRun = kRunHeaderSize / 2;
 
-void PutU16(std::string& out, size_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+// `v` as `bytes` bytes, least significant first.
+void PutLE(std::string& out, uint64_t v, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i) {
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
 }
 
-uint32_t GetLE(std::string_view in, size_t at, size_t bytes) {
-  uint32_t v = 0;
+void PutU16(std::string& out, size_t v) { PutLE(out, v, 2); }
+
+uint64_t GetLE(std::string_view in, size_t at, size_t bytes) {
+  uint64_t v = 0;
   for (size_t i = 0; i < bytes; ++i) {
-    v |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+    v |= static_cast<uint64_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
   }
   return v;
 }
@@ -31,9 +35,7 @@ void PutScreenHeader(std::string& out, const ScreenImage& image) {
   out.push_back(static_cast<char>(image.cursor_row));
   out.push_back(static_cast<char>(image.cursor_column));
   out.push_back(image.cursor_visible ? 1 : 0);
-  for (int i = 0; i < 8; ++i) {
-    out.push_back(static_cast<char>((image.bells >> (8 * i)) & 0xFF));
-  }
+  PutLE(out, image.bells, 8);
 }
 
 // Reads the header into `image`; false when it is out of range.
@@ -41,18 +43,14 @@ bool GetScreenHeader(std::string_view in, ScreenImage& image) {
   if (in.size() < kScreenHeaderSize) return false;
   const auto row = static_cast<uint8_t>(in[0]);
   const auto column = static_cast<uint8_t>(in[1]);
-  if (row < 1 || row > LocalScreen::kRows || column < 1 ||
-      column > LocalScreen::kColumns) {
+  if (row < 1 || row > ScreenImage::kRows || column < 1 ||
+      column > ScreenImage::kColumns) {
     return false;
   }
   image.cursor_row = row;
   image.cursor_column = column;
   image.cursor_visible = in[2] != 0;
-  uint64_t bells = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    bells |= static_cast<uint64_t>(static_cast<uint8_t>(in[3 + i])) << (8 * i);
-  }
-  image.bells = bells;
+  image.bells = GetLE(in, 3, 8);
   return true;
 }
 
@@ -74,10 +72,7 @@ std::string EncodeMessage(MessageType type, std::string_view payload) {
   std::string out;
   out.reserve(kMessageHeaderSize + payload.size());
   out.push_back(static_cast<char>(type));
-  const auto length = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) {
-    out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
-  }
+  PutLE(out, static_cast<uint32_t>(payload.size()), 4);
   out.append(payload);
   return out;
 }
@@ -86,7 +81,7 @@ std::optional<Message> MessageReader::Next() {
   if (failed_) return std::nullopt;
   const std::string_view rest = std::string_view(buffer_).substr(pos_);
   if (rest.size() < kMessageHeaderSize) return std::nullopt;
-  const uint32_t length = GetLE(rest, 1, 4);
+  const auto length = static_cast<uint32_t>(GetLE(rest, 1, 4));
   if (length > kMaxMessagePayload) {
     failed_ = true;
     buffer_.clear();
@@ -215,7 +210,7 @@ std::string EncodeHello(const Hello& hello) {
   payload.push_back(static_cast<char>(hello.version));
   payload.push_back(hello.attached ? kHelloAttached : 0);
   std::string rows = hello.status_rows;
-  rows.resize(2 * LocalScreen::kColumns, ' ');
+  rows.resize(2 * ScreenImage::kColumns, ' ');
   payload += rows;
   return EncodeMessage(MessageType::kHello, payload);
 }

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/local_screen.h"
 #include "terminal/screen_image.h"
 
 namespace qorvetta {
@@ -90,8 +89,8 @@ std::optional<std::pair<uint16_t, uint16_t>> DecodeSize(
 // sysop's shell is given. A type that is not a plain terminfo name (letters,
 // digits and ".+-_", at most 64) is dropped.
 struct AttachRequest {
-  uint16_t rows = LocalScreen::kRows;
-  uint16_t columns = LocalScreen::kColumns;
+  uint16_t rows = ScreenImage::kRows;
+  uint16_t columns = ScreenImage::kColumns;
   std::string term;  // empty: unknown
 };
 std::string EncodeAttach(const AttachRequest& request);

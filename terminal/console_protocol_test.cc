@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/local_screen.h"
+
 namespace qorvetta {
 namespace {
 

@@ -202,20 +202,8 @@ void LocalScreen::PutCell(int row, int column, Cell cell) {
 }
 
 void LocalScreen::PutGlyph(uint8_t ch) {
-  if (wrap_pending_) {
-    wrap_pending_ = false;
-    cursor_column_ = 1;
-    LineFeed();
-  }
-  At(cursor_row_, cursor_column_) = Cell{ch, CurrentAttribute()};
-  if (cursor_column_ < kColumns) {
-    ++cursor_column_;
-  } else if (cursor_row_ == window_bottom_ || cursor_row_ == kRows) {
-    wrap_pending_ = true;
-  } else {
-    cursor_column_ = 1;
-    LineFeed();
-  }
+  const char glyph = static_cast<char>(ch);
+  PutGlyphs(&glyph, 1);
 }
 
 void LocalScreen::PutGlyphs(const char* text, size_t count) {
@@ -227,7 +215,7 @@ void LocalScreen::PutGlyphs(const char* text, size_t count) {
       LineFeed();
     }
     // Up to column 80 of the cursor's row; the glyph in column 80 then
-    // wraps (or leaves the wrap pending) as PutGlyph's does.
+    // wraps, or on the window's last row leaves the wrap pending.
     const size_t room = static_cast<size_t>(kColumns - cursor_column_ + 1);
     const size_t n = std::min(room, count);
     Cell* cell = RowCells(cursor_row_) + (cursor_column_ - 1);

@@ -105,9 +105,10 @@ class LocalScreen {
   uint8_t CurrentAttribute() const {
     return in_driver_ ? ansi_attribute_ : attribute_;
   }
-  void PutGlyph(uint8_t ch);
-  // PutGlyph for each of `count` bytes, a row's worth at a time.
+  // Glyphs in the current colour from the cursor on, a row's worth at a
+  // time.
   void PutGlyphs(const char* text, size_t count);
+  void PutGlyph(uint8_t ch);
   void LineFeed();
   void Text(uint8_t ch);
   void Dispatch(char final_byte);

@@ -180,10 +180,7 @@ TEST_F(BoundedWaitTest, UpgradeThatCannotStartIsAFault) {
   EXPECT_EQ(log.find("has been executed"), std::string::npos);
   EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
   EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
-  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
-  EXPECT_EQ(err[0].rfind("Lintel: ERROR #  75  in Line 120  ON ", 0), 0u)
-      << err[0];
+  ExpectErrorLogged(node_, 75, 120);
   EXPECT_EQ(node_.dir.Read("DOOR.SYS"), before);
 }
 

@@ -399,9 +399,7 @@ TEST(CallerCharsetTest, AutoPicksTheCharsetTheTerminalAnswersWith) {
     NodeFixture node;
     node.WriteStandardNode();
     CallerTerminal terminal(c.kind, c.answers);
-    DoorProcess::Options o;
-    o.node_dir = node.dir.path();
-    o.args = {node.dir / "door.cfg"};
+    DoorProcess::Options o = OptionsFor(node);
     o.env["LINTEL_CHARSET"] = "AUTO";
     DoorProcess door(o);
     ASSERT_TRUE(door.WaitFor("\x1b[6n"));
@@ -426,9 +424,7 @@ TEST(CallerCharsetTest, Cp437SendsTheSameBytesAsWithNoSetting) {
   for (int i = 0; i < 2; ++i) {
     NodeFixture node;
     node.WriteStandardNode();
-    DoorProcess::Options o;
-    o.node_dir = node.dir.path();
-    o.args = {node.dir / "door.cfg"};
+    DoorProcess::Options o = OptionsFor(node);
     if (i == 1) o.env["LINTEL_CHARSET"] = "CP437";
     DoorProcess door(o);
     ASSERT_TRUE(door.WaitFor("to Continue"));

@@ -115,9 +115,7 @@ TEST_F(ConsoleTest, HangUpInALongFileEndsTheDoorAtOnce) {
   }
   node_.dir.Write("QORVETTA.TXT", animation);
   WriteWatch watch(node_.dir.path(), "DOOR.SYS");
-  DoorProcess::Options o;
-  o.node_dir = node_.dir.path();
-  o.args = {node_.dir / "door.cfg"};
+  DoorProcess::Options o = Options();
   o.console_on_pty = true;
   DoorProcess door(o);
   Continue(door);
@@ -135,9 +133,7 @@ TEST_F(ConsoleTest, HangUpInALongFileEndsTheDoorAtOnce) {
 // prompts' row; when the caller hangs up, why the door ended stays on the
 // terminal after the door has left it.
 TEST_F(ConsoleTest, EightyByTwentyFourShowsBothStatusRowsAndTheLastWords) {
-  DoorProcess::Options o;
-  o.node_dir = node_.dir.path();
-  o.args = {node_.dir / "door.cfg"};
+  DoorProcess::Options o = Options();
   o.console_on_pty = true;
   o.console_rows = 24;
   DoorProcess door(o);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,14 @@
 
 namespace qorvetta {
 
+// The door in `node`, on its door.cfg, its line a pseudo-terminal.
+inline DoorProcess::Options OptionsFor(const NodeFixture& node) {
+  DoorProcess::Options o;
+  o.node_dir = node.dir.path();
+  o.args = {node.dir / "door.cfg"};
+  return o;
+}
+
 // A test of the door on the standard node (every check on, DOOR.SYS).
 // `Base` is ::testing::Test or a ::testing::TestWithParam<>.
 template <class Base = ::testing::Test>
@@ -28,16 +38,20 @@ class OnStandardNode : public Base {
  protected:
   void SetUp() override { node_.WriteStandardNode(); }
 
-  // The door in the node, on its door.cfg, its line a pseudo-terminal.
-  DoorProcess::Options Options() const {
-    DoorProcess::Options o;
-    o.node_dir = node_.dir.path();
-    o.args = {node_.dir / "door.cfg"};
-    return o;
-  }
+  DoorProcess::Options Options() const { return OptionsFor(node_); }
 
   NodeFixture node_;
 };
+
+// The user and group nobody: an owner other than root, a user to run as.
+inline constexpr int kNobody = 65534;
+
+// The bytes of a system file, for a copy in the node directory: the tests
+// never touch the real one.
+inline std::string SystemFileCopy(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A screen that moves the cursor, so that it goes out whole, in one send of
 // some 300 KB that a caller who is gone or slow never takes in time.
@@ -143,6 +157,17 @@ inline std::vector<std::string> WholeDoorSysLines(const std::string& bytes) {
     return {};
   }
   return lines;
+}
+
+// LINTEL.ERR holds one line, the fault `error_number` at `location`.
+inline void ExpectErrorLogged(const NodeFixture& node, int error_number,
+                              int location) {
+  const std::vector<std::string> err = node.ReadLines("LINTEL.ERR");
+  ASSERT_EQ(err.size(), 1u);
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
+                error_number, location);
+  EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
 }
 
 // The standard node's DOOR.SYS was written back once, whole and with the

@@ -48,9 +48,7 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   if (library.empty()) GTEST_SKIP() << "libfaketime is not installed";
   NodeFixture node;
   node.WriteStandardNode();
-  DoorProcess::Options o;
-  o.node_dir = node.dir.path();
-  o.args = {node.dir / "door.cfg"};
+  DoorProcess::Options o = OptionsFor(node);
   o.env = {{"LD_PRELOAD", library},
            {"FAKETIME", "@2026-12-23 23:58:40 x10"},
            // A sanitizer build must let the library come first.

@@ -8,12 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,40 +20,12 @@
 namespace qorvetta {
 namespace {
 
-constexpr int kNobody = 65534;
-
-std::string SystemFileCopy(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class HostileNodeTest : public ::testing::Test {
+class HostileNodeTest : public OnStandardNode<> {
  protected:
   void SetUp() override {
-    node_.WriteStandardNode();
+    OnStandardNode::SetUp();
     node_.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
   }
-
-  static DoorProcess::Options Options(const NodeFixture& node) {
-    DoorProcess::Options o;
-    o.node_dir = node.dir.path();
-    o.args = {node.dir / "door.cfg"};
-    return o;
-  }
-  DoorProcess::Options Options() { return Options(node_); }
-
-  // The one line of LINTEL.ERR starts with the error number and location.
-  static void ExpectError(const NodeFixture& node, int error_number,
-                          int location) {
-    const std::vector<std::string> err = node.ReadLines("LINTEL.ERR");
-    ASSERT_EQ(err.size(), 1u);
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
-                  error_number, location);
-    EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
-  }
-
-  NodeFixture node_;
 };
 
 // While the caller is at the number prompt, the drop file is swapped: the
@@ -91,13 +59,13 @@ TEST_F(HostileNodeTest, DropFileSwappedDuringTheSessionIsNotWritten) {
     NodeFixture node;
     node.WriteStandardNode();
     node.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
-    DoorProcess door(Options(node));
+    DoorProcess door(OptionsFor(node));
     RunToNumberPrompt(door);
     c.swap(node);
     const std::string before = node.dir.Read(c.kept);
     door.Type("\r");  // an empty entry: the door ends and writes back
     EXPECT_EQ(door.WaitExit(), 0);
-    ExpectError(node, 70, 91);
+    ExpectErrorLogged(node, 70, 91);
     EXPECT_EQ(node.dir.Read(c.kept), before);
     EXPECT_EQ(node.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
   }
@@ -190,7 +158,7 @@ TEST_F(HostileNodeTest, ScreensAndLogsAreReadOnlyAsTheSysopLeftThem) {
     node.WriteStandardNode();
     node.dir.Write("shadow", "root:$6$SECRET-HASH:19000:0:99999:7:::\n");
     c.make(node);
-    DoorProcess door(Options(node));
+    DoorProcess door(OptionsFor(node));
     Continue(door);  // the banner
     if (c.introduction) Continue(door);
     ASSERT_TRUE(door.WaitFor(kFieldReady)) << Tail(door);

@@ -307,9 +307,8 @@ TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
   lines[0] = "COM1";
   lines[16] = "Never.";
   node.WriteLines("DOOR.SYS", lines, "\n");
-  DoorProcess::Options o;
-  o.node_dir = node.dir.path();
-  o.args = {node.dir / "door.cfg", "/FD"};
+  DoorProcess::Options o = OptionsFor(node);
+  o.args.push_back("/FD");
   o.stdio_on_pty = true;
   DoorProcess door(o);
   RunToNumberPrompt(door);

@@ -9,13 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -173,8 +170,6 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 class FaultTest : public ReliabilityTest,
                   public ::testing::WithParamInterface<FaultCase> {};
 
-constexpr int kNobody = 65534;
-
 TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
   const FaultCase& c = GetParam();
   DoorProcess::Options o = Options();
@@ -195,12 +190,7 @@ TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
   EXPECT_EQ(door.WaitExit(), 0);  // not killed, e.g. by SIGXFSZ
   EXPECT_TRUE(ProcessGroupGone(door));
 
-  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
-                c.error_number, c.location);
-  EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+  ExpectErrorLogged(node_, c.error_number, c.location);
   for (size_t i = 0; i < c.kept.size(); ++i) {
     EXPECT_EQ(node_.dir.Read(c.kept[i]), before[i]) << c.kept[i];
   }
@@ -227,10 +217,7 @@ TEST_F(ReliabilityTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {
   const auto typed = std::chrono::steady_clock::now();
   EXPECT_EQ(door.WaitExit(60s), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - typed, 10s);
-  const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
-  EXPECT_EQ(err[0].rfind("Lintel: ERROR #  70  in Line 114  ON ", 0), 0u)
-      << err[0];
+  ExpectErrorLogged(node_, 70, 114);
   other.Release();
   EXPECT_EQ(node_.dir.Read("QORUSED.DAT"), "");
   EXPECT_FALSE(node_.dir.Exists("UPGRADE.OUT"));
@@ -247,13 +234,6 @@ std::string RandomBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-// The bytes of a system file, for a copy in the node directory: the tests
-// never touch the real one.
-std::string SystemFileCopy(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Replaces `name` with a link, owned by another user, to a root-owned copy of
 // /etc/passwd called `copy`.
 void LinkAsAnotherUser(NodeFixture& n, const std::string& name,
@@ -264,6 +244,15 @@ void LinkAsAnotherUser(NodeFixture& n, const std::string& name,
   ASSERT_EQ(symlink((n.dir / copy).c_str(), link.c_str()), 0);
   if (geteuid() != 0) GTEST_SKIP() << "needs root to own a link for another";
   ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+}
+
+// A PCBoard node: PCBOARD.DAT in pcb/, and the door pointed at
+// pcb/PCBOARD.SYS as C:\PCB\PCBOARD.SYS on drive C:.
+void UsePcboardNode(NodeFixture& n, DoorProcess::Options& o) {
+  n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
+  n.WriteLines("door.cfg", {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
+                            "qorvetta door", "NONE", "NONE", "N"});
+  o.env["LINTEL_DRIVE_C"] = n.dir.path();
 }
 
 // Filler for a log that has reached the file-size limit.
@@ -353,13 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"DOOR.SYS"}},
         FaultCase{"PcboardSysLinkedByAnotherUser",
                   [](NodeFixture& n, DoorProcess::Options& o) {
-                    n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
                     LinkAsAnotherUser(n, "pcb/PCBOARD.SYS", "pcb/passwd");
-                    n.WriteLines(
-                        "door.cfg",
-                        {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
-                         "qorvetta door", "NONE", "NONE", "N"});
-                    o.env["LINTEL_DRIVE_C"] = n.dir.path();
+                    UsePcboardNode(n, o);
                   },
                   false,
                   70,
@@ -369,12 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](NodeFixture& n, DoorProcess::Options& o) {
                     Patches fields = PcboardSysFields();
                     n.dir.Write("pcb/PCBOARD.SYS", Record(128, fields));
-                    n.dir.Write("pcb/PCBOARD.DAT", PcbDat());
-                    n.WriteLines(
-                        "door.cfg",
-                        {"C:\\PCB\\PCBOARD.SYS", "Test BBS", "Sam", "Sysop",
-                         "qorvetta door", "NONE", "NONE", "N"});
-                    o.env["LINTEL_DRIVE_C"] = n.dir.path();
+                    UsePcboardNode(n, o);
                   },
                   false,
                   53,

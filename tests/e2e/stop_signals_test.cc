@@ -41,9 +41,8 @@ TEST_P(StopSignalTest, EndsLikeALostCarrier) {
   ASSERT_TRUE(watch.ok());
   // The caller on standard input and output, as most Linux BBSes start a
   // native door, and (mostly) a sysop's console on a terminal of its own.
-  DoorProcess::Options o;
-  o.node_dir = node_.dir.path();
-  o.args = {node_.dir / "door.cfg", "/FD"};
+  DoorProcess::Options o = Options();
+  o.args.push_back("/FD");
   o.stdio_on_pty = true;
   o.console_on_pty = c.console;
   DoorProcess door(o);

@@ -24,9 +24,7 @@ const std::string kOffer =
 TEST(TelnetBinaryTest, BinaryIsAgreedBothWaysAndEightBitBytesPassWhole) {
   NodeFixture node;
   node.WriteStandardNode();
-  DoorProcess::Options o;
-  o.node_dir = node.dir.path();
-  o.args = {node.dir / "door.cfg"};
+  DoorProcess::Options o = OptionsFor(node);
   o.line_on_pty = false;
   o.socket_fd = kSocketFd;
   o.env["LINTEL_SOCKET"] = std::to_string(kSocketFd);

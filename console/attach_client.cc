@@ -332,11 +332,14 @@ class AttachSession {
     }
   }
 
-  void SendKey(const std::string& key) {
-    if (!SendAll(fd_, EncodeMessage(MessageType::kKey, key))) {
+  // Sends a message to the door; the session ends when the door is gone.
+  void Send(MessageType type, std::string_view payload) {
+    if (!SendAll(fd_, EncodeMessage(type, payload))) {
       Finish(0, "The door has ended.");
     }
   }
+
+  void SendKey(const std::string& key) { Send(MessageType::kKey, key); }
 
   void ReadTerminal() {
     char buffer[4096];
@@ -366,10 +369,7 @@ class AttachSession {
         if (done_) return;
       }
     }
-    if (!shell_input.empty() &&
-        !SendAll(fd_, EncodeMessage(MessageType::kShellInput, shell_input))) {
-      Finish(0, "The door has ended.");
-    }
+    if (!shell_input.empty()) Send(MessageType::kShellInput, shell_input);
   }
 
   void ReadDoor() {
@@ -407,9 +407,7 @@ class AttachSession {
           goodbye_ = m->payload;
           break;
         case MessageType::kPing:
-          if (!SendAll(fd_, EncodeMessage(MessageType::kPong, ""))) {
-            Finish(0, "The door has ended.");
-          }
+          Send(MessageType::kPong, "");
           break;
         default:
           break;

@@ -314,7 +314,7 @@ void Field::Backspace() {
   Output& out = s_.out;
   std::string& text = s_.InputResult;
   if (!text.empty()) {
-    if (s_.caller.LocalScreen == -1) {
+    if (SysopSide(out) != nullptr) {
       LocalBackspace(s_, out.CursorRow, out.CursorColumn);
     } else {
       // No local cursor to read: step back on the output position, so that
@@ -469,7 +469,10 @@ uint16_t KeyCode(std::string_view key) {
 }
 
 void LocalBackspace(Session& s, int& row, int& column) {
-  LocalScreen& local = s.local;
+  // With the display off the erase goes to the hidden copy of the caller's
+  // screen, which the display shows when it comes back on.
+  LocalScreen* side = SysopSide(s.out);
+  LocalScreen& local = side != nullptr ? *side : s.local;
   int r = local.cursor_row();
   int c = local.cursor_column();
   if (c > 1) {

@@ -33,9 +33,11 @@ void InputLine(Session& s, const InputArguments& args);
 // so Esc is 27 and an extended key its scan code × 256.
 uint16_t KeyCode(std::string_view key);
 
-// Blanks the local cell left of the local cursor (at the first column, the
-// last cell of the row above; at the top-left cell, that cell) with the
-// teletype service and returns its 1-based position in `row` and `column`.
+// Blanks, with the teletype service, the local cell left of the local cursor
+// (at the first column, the last cell of the row above; at the top-left
+// cell, that cell), on the hidden copy of the caller's screen while the
+// local display is off, and returns its 1-based position in `row` and
+// `column`.
 void LocalBackspace(Session& s, int& row, int& column);
 
 }  // namespace qorvetta

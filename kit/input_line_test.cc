@@ -329,6 +329,20 @@ TEST_F(InputLineTest, F9BackOnShowsTheCallersScreenAsItIsNow) {
   InputLine(s(), NumberField());
 }
 
+TEST_F(InputLineTest, F9BackOnShowsWhatTheCallerErasedWhileOff) {
+  PressAt(1, keys::kF9);  // off
+  TypeAt(2, "12\b");
+  At(3, [this] { console().Press(keys::kF9); });  // on
+  At(4, [this] {
+    const std::string row = s().local.RowText(s().out.CursorRow);
+    EXPECT_NE(row.find('1'), std::string::npos) << row;
+    EXPECT_EQ(row.find("12"), std::string::npos) << row;
+    console().Press(keys::kEnter);
+  });
+  InputLine(s(), NumberField());
+  EXPECT_EQ(s().InputResult, "1");
+}
+
 TEST_F(InputLineTest, F8DropsTheCallerBackToTheBbs) {
   AllowDoorEnd();
   PressAt(1, keys::kF8);

@@ -20,8 +20,8 @@
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
-#include "screen/box.h"
-#include "screen/display_text.h"
+#include "output/box.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -14,8 +14,8 @@
 
 #include "dropfiles/caller_record.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/display_text.h"
-#include "screen/output.h"
+#include "output/display_text.h"
+#include "output/output.h"
 #include "serial/com.h"
 #include "terminal/local_screen.h"
 #include "tests/fakes/memory_line.h"

@@ -3,7 +3,7 @@
 #include "kit/check_time.h"
 #include "kit/door_exit.h"
 #include "kit/waits.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -5,8 +5,8 @@
 #include "kit/prompts.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
-#include "screen/box.h"
-#include "screen/display_text.h"
+#include "output/box.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -4,7 +4,7 @@
 #define QORVETTA_KIT_CHAT_AND_SHELL_H_
 
 #include "kit/session.h"
-#include "screen/box.h"
+#include "output/box.h"
 
 namespace qorvetta {
 

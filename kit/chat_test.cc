@@ -4,7 +4,7 @@
 
 #include "kit/chat_and_shell.h"
 #include "kit/prompts.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {

@@ -7,7 +7,7 @@
 #include "kit/door_line.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -13,7 +13,7 @@
 #include "platform/blanks.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

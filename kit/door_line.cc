@@ -7,7 +7,7 @@
 #include "kit/waits.h"
 #include "platform/blanks.h"
 #include "platform/fault.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 #include "serial/port.h"
 #include "serial/socket_port.h"
 #include "serial/telnet_port.h"

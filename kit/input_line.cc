@@ -10,7 +10,7 @@
 #include "kit/door_exit.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 #include "terminal/scan_codes.h"
 
 namespace qorvetta {

@@ -6,8 +6,8 @@
 #include "kit/carrier_watch.h"
 #include "kit/input_line.h"
 #include "kit/waits.h"
-#include "screen/box.h"
-#include "screen/display_text.h"
+#include "output/box.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -6,7 +6,7 @@
 
 #include "kit/carrier_watch.h"
 #include "platform/fault.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {

@@ -18,7 +18,7 @@
 #include "platform/command_runner.h"
 #include "platform/environment.h"
 #include "platform/text_file.h"
-#include "screen/output.h"
+#include "output/output.h"
 #include "serial/com.h"
 #include "terminal/local_screen.h"
 

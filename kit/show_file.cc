@@ -11,7 +11,7 @@
 #include "platform/fault.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -1,12 +1,12 @@
 // DisplayText, ClearScreen and NewLines: the output routines of both sides.
 // The caller gets ANSI text (or plain text); the sysop's screen gets the same
 // bytes through its console device, so both show the same thing.
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 #include <algorithm>
 
 #include "platform/dos_names.h"
-#include "screen/colour_codes.h"
+#include "output/colour_codes.h"
 
 namespace qorvetta {
 namespace {

@@ -1,6 +1,6 @@
 // The output routine: the exact bytes the caller receives, what the sysop's
 // screen shows, the colour-code language, clearing and line breaks.
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 #include <gtest/gtest.h>
 

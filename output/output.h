@@ -2,8 +2,8 @@
 // sysop's local screen model, with the output position they share. It is part
 // of the kit's session; the screen routines take it instead of the whole
 // session so that this folder depends only on the layers below it.
-#ifndef QORVETTA_SCREEN_OUTPUT_H_
-#define QORVETTA_SCREEN_OUTPUT_H_
+#ifndef QORVETTA_OUTPUT_OUTPUT_H_
+#define QORVETTA_OUTPUT_OUTPUT_H_
 
 #include <functional>
 #include <string>
@@ -47,4 +47,4 @@ inline LocalScreen* SysopSide(Output& out) {
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_SCREEN_OUTPUT_H_
+#endif  // QORVETTA_OUTPUT_OUTPUT_H_

@@ -1,11 +1,11 @@
 // The colour-code language inside DisplayText's texts and the ANSI colour
 // sequences it is built from. Used by DisplayText only.
-#ifndef QORVETTA_SCREEN_COLOUR_CODES_H_
-#define QORVETTA_SCREEN_COLOUR_CODES_H_
+#ifndef QORVETTA_OUTPUT_COLOUR_CODES_H_
+#define QORVETTA_OUTPUT_COLOUR_CODES_H_
 
 #include <string>
 
-#include "screen/output.h"
+#include "output/output.h"
 
 namespace qorvetta {
 
@@ -23,4 +23,4 @@ void InterpretColourCodes(const Output& out, std::string& coloured,
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_SCREEN_COLOUR_CODES_H_
+#endif  // QORVETTA_OUTPUT_COLOUR_CODES_H_

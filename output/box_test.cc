@@ -1,12 +1,12 @@
 // Boxes, clear-to-end-of-line and the screen save: cells of the local screen,
 // bytes on the line, and both sides agreeing.
-#include "screen/box.h"
+#include "output/box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/display_text.h"
+#include "output/display_text.h"
 #include "tests/fixtures/screen_test_fixture.h"
 
 namespace qorvetta {

@@ -1,13 +1,13 @@
 // The output routine and the colour-code language: DisplayText, AnsiColour,
 // StripColourCodes, ClearScreen and NewLines. Every text the door shows goes
 // through DisplayText to both screens at the same place and colour.
-#ifndef QORVETTA_SCREEN_DISPLAY_TEXT_H_
-#define QORVETTA_SCREEN_DISPLAY_TEXT_H_
+#ifndef QORVETTA_OUTPUT_DISPLAY_TEXT_H_
+#define QORVETTA_OUTPUT_DISPLAY_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-#include "screen/output.h"
+#include "output/output.h"
 
 namespace qorvetta {
 
@@ -56,4 +56,4 @@ void NewLines(Output& out, int count);
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_SCREEN_DISPLAY_TEXT_H_
+#endif  // QORVETTA_OUTPUT_DISPLAY_TEXT_H_

@@ -1,13 +1,13 @@
 // Boxes, clear-to-end-of-line and the screen save: DrawBox, ClearToEol and
 // SaveScreen, built on DisplayText.
-#ifndef QORVETTA_SCREEN_BOX_H_
-#define QORVETTA_SCREEN_BOX_H_
+#ifndef QORVETTA_OUTPUT_BOX_H_
+#define QORVETTA_OUTPUT_BOX_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "screen/output.h"
+#include "output/output.h"
 
 namespace qorvetta {
 
@@ -44,4 +44,4 @@ void SaveScreen(const Output& out, ScreenCopy& cells, int page = 0,
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_SCREEN_BOX_H_
+#endif  // QORVETTA_OUTPUT_BOX_H_

@@ -1,11 +1,11 @@
 // ANSI colour sequences and the colour-code language: seven code characters,
 // each pair of equal ones colouring the text between them, with "*" (dark)
 // and "%" (blink) as prefixes.
-#include "screen/colour_codes.h"
+#include "output/colour_codes.h"
 
 #include <string_view>
 
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 namespace {

@@ -1,11 +1,11 @@
 // DrawBox, ClearToEol and SaveScreen. Boxes are drawn piece by piece through
 // DisplayText, so both sides get them and rows past 23 are clamped the same
 // way; shadows are made from what the local screen holds under them.
-#include "screen/box.h"
+#include "output/box.h"
 
 #include <algorithm>
 
-#include "screen/display_text.h"
+#include "output/display_text.h"
 
 namespace qorvetta {
 namespace {

@@ -19,9 +19,9 @@
 
 #include "bench/bench_util.h"
 #include "dropfiles/caller_record.h"
-#include "platform/environment.h"
 #include "output/display_text.h"
 #include "output/output.h"
+#include "platform/environment.h"
 #include "serial/com.h"
 #include "serial/port.h"
 #include "terminal/local_screen.h"

@@ -17,11 +17,11 @@
 #include "kit/report_error.h"
 #include "kit/show_file.h"
 #include "kit/waits.h"
+#include "output/box.h"
+#include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
-#include "output/box.h"
-#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -10,10 +10,10 @@
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/waits.h"
+#include "output/display_text.h"
 #include "platform/blanks.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
-#include "output/display_text.h"
 
 namespace qorvetta {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/waits.h"
+#include "output/display_text.h"
 #include "platform/blanks.h"
 #include "platform/fault.h"
-#include "output/display_text.h"
 #include "serial/port.h"
 #include "serial/socket_port.h"
 #include "serial/telnet_port.h"

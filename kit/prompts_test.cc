@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kit/carrier_watch.h"
-#include "platform/fault.h"
 #include "output/display_text.h"
+#include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
 namespace qorvetta {

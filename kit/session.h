@@ -14,11 +14,11 @@
 #include "dropfiles/caller_record.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/environment.h"
 #include "platform/text_file.h"
-#include "output/output.h"
 #include "serial/com.h"
 #include "terminal/local_screen.h"
 
@@ -55,7 +55,7 @@ class Session {
   LocalScreen local;  // the sysop's screen model
   // The caller's screen as it goes on while the local display is off.
   LocalScreen hidden_local;
-  Com com;            // the line
+  Com com;  // the line
   std::string InputResult;
   Output out;  // CursorRow, CursorColumn, LiteralOnce, both screens
 

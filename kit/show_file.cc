@@ -6,12 +6,12 @@
 #include "kit/carrier_watch.h"
 #include "kit/prompts.h"
 #include "kit/waits.h"
+#include "output/display_text.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
-#include "output/display_text.h"
 
 namespace qorvetta {
 

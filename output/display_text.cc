@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_names.h"
 #include "output/colour_codes.h"
+#include "platform/dos_names.h"
 
 namespace qorvetta {
 namespace {

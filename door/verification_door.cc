@@ -7,6 +7,7 @@
 #include "door/activity_log.h"
 #include "door/checks.h"
 #include "door/door_config.h"
+#include "door/door_steps.h"
 #include "door/outcome.h"
 #include "door/used_register.h"
 #include "kit/carrier_watch.h"
@@ -21,7 +22,6 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

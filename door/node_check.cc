@@ -135,7 +135,7 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
   const CommandLineSwitches& switches = u.switches;
   const CallerRecord& c = u.caller;
   r.Heading("Line to the caller");
-  if (switches.Local || c.LocalMode == 1) {
+  if (switches.Local || c.LocalMode) {
     r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
                           : "none: local mode (the drop file's baud rate is "
                             "LOCAL)");
@@ -583,7 +583,7 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   if (caller_known) {
     DescribeCaller(r, c);
     CheckLine(r, u, env);
-    if (!u.switches.Local && c.LocalMode != 1) CheckCharset(r, env);
+    if (!u.switches.Local && !c.LocalMode) CheckCharset(r, env);
   }
   if (door_lines) CheckDoorLines(r, *door_lines, c, env);
   const int node = caller_known ? c.NodeNumber : 1;

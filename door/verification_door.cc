@@ -210,8 +210,8 @@ void VerificationDoor(Session& s) {
   s.ConfigFile.reset();
   CarrierCheckpoint(s);
 
-  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = -1;
-  if (s.caller.Ansi == 0) s.caller.Ansi = -1;
+  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = true;
+  s.caller.Ansi = true;
 
   s.Location = kOpenActivityLog;
   ActivityLog log(

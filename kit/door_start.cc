@@ -99,7 +99,7 @@ void DoorStart(Session& s) {
   ShowStatusLine(s);
   s.out.CursorRow = std::clamp(s.local.cursor_row(), 1, 23);
   s.out.CursorColumn = std::clamp(s.local.cursor_column(), 1, 80);
-  if (c.LocalMode == 1) return;
+  if (c.LocalMode) return;
 
   OpenDoorLine(s);
   ArmCarrierWatch(s);

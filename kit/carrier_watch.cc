@@ -8,7 +8,7 @@
 namespace qorvetta {
 
 void CarrierLost(Session& s) {
-  if (s.caller.LocalScreen == -1) {
+  if (s.caller.LocalDisplayOn) {
     ClearScreen(s.out, 0);
     // The sysop's screen only: the caller is gone.
     s.local.SetCursor(10, 20);
@@ -26,7 +26,7 @@ void CarrierLost(Session& s) {
 }
 
 void EndIfCallOver(Session& s, bool look_at_line) {
-  if ((s.caller.LocalMode == 0 && look_at_line && s.com.ComNoCarrier()) ||
+  if ((!s.caller.LocalMode && look_at_line && s.com.ComNoCarrier()) ||
       s.com.StopRequested()) {
     CarrierLost(s);
   }

@@ -79,11 +79,11 @@ InputArguments ChatLineField() {
 
 void SysopChat(Session& s) {
   CallerRecord& c = s.caller;
-  const Int saved_local_screen = c.LocalScreen;
+  const bool display_was_on = c.LocalDisplayOn;
   // The screen saved and repainted afterwards is the caller's, even when
   // the sysop's display was off.
-  if (saved_local_screen == 0) ShowHiddenCallerScreen(s);
-  c.LocalScreen = -1;
+  if (!display_was_on) ShowHiddenCallerScreen(s);
+  c.LocalDisplayOn = true;
   const SavedState saved(s);
   ClearScreen(s.out, 0);
   DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
@@ -114,8 +114,8 @@ void SysopChat(Session& s) {
   CarrierCheckpoint(s);
 
   s.ChatActive = 0;
-  c.LocalScreen = saved_local_screen;
-  if (c.LocalScreen == 0) {
+  c.LocalDisplayOn = display_was_on;
+  if (!c.LocalDisplayOn) {
     HideCallerScreen(s);
     s.local.SetColour(7, 0);
     s.local.SetWindow(1, 25);

@@ -44,11 +44,10 @@ TEST(LineFileTest, LogonMinuteTakesFirstTwoAndLastTwoCharacters) {
   }
 }
 
-TEST(LineFileTest, YFlagNeedsAnUpperCaseYAlone) {
-  EXPECT_EQ(YFlag("Y", -1), -1);
-  EXPECT_EQ(YFlag("Y", 1), 1);
+TEST(LineFileTest, YesNeedsAnUpperCaseYAlone) {
+  EXPECT_TRUE(IsYes("Y"));
   for (std::string_view no : {"y", "N", "", "YES", "Y "}) {
-    EXPECT_EQ(YFlag(no, -1), 0) << no;
+    EXPECT_FALSE(IsYes(no)) << no;
   }
 }
 

@@ -46,7 +46,7 @@ void ReadPcbDat(CallerRecord& c, DropFileHost& host) {
   if (c.SysopNextFlag.empty() && NumericValue(line(kSysopFlagLine)) == -1) {
     c.SysopNextFlag = "X";
   }
-  c.RecordLocking = line(kRecordLockingLine) == "-1" ? 1 : 0;
+  c.RecordLocking = line(kRecordLockingLine) == "-1";
 }
 
 }  // namespace qorvetta

@@ -8,7 +8,7 @@
 namespace qorvetta {
 
 void CarrierLost(Session& s) {
-  if (s.caller.LocalScreen == -1) {
+  if (s.caller.LocalDisplayOn) {
     ClearScreen(s.out, 0);
     // The sysop's screen only: the caller is gone.
     s.local.SetCursor(10, 20);
@@ -27,7 +27,7 @@ void CarrierLost(Session& s) {
 
 bool CallerGone(Session& s, bool look_at_line) {
   if (!look_at_line) return false;
-  if (s.caller.LocalMode == 0) return s.com.ComNoCarrier() != 0;
+  if (!s.caller.LocalMode) return s.com.ComNoCarrier() != 0;
   return s.com.HangupSignalled() || s.console().TerminalGone();
 }
 

@@ -79,7 +79,7 @@ TEST_F(DoorExitTest, WithoutAnsiTheLinesArePaddedTiesToEven) {
     StartDoorSysCaller();
     s().ProgramName = c.program_name;
     s().caller.BbsName = c.bbs_name;
-    s().caller.Ansi = 0;
+    s().caller.Ansi = false;
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     const int name_row =
         RowWith("Thank you for using " + c.program_name.substr(0, 10));

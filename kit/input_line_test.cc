@@ -145,7 +145,7 @@ TEST_F(InputLineTest,
 }
 
 TEST_F(InputLineTest, BackspaceWithTheLocalDisplayOffStillStepsBack) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   s().out.CursorRow = 5;
   s().out.CursorColumn = 10;
   TypeAt(1, "12\b3\r");
@@ -260,22 +260,22 @@ TEST_F(InputLineTest, SysopKeysActOnTheSession) {
        }},
       {"F3 toggles the printer", kDoorSys, keys::kF3,
        [](Session& s) {
-         EXPECT_EQ(s.caller.PrinterOn, -1);
+         EXPECT_TRUE(s.caller.PrinterOn);
          EXPECT_EQ(s.local.RowText(25)[11], 'Y');
        }},
       {"F4 toggles the page bell", kDoorSys, keys::kF4,
        [](Session& s) {
-         EXPECT_EQ(s.caller.PageBell, -1);
+         EXPECT_TRUE(s.caller.PageBell);
          EXPECT_EQ(s.local.RowText(25)[23], 'Y');
        }},
       {"F7 toggles the caller alarm", kDoorSys, keys::kF7,
        [](Session& s) {
-         EXPECT_EQ(s.caller.CallerAlarm, -1);
+         EXPECT_TRUE(s.caller.CallerAlarm);
          EXPECT_EQ(s.local.RowText(25)[46], 'Y');
        }},
       {"F9 turns the local display off", kDoorSys, keys::kF9,
        [](Session& s) {
-         EXPECT_EQ(s.caller.LocalScreen, 0);
+         EXPECT_FALSE(s.caller.LocalDisplayOn);
          EXPECT_EQ(s.local.RowText(24), std::string(80, ' '));
        }},
       {"Alt-X on a PCBoard call", kPcboardSys, keys::kAltX,
@@ -305,7 +305,7 @@ TEST_F(InputLineTest, F9TurnsTheLocalDisplayBackOn) {
   PressAt(2, keys::kF9);
   PressAt(3, keys::kEnter);
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().caller.LocalScreen, -1);
+  EXPECT_TRUE(s().caller.LocalDisplayOn);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(s().local.window_bottom(), 23);
 }
@@ -360,7 +360,7 @@ TEST_F(InputLineTest, LostCarrierEndsTheWait) {
 TEST_F(InputLineTest, AWaitingPromptWakesOnlyForItsDeadlines) {
   // Local mode: no line resets, which have waits of their own. Bytes on a
   // line that local mode does not read must not wake it either.
-  s().caller.LocalMode = 1;
+  s().caller.LocalMode = true;
   line().Type("noise");
   InputArguments args = NumberField();
   args.TimeLimitSeconds = 200;

@@ -43,16 +43,16 @@ TEST(PictureNumberTest, RightAlignsWithSeparatorsAndMarksOverflow) {
 TEST_F(StatusLineTest, NodeNumberInYellowOnRedThenTheConnection) {
   struct Case {
     Int node;
-    Int local_mode;
-    Int error_corrected;
+    bool local_mode;
+    bool error_corrected;
     const char* row_start;
     int node_cells;
   };
   const Case cases[] = {
-      {7, 0, 0, "7 (38400) JOHN Q PUBLIC", 2},
-      {12, 0, 0, "12(38400) JOHN Q PUBLIC", 2},
-      {7, 0, -1, "7 (38400E) JOHN Q PUBLIC", 2},
-      {7, 1, -1, "7 (38400) JOHN Q PUBLIC", 2},
+      {7, false, false, "7 (38400) JOHN Q PUBLIC", 2},
+      {12, false, false, "12(38400) JOHN Q PUBLIC", 2},
+      {7, false, true, "7 (38400E) JOHN Q PUBLIC", 2},
+      {7, true, true, "7 (38400) JOHN Q PUBLIC", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row_start);
@@ -78,7 +78,7 @@ TEST_F(StatusLineTest, FieldsSitInTheirColumns) {
   c.StartSecurityLevel = 10;
   c.Uploads = 3;
   c.Downloads = 14;
-  c.Ansi = 0;
+  c.Ansi = false;
   ShowStatusLine(s());
   const std::string row24 = s().local.RowText(24);
   const std::string row25 = s().local.RowText(25);
@@ -234,8 +234,8 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
 }
 
 TEST_F(StatusLineTest, HelpLineMarksAndTheWayBack) {
-  s().caller.PrinterOn = -1;
-  s().caller.CallerAlarm = -1;
+  s().caller.PrinterOn = true;
+  s().caller.CallerAlarm = true;
   ShowHelpLine(s());
   const std::string row25 = s().local.RowText(25);
   EXPECT_EQ(row25[11], 'Y');
@@ -247,7 +247,7 @@ TEST_F(StatusLineTest, HelpLineMarksAndTheWayBack) {
 }
 
 TEST_F(StatusLineTest, LocalDisplayOffDrawsNothingButKeepsTheMinutes) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   const LocalScreen before = s().local;
   clock().AdvanceSeconds(10 * 60);
   ShowStatusLine(s());

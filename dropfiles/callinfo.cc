@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

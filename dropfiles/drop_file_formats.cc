@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "dropfiles/pcboard.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 #include "platform/record_file.h"
 
 namespace qorvetta {

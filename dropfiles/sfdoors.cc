@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

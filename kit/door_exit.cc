@@ -7,13 +7,13 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
 #include "kit/carrier_watch.h"
+#include "kit/kit_steps.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/waits.h"
 #include "output/display_text.h"
 #include "platform/blanks.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

@@ -9,12 +9,12 @@
 #include "kit/check_time.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
+#include "kit/kit_steps.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 

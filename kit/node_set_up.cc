@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "dropfiles/numbers.h"
+#include "kit/kit_steps.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 #include "platform/file_probe.h"
 #include "platform/text_file.h"
 

@@ -8,6 +8,7 @@
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
+#include "door/register_log.h"
 #include "dropfiles/drop_file_formats.h"
 #include "kit/charset_choice.h"
 #include "kit/config_lines.h"
@@ -401,8 +402,8 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
     CheckFileKind(r, name, ResolveDosName(name, env), false);
   }
   for (const std::string& name :
-       {std::string("QORUSED.DAT"), ActivityLogName(node),
-        std::string("LINTEL.ERR")}) {
+       {std::string("QORUSED.DAT"), std::string(kRegisterLogName),
+        ActivityLogName(node), std::string("LINTEL.ERR")}) {
     CheckFileKind(r, name, ResolveDosName(name, env), true);
   }
   if (RunningAsRoot()) {

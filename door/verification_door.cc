@@ -8,6 +8,7 @@
 #include "door/checks.h"
 #include "door/door_config.h"
 #include "door/outcome.h"
+#include "door/register_log.h"
 #include "door/used_register.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_exit.h"
@@ -22,6 +23,7 @@
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
+#include "platform/text_file.h"
 
 namespace qorvetta {
 
@@ -167,7 +169,14 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   s.Location = kRegisterStep;
   const std::string path = ResolveDosName("QORUSED.DAT", s.env());
-  const RegisterResult result = RegisterNumber(path, entered, RegisterWait(s));
+  // Who verified the number, and when. The log is opened first, so that one
+  // the door may not write leaves the register as it was.
+  TextAppender verified(ResolveDosName(kRegisterLogName, s.env()));
+  const RegisterResult result =
+      RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
+        verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
+            s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
+      });
   if (result == RegisterResult::kBusy) {
     throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
   }
@@ -236,7 +245,7 @@ void VerificationDoor(Session& s) {
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
       const std::string path = ResolveDosName("QORUSED.DAT", s.env());
-      if (UnregisterNumber(path, entered, RegisterWait(s))) {
+      if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }
     });

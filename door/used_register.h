@@ -5,6 +5,7 @@
 #ifndef QORVETTA_DOOR_USED_REGISTER_H_
 #define QORVETTA_DOOR_USED_REGISTER_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,7 +14,15 @@
 
 namespace qorvetta {
 
+inline constexpr char kRegisterName[] = "QORUSED.DAT";
 inline constexpr int kRegisterRecordSize = 15;
+
+// How long another process may keep the register locked before the door
+// (or the sysop's tool) gives up: far longer than any node's look-up and
+// append (milliseconds even for millions of records, and a queue of nodes
+// behind it), short enough that a caller left waiting at "One Moment
+// Please" is not held for long.
+inline constexpr std::chrono::milliseconds kRegisterLockLimit{10000};
 
 // kBusy: another process kept the register locked until the wait gave up;
 // nothing was looked up or added.

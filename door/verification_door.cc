@@ -113,12 +113,6 @@ bool EnterNumber(Session& s, std::string& entered) {
   }
 }
 
-// How long another process may keep the register locked before the door
-// gives up: far longer than any node's look-up and append (milliseconds even
-// for millions of records, and a queue of nodes behind it), short enough
-// that a caller left waiting at "One Moment Please" is not held for long.
-constexpr std::chrono::milliseconds kRegisterLockLimit{10000};
-
 // Waits for the register's lock in growing pauses, from a millisecond to a
 // tenth of a second, watching the line; false once the limit has passed.
 RegisterLockWait RegisterWait(Session& s) {
@@ -168,7 +162,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   CarrierCheckpoint(s);
 
   s.Location = kRegisterStep;
-  const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+  const std::string path = ResolveDosName(kRegisterName, s.env());
   // Who verified the number, and when. The log is opened first, so that one
   // the door may not write leaves the register as it was.
   TextAppender verified(ResolveDosName(kRegisterLogName, s.env()));
@@ -244,7 +238,7 @@ void VerificationDoor(Session& s) {
     const bool added = !check_failed && config.VerifierCheckOn();
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
-      const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+      const std::string path = ResolveDosName(kRegisterName, s.env());
       if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }

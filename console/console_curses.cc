@@ -314,6 +314,17 @@ class CursesConsole : public Console {
 
   int WaitFd() const override { return dead_ || suspended_ ? -1 : in_fd_; }
 
+  bool TerminalGone() override {
+    if (!dead_ && !suspended_) {
+      pollfd p{in_fd_, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 &&
+          (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        dead_ = true;
+      }
+    }
+    return dead_;
+  }
+
   // The door's own controlling terminal is handed to the shell as it is
   // (the shell gets its foreground). Any other terminal gets a pseudo-
   // terminal of its own for the shell, relayed to it, so that the shell has

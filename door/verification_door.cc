@@ -210,7 +210,7 @@ void VerificationDoor(Session& s) {
   s.ConfigFile.reset();
   CarrierCheckpoint(s);
 
-  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = true;
+  if (s.caller.DropFileKind == DropFileKind::kTribbsSys) s.caller.Color = true;
   s.caller.Ansi = true;
 
   s.Location = kOpenActivityLog;

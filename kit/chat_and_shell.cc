@@ -73,6 +73,10 @@ void ShowHiddenCallerScreen(Session& s) {
                     s.hidden_local.cursor_column());
 }
 
+InputArguments ChatLineField() {
+  return {.EchoForeground = 10, .AutoEnter = 1, .PromptForeground = 11};
+}
+
 void SysopChat(Session& s) {
   CallerRecord& c = s.caller;
   const bool display_was_on = c.LocalDisplayOn;
@@ -91,15 +95,7 @@ void SysopChat(Session& s) {
   s.local.SetCursor(3, 1);
   CarrierCheckpoint(s);
 
-  InputArguments line;
-  line.MaxLength = 0;
-  line.TimeLimitSeconds = 0;
-  line.EchoForeground = 10;
-  line.EchoBackground = 0;
-  line.AutoEnter = 1;
-  line.PromptForeground = 11;
-  line.PromptBackground = 0;
-  line.Echo = 1;
+  const InputArguments line = ChatLineField();
   while (s.InputResult != "\x1b") {
     InputLine(s, line);
     s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);

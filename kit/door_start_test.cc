@@ -104,7 +104,7 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
 
   const CallerRecord& c = s().caller;
   EXPECT_EQ(c.DropFilePath, "DOOR.SYS");
-  EXPECT_EQ(c.DropFileKind, kDoorSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kDoorSys);
   EXPECT_EQ(c.BbsName, "Test BBS");
   EXPECT_EQ(c.SysopFirstName, "Pat");
   EXPECT_EQ(c.SysopLastName, "Sysop");
@@ -177,21 +177,23 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
   // location of the reader that ran.
   struct Case {
     const char* path;
-    Int kind;
+    DropFileKind kind;
     int step;
     int error_location;
   };
   const Case cases[] = {
-      {"C:\\BBS\\PCBOARD.SYS", kPcboardSys, 11, 50},
-      {"USERS.SYS", kUsersSys, 12, 12},  // PCBOARD.SYS beside it: no check
-      {"NODE1\\DOOR.SYS", kDoorSys, 13, 30},
-      {"MYDOOR.SYS", kDoorSys, 13, 30},
-      {"CALLINFO.BBS", kCallinfoBbs, 14, 20},
-      {"DORINFO1.DEF", kDorinfoDef, 16, 40},
-      {"SFDOORS.DAT", kSfdoorsDat, 17, 120},
-      {"USERINFO.DAT", kDoorSys, 18, 30},  // the DOOR.SYS beside it first
-      {"GTUSER.BBS", kGtuserBbs, 19, 45},
-      {"TRIBBS.SYS", kTribbsSys, 19, 73},
+      {"C:\\BBS\\PCBOARD.SYS", DropFileKind::kPcboardSys, 11, 50},
+      {"USERS.SYS", DropFileKind::kUsersSys, 12,
+       12},  // PCBOARD.SYS beside it: no check
+      {"NODE1\\DOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"MYDOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"CALLINFO.BBS", DropFileKind::kCallinfoBbs, 14, 20},
+      {"DORINFO1.DEF", DropFileKind::kDorinfoDef, 16, 40},
+      {"SFDOORS.DAT", DropFileKind::kSfdoorsDat, 17, 120},
+      {"USERINFO.DAT", DropFileKind::kDoorSys, 18,
+       30},  // the DOOR.SYS beside it first
+      {"GTUSER.BBS", DropFileKind::kGtuserBbs, 19, 45},
+      {"TRIBBS.SYS", DropFileKind::kTribbsSys, 19, 73},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -312,7 +314,7 @@ TEST_F(DoorStartTest, LocalModeSetsUpTheSysopAndSkipsTheKitsLines) {
     EXPECT_EQ(r.PortRate, "LOCAL");
     EXPECT_TRUE(r.Ansi);
     EXPECT_TRUE(r.Color);
-    EXPECT_EQ(r.DropFileKind, kNoDropFile);  // no drop file is read
+    EXPECT_EQ(r.DropFileKind, DropFileKind::kNone);  // no drop file is read
     EXPECT_EQ(h->ports.line->opens, 0);
     EXPECT_FALSE(s().com.event.Armed);
     ASSERT_TRUE(s().ConfigFile);
@@ -342,7 +344,7 @@ TEST_F(DoorStartTest, GtuserTakesPortAndNodeFromLines5And6) {
     dir.Write("GTUSER.BBS",
               "B JOHN PUBLIC X 38400,14400 ANSI 12-01-95 60 45 09:55\r\n");
     DoorStart(s());
-    EXPECT_EQ(s().caller.DropFileKind, kGtuserBbs);
+    EXPECT_EQ(s().caller.DropFileKind, DropFileKind::kGtuserBbs);
     EXPECT_EQ(s().caller.ComPort, c.com_port);
     EXPECT_EQ(s().caller.ComPortNumber, c.port);
     EXPECT_EQ(s().caller.NodeNumber, c.node);
@@ -362,7 +364,7 @@ TEST_F(DoorStartTest, UserinfoIsReadAfterTheDoorSysBesideIt) {
   dir.Write("node1/USERINFO.DAT", CrLfLines(userinfo));
   DoorStart(s());
   const CallerRecord& c = s().caller;
-  EXPECT_EQ(c.DropFileKind, kUserinfoDat);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kUserinfoDat);
   EXPECT_EQ(c.DropFilePath, "NODE1\\USERINFO.DAT");
   EXPECT_EQ(c.UserName, "JANE DOE");
   EXPECT_EQ(c.MinutesLeft, 42);

@@ -177,7 +177,7 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   if (u.switches.Local) {
     // No drop file is read, but the door's own lines follow the kit's in the
     // same file: GTUSER.BBS's two are passed over.
-    if (u.Format && u.Format->kind == kGtuserBbs) {
+    if (u.Format && u.Format->kind == DropFileKind::kGtuserBbs) {
       config.NextIfAny();
       config.NextIfAny();
     }

@@ -171,15 +171,15 @@ TEST_F(StatusLineTest, MinutesAcrossMidnightAndNeverBelowZero) {
 
 TEST_F(StatusLineTest, NextFlagBlinksInColumn74OnlyOnPcboardCalls) {
   struct Case {
-    Int kind;
+    DropFileKind kind;
     uint8_t ch;
     uint8_t attr;
   };
-  const Case cases[] = {{kPcboardSys, 'X', Attribute(16, 7)},
-                        {kUsersSys, 'X', Attribute(16, 7)},
-                        {kDoorSys, ' ', Attribute(0, 7)}};
+  const Case cases[] = {{DropFileKind::kPcboardSys, 'X', Attribute(16, 7)},
+                        {DropFileKind::kUsersSys, 'X', Attribute(16, 7)},
+                        {DropFileKind::kDoorSys, ' ', Attribute(0, 7)}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(static_cast<int>(c.kind));
     s().caller.DropFileKind = c.kind;
     s().caller.SysopNextFlag = "X";
     ShowStatusLine(s());
@@ -205,7 +205,7 @@ TEST_F(StatusLineTest, DrawingHandsBackTheTextWindowAndCursor) {
 TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
   struct Case {
     Int node;
-    Int kind;
+    DropFileKind kind;
     std::string row24;
   };
   const std::string pcboard =
@@ -214,10 +214,10 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
   const std::string other =
       " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
       "\x1b = Subtract Level ";
-  const Case cases[] = {{7, kPcboardSys, "7 " + pcboard},
-                        {12, kUsersSys, "12" + pcboard},
-                        {7, kDoorSys, "7 " + other},
-                        {12, kDoorSys, "12" + other}};
+  const Case cases[] = {{7, DropFileKind::kPcboardSys, "7 " + pcboard},
+                        {12, DropFileKind::kUsersSys, "12" + pcboard},
+                        {7, DropFileKind::kDoorSys, "7 " + other},
+                        {12, DropFileKind::kDoorSys, "12" + other}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row24);
     EXPECT_EQ(c.row24.size(), 79u);

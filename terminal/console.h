@@ -38,6 +38,11 @@ class Console {
   // -1 when the console has no keyboard.
   virtual int WaitFd() const = 0;
 
+  // Whether the sysop's terminal has gone for good (hung up, end of file, a
+  // read error): no key can come from it again. A door with no line, whose
+  // caller is the sysop at that terminal, ends then. Looks without waiting.
+  virtual bool TerminalGone() { return false; }
+
   // Whether a key has already been taken in (while the screen was brought up
   // to date) and waits for ReadKey(): its descriptor no longer shows it, so
   // a wait must not sleep then.

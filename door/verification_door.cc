@@ -7,6 +7,8 @@
 #include "door/activity_log.h"
 #include "door/checks.h"
 #include "door/door_config.h"
+#include "door/door_steps.h"
+#include "door/node_files.h"
 #include "door/outcome.h"
 #include "door/used_register.h"
 #include "kit/carrier_watch.h"
@@ -21,7 +23,6 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -67,8 +68,8 @@ bool EnterNumber(Session& s, std::string& entered) {
   bool show_introduction = true;  // entry point A; B skips the file
   for (;;) {
     s.Location = kNumberEntry;
-    if (show_introduction && ScreenExists("QORVETTA.TXT", s.env())) {
-      std::string name = "QORVETTA.TXT";
+    if (show_introduction && ScreenExists(kIntroductionScreenName, s.env())) {
+      std::string name(kIntroductionScreenName);
       ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
     }
     CarrierCheckpoint(s);
@@ -166,7 +167,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   CarrierCheckpoint(s);
 
   s.Location = kRegisterStep;
-  const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+  const std::string path = ResolveDosName(kRegisterFileName, s.env());
   const RegisterResult result = RegisterNumber(path, entered, RegisterWait(s));
   if (result == RegisterResult::kBusy) {
     throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
@@ -209,8 +210,8 @@ void VerificationDoor(Session& s) {
   s.ConfigFile.reset();
   CarrierCheckpoint(s);
 
-  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = -1;
-  if (s.caller.Ansi == 0) s.caller.Ansi = -1;
+  if (s.caller.DropFileKind == DropFileKind::kTribbsSys) s.caller.Color = true;
+  s.caller.Ansi = true;
 
   s.Location = kOpenActivityLog;
   ActivityLog log(
@@ -235,7 +236,7 @@ void VerificationDoor(Session& s) {
     const bool added = !check_failed && config.VerifierCheckOn();
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
-      const std::string path = ResolveDosName("QORUSED.DAT", s.env());
+      const std::string path = ResolveDosName(kRegisterFileName, s.env());
       if (UnregisterNumber(path, entered, RegisterWait(s))) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }

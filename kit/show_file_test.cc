@@ -207,7 +207,7 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
     SCOPED_TRACE(content);
     Restart({2026, 12, 22, 10, 0, 0});
     dir.Write("F.TXT", content);
-    s().caller.LocalScreen = 0;
+    s().caller.LocalDisplayOn = false;
     const LocalScreen before = s().local;
     std::string name = "F.TXT";
     ShowFile(s(), name, 0, 1);
@@ -227,7 +227,7 @@ TEST_F(ShowFileTest, ALargeAnimationGoesOutInOneSend) {
     joined += row;
   }
   dir.Write("BIG.ANS", content);
-  s().caller.LocalScreen = 0;  // the caller's side only
+  s().caller.LocalDisplayOn = false;  // the caller's side only
   std::string name = "BIG.ANS";
   ShowFile(s(), name, 0, 0);
   EXPECT_EQ(line().TakeSent(),

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -166,6 +167,7 @@ DoorProcess::DoorProcess(Options options) {
     if (options.stdio_on_pty) {
       dup2(stdio_slave, 0);
       dup2(stdio_slave, 1);
+      if (options.controlling_terminal) ioctl(0, TIOCSCTTY, 0);
     } else if (options.stdio_on_pipes) {
       dup2(door_in, 0);
       dup2(door_out, 1);

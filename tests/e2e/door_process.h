@@ -26,9 +26,12 @@ class DoorProcess {
     std::string node_dir;                    // the door's working directory
     std::vector<std::string> args;           // after the program name
     std::map<std::string, std::string> env;  // added to a clean environment
-    bool line_on_pty = true;      // LINTEL_COM1 = a pseudo-terminal's slave
-    bool stdio_on_pty = false;    // standard input and output on that pty
-    bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
+    bool line_on_pty = true;    // LINTEL_COM1 = a pseudo-terminal's slave
+    bool stdio_on_pty = false;  // standard input and output on that pty
+    // That pty is the door's controlling terminal, so that its hang-up
+    // sends the door SIGHUP.
+    bool controlling_terminal = false;
+    bool console_on_pty = false;       // LINTEL_CONSOLE = a second pty
     unsigned short console_rows = 25;  // of that pty (80 columns)
     // Standard input and output on two pipes (the caller's keys, the door's
     // output) instead of a pseudo-terminal.

@@ -8,14 +8,13 @@
 //
 // main builds the real platform (clock, line, console, programs) and runs
 // the door over it; everything else lives in the libraries.
-#include <csignal>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/attach_client.h"
-#include "console/console.h"
+#include "console/open_console.h"
 #include "door/node_check.h"
 #include "door/register_tool.h"
 #include "door/usage.h"
@@ -27,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/environment.h"
+#include "platform/signals.h"
 #include "serial/hangup_signals.h"
 #include "serial/port.h"
 
@@ -48,9 +48,7 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
   InstallHangupSignals();
-  // A write past the file-size limit then fails with EFBIG, which the door
-  // reports as a full disk, instead of killing the door before it can.
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreFileSizeLimitSignal();
   const Environment& env = ProcessEnvironment();
   // The node's set-up is read once: it decides whether the console may use
   // standard input and output, and start-up applies it.

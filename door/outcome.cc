@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "door/node_files.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_line.h"
 #include "kit/show_file.h"
@@ -54,7 +55,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
       return false;
     }
     const std::chrono::milliseconds now = s.clock().Monotonic();
-    if (!gone_at && s.com.ComNoCarrier()) gone_at = now;
+    if (!gone_at && CallerGone(s)) gone_at = now;
     if (gone_at && now - *gone_at >= kUpgradeLimitCallerGone) {
       gave_up = GaveUp::kCallerGone;
       return false;
@@ -95,7 +96,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
 void Outcome(Session& s, bool check_failed, ActivityLog& log,
              const std::function<void()>& not_started) {
   if (!check_failed) {
-    if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
+    if (auto batch = FindDosRegularFile(kUpgradeScriptName, s.env())) {
       RunUpgrade(s, *batch, log, not_started);
     } else {
       log.WriteLine("UPGRADE.BAT file NOT FOUND");
@@ -104,7 +105,7 @@ void Outcome(Session& s, bool check_failed, ActivityLog& log,
   log.WriteSeparator();
   CarrierCheckpoint(s);
 
-  std::string screen = check_failed ? "QORNG.TXT" : "QOROK.TXT";
+  std::string screen(check_failed ? kFailedScreenName : kVerifiedScreenName);
   if (ScreenExists(screen, s.env())) {
     ShowFile(s, screen, /*pause_at_end=*/true, /*clear_first=*/true);
   }

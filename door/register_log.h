@@ -20,8 +20,6 @@
 
 namespace qorvetta {
 
-inline constexpr char kRegisterLogName[] = "QORUSED.LOG";
-
 struct RegisterLogEntry {
   std::string date;         // mm-dd-yyyy
   std::string time;         // hh:mm:ss

@@ -6,6 +6,7 @@
 
 #include "door/activity_log.h"
 #include "door/json_text.h"
+#include "door/node_files.h"
 #include "door/register_log.h"
 #include "door/used_register.h"
 #include "kit/report_error.h"
@@ -269,10 +270,10 @@ class Run {
   void Locate() {
     std::string directory;
     if (!request_.place) {
-      register_ = ResolveDosNameIn("", kRegisterName);
+      register_ = ResolveDosNameIn("", kRegisterFileName);
     } else if (PathKind(*request_.place) == FileKind::kDirectory) {
       directory = *request_.place;
-      register_ = ResolveDosNameIn(directory, kRegisterName);
+      register_ = ResolveDosNameIn(directory, kRegisterFileName);
     } else {
       register_ = *request_.place;
       const size_t slash = register_.rfind('/');
@@ -280,7 +281,7 @@ class Run {
         directory = slash == 0 ? "/" : register_.substr(0, slash);
       }
     }
-    log_ = ResolveDosNameIn(directory, kRegisterLogName);
+    log_ = ResolveDosNameIn(directory, kRegisterLogFileName);
   }
 
   std::string Shown() const { return VisibleText(register_); }

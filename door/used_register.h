@@ -14,7 +14,6 @@
 
 namespace qorvetta {
 
-inline constexpr char kRegisterName[] = "QORUSED.DAT";
 inline constexpr int kRegisterRecordSize = 15;
 
 // How long another process may keep the register locked before the door

@@ -7,6 +7,8 @@
 #include "door/activity_log.h"
 #include "door/checks.h"
 #include "door/door_config.h"
+#include "door/door_steps.h"
+#include "door/node_files.h"
 #include "door/outcome.h"
 #include "door/register_log.h"
 #include "door/used_register.h"
@@ -22,7 +24,6 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 #include "platform/text_file.h"
 
 namespace qorvetta {
@@ -69,8 +70,8 @@ bool EnterNumber(Session& s, std::string& entered) {
   bool show_introduction = true;  // entry point A; B skips the file
   for (;;) {
     s.Location = kNumberEntry;
-    if (show_introduction && ScreenExists("QORVETTA.TXT", s.env())) {
-      std::string name = "QORVETTA.TXT";
+    if (show_introduction && ScreenExists(kIntroductionScreenName, s.env())) {
+      std::string name(kIntroductionScreenName);
       ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
     }
     CarrierCheckpoint(s);
@@ -162,10 +163,10 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   CarrierCheckpoint(s);
 
   s.Location = kRegisterStep;
-  const std::string path = ResolveDosName(kRegisterName, s.env());
+  const std::string path = ResolveDosName(kRegisterFileName, s.env());
   // Who verified the number, and when. The log is opened first, so that one
   // the door may not write leaves the register as it was.
-  TextAppender verified(ResolveDosName(kRegisterLogName, s.env()));
+  TextAppender verified(ResolveDosName(kRegisterLogFileName, s.env()));
   const RegisterResult result =
       RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
         verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
@@ -212,8 +213,8 @@ void VerificationDoor(Session& s) {
   s.ConfigFile.reset();
   CarrierCheckpoint(s);
 
-  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = -1;
-  if (s.caller.Ansi == 0) s.caller.Ansi = -1;
+  if (s.caller.DropFileKind == DropFileKind::kTribbsSys) s.caller.Color = true;
+  s.caller.Ansi = true;
 
   s.Location = kOpenActivityLog;
   ActivityLog log(
@@ -238,7 +239,7 @@ void VerificationDoor(Session& s) {
     const bool added = !check_failed && config.VerifierCheckOn();
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
-      const std::string path = ResolveDosName(kRegisterName, s.env());
+      const std::string path = ResolveDosName(kRegisterFileName, s.env());
       if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }

@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t flags = h[0];
   CallerRecord caller;
-  caller.Ansi = (flags & 0x01) ? 0 : -1;
-  caller.Color = (flags & 0x02) ? 0 : -1;
-  caller.LocalMode = (flags & 0x04) ? 1 : 0;
-  caller.LocalScreen = (flags & 0x08) ? 0 : -1;
+  caller.Ansi = !(flags & 0x01);
+  caller.Color = !(flags & 0x02);
+  caller.LocalMode = (flags & 0x04) != 0;
+  caller.LocalDisplayOn = !(flags & 0x08);
   FakePortOpener opener;
   Com com(opener);
   com.Attach(std::make_unique<MemoryPort>(opener.line));
@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (Line ends and bells differ between the sides by design, and so does
   // the current colour after a call; a text holding an escape sequence of
   // its own may leave either side's parser inside it.)
-  if (!texts_hold_escape && caller.Ansi == -1 && caller.Color == -1 &&
-      caller.LocalScreen == -1 && caller.LocalMode == 0 && !show.beep &&
+  if (!texts_hold_escape && caller.Ansi && caller.Color &&
+      caller.LocalDisplayOn && !caller.LocalMode && !show.beep &&
       !show.new_line) {
     LocalScreen callers;
     callers.Write(sent);
@@ -108,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(callers.cursor_row() == screen.cursor_row());
     FUZZ_CHECK(callers.cursor_column() == screen.cursor_column());
   }
-  if (caller.Ansi == 0 && !texts_hold_escape) {
+  if (!caller.Ansi && !texts_hold_escape) {
     FUZZ_CHECK(sent.find('\x1b') == std::string::npos);
   }
   // (NewLines' extra line end past row 23 is not tied to LocalMode.)
-  if (caller.LocalMode == 1 && !show.new_line) FUZZ_CHECK(sent.empty());
+  if (caller.LocalMode && !show.new_line) FUZZ_CHECK(sent.empty());
 
   // The colour-code stripper on its own, from every start position.
   std::string text(fuzz::AsText(data, size).substr(0, 300));

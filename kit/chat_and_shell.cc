@@ -73,13 +73,17 @@ void ShowHiddenCallerScreen(Session& s) {
                     s.hidden_local.cursor_column());
 }
 
+InputArguments ChatLineField() {
+  return {.EchoForeground = 10, .AutoEnter = 1, .PromptForeground = 11};
+}
+
 void SysopChat(Session& s) {
   CallerRecord& c = s.caller;
-  const Int saved_local_screen = c.LocalScreen;
+  const bool display_was_on = c.LocalDisplayOn;
   // The screen saved and repainted afterwards is the caller's, even when
   // the sysop's display was off.
-  if (saved_local_screen == 0) ShowHiddenCallerScreen(s);
-  c.LocalScreen = -1;
+  if (!display_was_on) ShowHiddenCallerScreen(s);
+  c.LocalDisplayOn = true;
   const SavedState saved(s);
   ClearScreen(s.out, 0);
   DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
@@ -91,15 +95,7 @@ void SysopChat(Session& s) {
   s.local.SetCursor(3, 1);
   CarrierCheckpoint(s);
 
-  InputArguments line;
-  line.MaxLength = 0;
-  line.TimeLimitSeconds = 0;
-  line.EchoForeground = 10;
-  line.EchoBackground = 0;
-  line.AutoEnter = 1;
-  line.PromptForeground = 11;
-  line.PromptBackground = 0;
-  line.Echo = 1;
+  const InputArguments line = ChatLineField();
   while (s.InputResult != "\x1b") {
     InputLine(s, line);
     s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
@@ -118,8 +114,8 @@ void SysopChat(Session& s) {
   CarrierCheckpoint(s);
 
   s.ChatActive = 0;
-  c.LocalScreen = saved_local_screen;
-  if (c.LocalScreen == 0) {
+  c.LocalDisplayOn = display_was_on;
+  if (!c.LocalDisplayOn) {
     HideCallerScreen(s);
     s.local.SetColour(7, 0);
     s.local.SetWindow(1, 25);

@@ -120,9 +120,9 @@ TEST_F(ChatTest, InterruptedFieldContinuesWithWhatWasTyped) {
 }
 
 TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   At(2, [this] {
-    EXPECT_EQ(s().caller.LocalScreen, -1);
+    EXPECT_TRUE(s().caller.LocalDisplayOn);
     EXPECT_EQ(s().local.RowText(1).substr(0, 21), "Sysop CHAT active at ");
   });
   PressAt(1, keys::kF10);
@@ -130,7 +130,7 @@ TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
   TypeAt(4, "\r");
   TypeAt(5, "\r");
   InputLine(s(), Field());
-  EXPECT_EQ(s().caller.LocalScreen, 0);
+  EXPECT_FALSE(s().caller.LocalDisplayOn);
 }
 
 TEST_F(ChatTest, ChatWithTheDisplayOffRepaintsTheCallersScreen) {
@@ -147,7 +147,7 @@ TEST_F(ChatTest, ChatWithTheDisplayOffRepaintsTheCallersScreen) {
   const size_t repaint = sent.rfind("\x1b[2J");
   ASSERT_NE(repaint, std::string::npos);
   EXPECT_NE(sent.find("the caller's text", repaint), std::string::npos);
-  EXPECT_EQ(s().caller.LocalScreen, 0);
+  EXPECT_FALSE(s().caller.LocalDisplayOn);
 }
 
 TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {

@@ -51,7 +51,7 @@ void ResetLine(Session& s) {
   ReopenDoorLine(s);
   if (s.com.ComNoCarrier()) CarrierLost(s);
   ArmCarrierWatch(s);
-  s.caller.LocalMode = 0;
+  s.caller.LocalMode = false;
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ void CheckTime(Session& s, int32_t& last_activity) {
   }
   if (s.caller.MinutesLeftNow < 2 || s.com.send_time_up()) TimeExpired(s);
   s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
-  if (InResetWindow(idle) && s.caller.LocalMode == 0) ResetLine(s);
+  if (InResetWindow(idle) && !s.caller.LocalMode) ResetLine(s);
 }
 
 int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
@@ -102,7 +102,7 @@ int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
   }
   const int32_t idle = SecondsSince(last_activity, now);
   int32_t seconds = std::max(1, KeyboardTimeoutOf(s) + 1 - idle);
-  if (s.caller.LocalMode == 0) {
+  if (!s.caller.LocalMode) {
     for (const ResetWindow& w : kResetWindows) {
       if (idle + 1 <= w.last) {
         seconds = std::min(seconds, std::max(1, w.first - idle));

@@ -7,13 +7,13 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
 #include "kit/carrier_watch.h"
+#include "kit/kit_steps.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/waits.h"
 #include "output/display_text.h"
 #include "platform/blanks.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -33,7 +33,7 @@ std::string Pad(const std::string& plain) {
 // One goodbye line in `foreground`, its code character around the name.
 void ShowGoodbyeLine(Session& s, const std::string& plain,
                      const std::string& coded, int foreground, int new_line) {
-  if (s.caller.Ansi == -1) {
+  if (s.caller.Ansi) {
     DisplayText(s.out, coded,
                 {.foreground = foreground,
                  .background = 0,
@@ -97,7 +97,7 @@ void DoorExit(Session& s, ExitMode mode) {
     WriteBack(s);
   }
   s.Location = kReleaseStep;
-  if (s.caller.LocalMode != 1) {
+  if (!s.caller.LocalMode) {
     // A BBS may stop relaying the line the moment the door exits.
     s.com.ComDrain(kLastScreenWait);
     s.com.ComClose();

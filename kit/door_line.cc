@@ -109,7 +109,7 @@ void OpenDoorLine(Session& s) { OpenLine(s, true); }
 void ReopenDoorLine(Session& s) { OpenLine(s, false); }
 
 bool LineIsStandardIo(const Session& s) {
-  if (s.caller.LocalMode != 0) return false;
+  if (s.caller.LocalMode) return false;
   return ChooseLine(s.caller, s.FossilMode, s.env()).way == Way::kFossil;
 }
 
@@ -117,7 +117,7 @@ bool LineWillBeStandardIo(const NodeSetUp& setup) {
   // "/FD" keeps the console off standard I/O whatever else is chosen.
   if (setup.switches.FossilMode == 1) return true;
   if (setup.switches.Local || setup.Stop) return false;
-  return setup.caller.LocalMode == 0 && setup.caller.Line == LineKind::kStdio;
+  return !setup.caller.LocalMode && setup.caller.Line == LineKind::kStdio;
 }
 
 }  // namespace qorvetta

@@ -9,12 +9,12 @@
 #include "kit/check_time.h"
 #include "kit/config_lines.h"
 #include "kit/door_line.h"
+#include "kit/kit_steps.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -99,7 +99,7 @@ void DoorStart(Session& s) {
   ShowStatusLine(s);
   s.out.CursorRow = std::clamp(s.local.cursor_row(), 1, 23);
   s.out.CursorColumn = std::clamp(s.local.cursor_column(), 1, 80);
-  if (c.LocalMode == 1) return;
+  if (c.LocalMode) return;
 
   OpenDoorLine(s);
   ArmCarrierWatch(s);

@@ -104,14 +104,14 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
 
   const CallerRecord& c = s().caller;
   EXPECT_EQ(c.DropFilePath, "DOOR.SYS");
-  EXPECT_EQ(c.DropFileKind, kDoorSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kDoorSys);
   EXPECT_EQ(c.BbsName, "Test BBS");
   EXPECT_EQ(c.SysopFirstName, "Pat");
   EXPECT_EQ(c.SysopLastName, "Sysop");
   EXPECT_EQ(c.SysopName, "Pat Sysop");
   EXPECT_EQ(c.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(c.FirstName, "JOHN");
-  EXPECT_EQ(c.LocalMode, 0);
+  EXPECT_FALSE(c.LocalMode);
   EXPECT_EQ(c.StartSecurityLevel, 50);
   EXPECT_EQ(s().DoorStartMinute, 10 * 60 + 20);
   EXPECT_EQ(s().LastActivity, 10 * 3600 + 20 * 60 + 30);
@@ -177,21 +177,23 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
   // location of the reader that ran.
   struct Case {
     const char* path;
-    Int kind;
+    DropFileKind kind;
     int step;
     int error_location;
   };
   const Case cases[] = {
-      {"C:\\BBS\\PCBOARD.SYS", kPcboardSys, 11, 50},
-      {"USERS.SYS", kUsersSys, 12, 12},  // PCBOARD.SYS beside it: no check
-      {"NODE1\\DOOR.SYS", kDoorSys, 13, 30},
-      {"MYDOOR.SYS", kDoorSys, 13, 30},
-      {"CALLINFO.BBS", kCallinfoBbs, 14, 20},
-      {"DORINFO1.DEF", kDorinfoDef, 16, 40},
-      {"SFDOORS.DAT", kSfdoorsDat, 17, 120},
-      {"USERINFO.DAT", kDoorSys, 18, 30},  // the DOOR.SYS beside it first
-      {"GTUSER.BBS", kGtuserBbs, 19, 45},
-      {"TRIBBS.SYS", kTribbsSys, 19, 73},
+      {"C:\\BBS\\PCBOARD.SYS", DropFileKind::kPcboardSys, 11, 50},
+      {"USERS.SYS", DropFileKind::kUsersSys, 12,
+       12},  // PCBOARD.SYS beside it: no check
+      {"NODE1\\DOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"MYDOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"CALLINFO.BBS", DropFileKind::kCallinfoBbs, 14, 20},
+      {"DORINFO1.DEF", DropFileKind::kDorinfoDef, 16, 40},
+      {"SFDOORS.DAT", DropFileKind::kSfdoorsDat, 17, 120},
+      {"USERINFO.DAT", DropFileKind::kDoorSys, 18,
+       30},  // the DOOR.SYS beside it first
+      {"GTUSER.BBS", DropFileKind::kGtuserBbs, 19, 45},
+      {"TRIBBS.SYS", DropFileKind::kTribbsSys, 19, 73},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -303,16 +305,16 @@ TEST_F(DoorStartTest, LocalModeSetsUpTheSysopAndSkipsTheKitsLines) {
     EXPECT_EQ(r.BbsName, "Local");
     EXPECT_EQ(r.ComPortNumber, 1);
     EXPECT_EQ(r.NodeNumber, 1);
-    EXPECT_EQ(r.LocalMode, 1);
-    EXPECT_EQ(r.LocalScreen, -1);
+    EXPECT_TRUE(r.LocalMode);
+    EXPECT_TRUE(r.LocalDisplayOn);
     EXPECT_EQ(r.LogonTime, "09:07");
     EXPECT_EQ(r.LogonMinute, 9 * 60 + 7);
     EXPECT_EQ(r.LastCallDate, "122226");
     EXPECT_EQ(r.BaudRate, "LOCAL");
     EXPECT_EQ(r.PortRate, "LOCAL");
-    EXPECT_EQ(r.Ansi, -1);
-    EXPECT_EQ(r.Color, -1);
-    EXPECT_EQ(r.DropFileKind, kNoDropFile);  // no drop file is read
+    EXPECT_TRUE(r.Ansi);
+    EXPECT_TRUE(r.Color);
+    EXPECT_EQ(r.DropFileKind, DropFileKind::kNone);  // no drop file is read
     EXPECT_EQ(h->ports.line->opens, 0);
     EXPECT_FALSE(s().com.event.Armed);
     ASSERT_TRUE(s().ConfigFile);
@@ -342,7 +344,7 @@ TEST_F(DoorStartTest, GtuserTakesPortAndNodeFromLines5And6) {
     dir.Write("GTUSER.BBS",
               "B JOHN PUBLIC X 38400,14400 ANSI 12-01-95 60 45 09:55\r\n");
     DoorStart(s());
-    EXPECT_EQ(s().caller.DropFileKind, kGtuserBbs);
+    EXPECT_EQ(s().caller.DropFileKind, DropFileKind::kGtuserBbs);
     EXPECT_EQ(s().caller.ComPort, c.com_port);
     EXPECT_EQ(s().caller.ComPortNumber, c.port);
     EXPECT_EQ(s().caller.NodeNumber, c.node);
@@ -362,7 +364,7 @@ TEST_F(DoorStartTest, UserinfoIsReadAfterTheDoorSysBesideIt) {
   dir.Write("node1/USERINFO.DAT", CrLfLines(userinfo));
   DoorStart(s());
   const CallerRecord& c = s().caller;
-  EXPECT_EQ(c.DropFileKind, kUserinfoDat);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kUserinfoDat);
   EXPECT_EQ(c.DropFilePath, "NODE1\\USERINFO.DAT");
   EXPECT_EQ(c.UserName, "JANE DOE");
   EXPECT_EQ(c.MinutesLeft, 42);
@@ -375,12 +377,12 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     const char* baud_rate;
     const char* user_name;
     const char* first_name;
-    Int local_mode;
+    bool local_mode;
   };
   const Case cases[] = {
-      {"38400", "JOHN Q PUBLIC", "JOHN", 0},
-      {"LOCAL", "JOHN Q PUBLIC", "JOHN", 1},
-      {"38400", "SYSOP", "", 0},  // no blank: no first name
+      {"38400", "JOHN Q PUBLIC", "JOHN", false},
+      {"LOCAL", "JOHN Q PUBLIC", "JOHN", true},
+      {"38400", "SYSOP", "", false},  // no blank: no first name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baud_rate);
@@ -392,8 +394,8 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     DoorStart(s());
     EXPECT_EQ(s().caller.FirstName, c.first_name);
     EXPECT_EQ(s().caller.LocalMode, c.local_mode);
-    EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
-    EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
+    EXPECT_EQ(s().com.is_open(), !c.local_mode);
+    EXPECT_EQ(s().com.event.Armed, !c.local_mode);
   }
 }
 
@@ -404,15 +406,15 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
   struct Case {
     std::string command_line;
     std::string socket;  // LINTEL_SOCKET
-    Int local_mode;
+    bool local_mode;
     bool port_opened;  // the fake line (standard I/O here)
   };
   const Case cases[] = {
-      {"door.cfg", "", 1, false},
-      {"door.cfg /FD", "", 0, true},
-      {"door.cfg", std::to_string(fds[0]), 0, false},
-      {"door.cfg", "five", 1, false},  // no descriptor: not a line
-      {"door.cfg LOCAL /FD", "", 1, false},
+      {"door.cfg", "", true, false},
+      {"door.cfg /FD", "", false, true},
+      {"door.cfg", std::to_string(fds[0]), false, false},
+      {"door.cfg", "five", true, false},  // no descriptor: not a line
+      {"door.cfg LOCAL /FD", "", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command_line + " LINTEL_SOCKET=" + c.socket);
@@ -424,13 +426,13 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
                          "JQP", "50", "60", "1", "1"}));
     DoorStart(s());
     EXPECT_EQ(s().caller.LocalMode, c.local_mode);
-    EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
+    EXPECT_EQ(s().com.is_open(), !c.local_mode);
     EXPECT_EQ(h->ports.line->opens, c.port_opened ? 1 : 0);
-    EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
+    EXPECT_EQ(s().com.event.Armed, !c.local_mode);
     // A caller on the line is shown at the drop file's speed.
-    EXPECT_EQ(s().caller.BaudRate, c.local_mode == 0 ? "38400" : "LOCAL");
-    if (c.local_mode == 0) {
-      s().caller.LocalScreen = -1;  // DOOR32.SYS has no local-screen flag
+    EXPECT_EQ(s().caller.BaudRate, !c.local_mode ? "38400" : "LOCAL");
+    if (!c.local_mode) {
+      s().caller.LocalDisplayOn = true;  // DOOR32.SYS has no local-screen flag
       ShowStatusLine(s());
       EXPECT_EQ(s().local.RowText(24).substr(0, 9), "1 (38400)")
           << s().local.RowText(24);

@@ -62,18 +62,16 @@ bool IsBackspace(const std::string& key) {
 
 int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
 
-void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
-
 void ToggleNextFlag(Session& s, const char* flag) {
   s.caller.SysopNextFlag = s.caller.SysopNextFlag == flag ? " " : flag;
-  if (s.caller.LocalScreen == -1) ShowStatusLine(s);
+  if (s.caller.LocalDisplayOn) ShowStatusLine(s);
 }
 
 // F9: the local display on (status line drawn afresh) or off (cleared).
 void ToggleLocalDisplay(Session& s) {
   LocalScreen& local = s.local;
-  if (s.caller.LocalScreen == 0) {
-    s.caller.LocalScreen = -1;
+  if (!s.caller.LocalDisplayOn) {
+    s.caller.LocalDisplayOn = true;
     local.SetWindow(1, 25);
     local.SetCursor(24, 1);
     local.SetCursorVisible(true);
@@ -90,7 +88,7 @@ void ToggleLocalDisplay(Session& s) {
     ShowHiddenCallerScreen(s);
   } else {
     HideCallerScreen(s);
-    s.caller.LocalScreen = 0;
+    s.caller.LocalDisplayOn = false;
     local.SetWindow(1, 25);
     local.SetColour(7, 0);
     local.SetCursor(1, 1);
@@ -237,7 +235,7 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   EndIfCallOver(s_, look_at_input);
 
   std::string line_key;
-  if (s_.caller.LocalMode == 0 && look_at_input) {
+  if (!s_.caller.LocalMode && look_at_input) {
     const int byte = s_.com.ComReceiveByte();
     // A NUL byte is no key, but the bytes behind it may already have been
     // read off the device: going to sleep now would leave them waiting.
@@ -326,7 +324,7 @@ void Field::Backspace() {
         out.CursorColumn = 80;
       }
     }
-    if (s_.caller.LocalMode == 0) s_.com.ComSendString("\b \b");
+    if (!s_.caller.LocalMode) s_.com.ComSendString("\b \b");
     text.pop_back();
     s_.local.SetCursor(out.CursorRow, out.CursorColumn);
     s_.local.SetCursorVisible(true);
@@ -412,12 +410,12 @@ bool Field::SysopKey(const std::string& key) {
       ShowHelpLine(s_);
       break;
     case kKeyF3:
-      Toggle(c.PrinterOn);
+      c.PrinterOn = !c.PrinterOn;
       s_.HelpLineShown = 0;
       ShowHelpLine(s_);
       break;
     case kKeyF4:
-      Toggle(c.PageBell);
+      c.PageBell = !c.PageBell;
       s_.HelpLineShown = 0;
       ShowHelpLine(s_);
       break;
@@ -425,7 +423,7 @@ bool Field::SysopKey(const std::string& key) {
       SysopShell(s_);
       break;
     case kKeyF7:
-      Toggle(c.CallerAlarm);
+      c.CallerAlarm = !c.CallerAlarm;
       s_.HelpLineShown = 0;
       ShowHelpLine(s_);
       break;

@@ -145,7 +145,7 @@ TEST_F(InputLineTest,
 }
 
 TEST_F(InputLineTest, BackspaceWithTheLocalDisplayOffStillStepsBack) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   s().out.CursorRow = 5;
   s().out.CursorColumn = 10;
   TypeAt(1, "12\b3\r");
@@ -233,58 +233,58 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
 TEST_F(InputLineTest, SysopKeysActOnTheSession) {
   struct Case {
     const char* name;
-    Int drop_file_kind;
+    DropFileKind drop_file_kind;
     std::string key;
     std::function<void(Session&)> check;
   };
   const Case cases[] = {
-      {"Up gives five minutes", kDoorSys, keys::kUp,
+      {"Up gives five minutes", DropFileKind::kDoorSys, keys::kUp,
        [](Session& s) {
          EXPECT_EQ(s.SysopTimeAdjust, -5);
          EXPECT_EQ(s.caller.MinutesLeftNow, 65);
          EXPECT_EQ(s.caller.SysopTimeAdjust, -5);
        }},
-      {"Down takes five", kDoorSys, keys::kDown,
+      {"Down takes five", DropFileKind::kDoorSys, keys::kDown,
        [](Session& s) { EXPECT_EQ(s.caller.MinutesLeftNow, 55); }},
-      {"Left lowers the level", kDoorSys, keys::kLeft,
+      {"Left lowers the level", DropFileKind::kDoorSys, keys::kLeft,
        [](Session& s) { EXPECT_EQ(s.caller.SecurityLevel, 9); }},
-      {"Right raises it", kDoorSys, keys::kRight,
+      {"Right raises it", DropFileKind::kDoorSys, keys::kRight,
        [](Session& s) {
          EXPECT_EQ(s.caller.SecurityLevel, 11);
          EXPECT_EQ(s.local.RowText(25).substr(14, 11), "Sec(10)=11 ");
        }},
-      {"Home shows the help line", kDoorSys, keys::kHome,
+      {"Home shows the help line", DropFileKind::kDoorSys, keys::kHome,
        [](Session& s) {
          EXPECT_EQ(s.HelpLineShown, 1);
          EXPECT_EQ(s.local.RowText(25).substr(0, 12), "  F3=Print[N");
        }},
-      {"F3 toggles the printer", kDoorSys, keys::kF3,
+      {"F3 toggles the printer", DropFileKind::kDoorSys, keys::kF3,
        [](Session& s) {
-         EXPECT_EQ(s.caller.PrinterOn, -1);
+         EXPECT_TRUE(s.caller.PrinterOn);
          EXPECT_EQ(s.local.RowText(25)[11], 'Y');
        }},
-      {"F4 toggles the page bell", kDoorSys, keys::kF4,
+      {"F4 toggles the page bell", DropFileKind::kDoorSys, keys::kF4,
        [](Session& s) {
-         EXPECT_EQ(s.caller.PageBell, -1);
+         EXPECT_TRUE(s.caller.PageBell);
          EXPECT_EQ(s.local.RowText(25)[23], 'Y');
        }},
-      {"F7 toggles the caller alarm", kDoorSys, keys::kF7,
+      {"F7 toggles the caller alarm", DropFileKind::kDoorSys, keys::kF7,
        [](Session& s) {
-         EXPECT_EQ(s.caller.CallerAlarm, -1);
+         EXPECT_TRUE(s.caller.CallerAlarm);
          EXPECT_EQ(s.local.RowText(25)[46], 'Y');
        }},
-      {"F9 turns the local display off", kDoorSys, keys::kF9,
+      {"F9 turns the local display off", DropFileKind::kDoorSys, keys::kF9,
        [](Session& s) {
-         EXPECT_EQ(s.caller.LocalScreen, 0);
+         EXPECT_FALSE(s.caller.LocalDisplayOn);
          EXPECT_EQ(s.local.RowText(24), std::string(80, ' '));
        }},
-      {"Alt-X on a PCBoard call", kPcboardSys, keys::kAltX,
+      {"Alt-X on a PCBoard call", DropFileKind::kPcboardSys, keys::kAltX,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "X"); }},
-      {"Alt-N on a USERS.SYS call", kUsersSys, keys::kAltN,
+      {"Alt-N on a USERS.SYS call", DropFileKind::kUsersSys, keys::kAltN,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "N"); }},
-      {"Alt-X on a DOOR.SYS call", kDoorSys, keys::kAltX,
+      {"Alt-X on a DOOR.SYS call", DropFileKind::kDoorSys, keys::kAltX,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, ""); }},
-      {"Esc outside chat does nothing", kDoorSys, keys::kEsc,
+      {"Esc outside chat does nothing", DropFileKind::kDoorSys, keys::kEsc,
        [](Session& s) { EXPECT_EQ(s.InputResult, ""); }},
   };
   for (const Case& c : cases) {
@@ -305,7 +305,7 @@ TEST_F(InputLineTest, F9TurnsTheLocalDisplayBackOn) {
   PressAt(2, keys::kF9);
   PressAt(3, keys::kEnter);
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().caller.LocalScreen, -1);
+  EXPECT_TRUE(s().caller.LocalDisplayOn);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(s().local.window_bottom(), 23);
 }
@@ -360,7 +360,7 @@ TEST_F(InputLineTest, LostCarrierEndsTheWait) {
 TEST_F(InputLineTest, AWaitingPromptWakesOnlyForItsDeadlines) {
   // Local mode: no line resets, which have waits of their own. Bytes on a
   // line that local mode does not read must not wake it either.
-  s().caller.LocalMode = 1;
+  s().caller.LocalMode = true;
   line().Type("noise");
   InputArguments args = NumberField();
   args.TimeLimitSeconds = 200;

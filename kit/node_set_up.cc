@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "dropfiles/numbers.h"
+#include "kit/kit_steps.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 #include "platform/file_probe.h"
 #include "platform/text_file.h"
 
@@ -43,16 +43,16 @@ void SetUpLocalCaller(CallerRecord& c, const LocalTime& now) {
   c.TimesOn = 1;
   c.BbsName = "Local";
   c.ComPortNumber = 1;
-  c.LocalMode = 1;
+  c.LocalMode = true;
   c.NodeNumber = 1;
-  c.LocalScreen = -1;
+  c.LocalDisplayOn = true;
   c.LogonTime = ClockHhMm(now);
   c.LogonMinute = MinuteOfDay(now);
   c.LastCallDate = DateMmDdYyDigits(now);
   c.BaudRate = "LOCAL";
   c.PortRate = "LOCAL";
-  c.Ansi = -1;
-  c.Color = -1;
+  c.Ansi = true;
+  c.Color = true;
 }
 
 // The readers' view of the node while the set-up is read: names resolve as
@@ -177,7 +177,7 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   if (u.switches.Local) {
     // No drop file is read, but the door's own lines follow the kit's in the
     // same file: GTUSER.BBS's two are passed over.
-    if (u.Format && u.Format->kind == kGtuserBbs) {
+    if (u.Format && u.Format->kind == DropFileKind::kGtuserBbs) {
       config.NextIfAny();
       config.NextIfAny();
     }
@@ -206,13 +206,13 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
       c.FirstName = c.UserName.substr(0, blank);
     }
   }
-  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+  c.LocalMode = c.BaudRate == "LOCAL";
   // A BBS may write "local" for a caller on a line (WWIV on Linux writes
   // DOOR32.SYS comm type 0 for every caller): a line the sysop names on the
   // command line or in the environment wins.
-  if (c.LocalMode == 1 && !u.switches.Local &&
+  if (c.LocalMode && !u.switches.Local &&
       (u.switches.FossilMode == 1 || SocketFromEnvironment(env))) {
-    c.LocalMode = 0;
+    c.LocalMode = false;
     u.LineNamedOverLocal = true;
     // The caller is on that line: the status line shows the speed the drop
     // file gave, not "LOCAL".

@@ -69,7 +69,7 @@ struct NodeSetUp {
   CallerRecord caller;
   std::vector<FileLookup> FilesRead;  // by the reader, in order
   // The drop file says the call is local, but the sysop named the line
-  // ("/FD", LINTEL_SOCKET): the door runs on that line (LocalMode 0).
+  // ("/FD", LINTEL_SOCKET): the door runs on that line (not LocalMode).
   bool LineNamedOverLocal = false;
   // The lines after the kit's (and GTUSER.BBS's two), for the door's own:
   // they start after line LinesBeforeDoorLines of the file.

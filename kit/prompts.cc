@@ -60,7 +60,7 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
     ClearToEol(out, 23, 1, 0);
   }
   CarrierCheckpoint(s);
-  const bool ansi = s.caller.Ansi == -1;
+  const bool ansi = s.caller.Ansi;
   const int saved_row = out.CursorRow;
   const int saved_column = out.CursorColumn;
   if (ansi) {
@@ -107,7 +107,7 @@ void ClearInput(Session& s, int which) {
 }
 
 void DiscardTypeAhead(Session& s) {
-  if (s.caller.LocalMode != 0 || !s.com.is_open()) return;
+  if (s.caller.LocalMode || !s.com.is_open()) return;
   PresentLocalScreen(s);
   ClearInput(s, 1);
   // The prompt's field notices a lost carrier.

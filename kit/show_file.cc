@@ -75,7 +75,7 @@ void SendWhole(Session& s, TextReader& file) {
     side->Write("\r\n");
   }
   CarrierCheckpoint(s);
-  if (s.caller.LocalMode == 0) {
+  if (!s.caller.LocalMode) {
     HomeAfterClears(joined);
     joined.push_back('\0');
     s.com.ComSendString(joined);
@@ -93,7 +93,7 @@ void SendPaged(Session& s, TextReader& file) {
       side->Write(*line);
       side->Write("\r\n");
     }
-    if (s.caller.LocalMode == 0) {
+    if (!s.caller.LocalMode) {
       sent.assign(*line);
       HomeAfterClears(sent);
       sent.push_back('\0');

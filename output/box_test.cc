@@ -232,7 +232,7 @@ TEST_F(BoxTest, ClearToEolErasesInTheBackgroundOnBothSides) {
 }
 
 TEST_F(BoxTest, ClearToEolInLocalModeKeepsTheOutputPosition) {
-  caller_.LocalMode = 1;
+  caller_.LocalMode = true;
   FillScreen(local_);
   DisplayText(out_, "x", {.row = 4, .column = 4});
   ClearToEol(out_, 10, 70, 0);

@@ -49,7 +49,7 @@ void EraseFirst(std::string& text, char c) {
 void AnsiColour(const Output& out, int foreground, int background,
                 std::string& foreground_fragment,
                 std::string& background_fragment) {
-  if (out.caller.Color == 0 || foreground < 0 || foreground > 15) {
+  if (!out.caller.Color || foreground < 0 || foreground > 15) {
     foreground_fragment = "\x1b[1;37;";
   } else {
     foreground_fragment = "\x1b[";
@@ -59,10 +59,9 @@ void AnsiColour(const Output& out, int foreground, int background,
     foreground_fragment += ';';
   }
   background_fragment = "4";
-  background_fragment +=
-      out.caller.Color != 0 && background >= 1 && background <= 7
-          ? kPcToAnsi[background]
-          : '0';
+  background_fragment += out.caller.Color && background >= 1 && background <= 7
+                             ? kPcToAnsi[background]
+                             : '0';
   background_fragment += 'm';
 }
 

@@ -48,10 +48,10 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
   }
 
   std::string line_text;
-  if (out.caller.Ansi == -1) {
+  if (out.caller.Ansi) {
     line_text = "\x1b[" + std::to_string(out.CursorRow) + ";" +
                 std::to_string(out.CursorColumn) + "f";
-    line_text += out.caller.Color == -1 ? coloured : visible;
+    line_text += out.caller.Color ? coloured : visible;
     line_text += "\x1b[0m";
   } else {
     line_text = visible;
@@ -61,7 +61,7 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
     side->SetCursor(out.CursorRow, out.CursorColumn);
     side->Write(line_text);
   }
-  if (out.caller.LocalMode == 0) {
+  if (!out.caller.LocalMode) {
     if (show.beep != 0) line_text.push_back('\a');
     out.com.ComSendString(line_text);
   }
@@ -95,12 +95,12 @@ void ClearScreen(Output& out, int& background) {
   const std::string clear_text =
       AnsiColourSequence(out, 15, background) + "\x1b[2J\x1b[H";
 
-  if (out.caller.LocalMode == 0) {
-    out.com.ComSendString(out.caller.Ansi == -1 ? clear_text : "\f");
+  if (!out.caller.LocalMode) {
+    out.com.ComSendString(out.caller.Ansi ? clear_text : "\f");
   }
   if (LocalScreen* side = SysopSide(out)) {
     side->SetCursor(1, 1);
-    if (out.caller.Ansi == -1) {
+    if (out.caller.Ansi) {
       side->Write(clear_text + "\r\n");
     } else {
       side->SetColour(15, background);
@@ -113,7 +113,7 @@ void ClearScreen(Output& out, int& background) {
 
 void NewLines(Output& out, int count) {
   for (int k = 0; k < count; ++k) {
-    if (out.caller.LocalMode == 0) out.com.ComSendString("\r\n");
+    if (!out.caller.LocalMode) out.com.ComSendString("\r\n");
     if (LocalScreen* side = SysopSide(out)) {
       // From the output position: a text that filled column 80 has already
       // taken the local cursor to the next row.
@@ -122,7 +122,7 @@ void NewLines(Output& out, int count) {
       side->Write("\r\n");
     }
     if (++out.CursorRow > kLastTextRow) {
-      if (out.caller.LocalMode == 0 && out.InputResult != "\r") {
+      if (!out.caller.LocalMode && out.InputResult != "\r") {
         out.com.ComSendString("\r\n");
       }
       out.CursorRow = kLastTextRow;

@@ -47,7 +47,7 @@ struct LineCase {
   const char* name;
   std::string text;
   Show show;
-  int ansi, color, literal_once;
+  bool ansi, color, literal_once;
   std::string sent;
   int column_after;
 };
@@ -57,150 +57,150 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
       {"BlinkingCodeWithCodesOn",
        "%^ACTIVE^",
        {.row = 5, .column = 10, .codes = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("5;10f") + kWhite + kReset + kBrightRed + Esc("5;31;40m") +
            "ACTIVE" + kReset + kWhite + kReset,
        16},
       {"CodesOffShowsTheTextAsWritten",
        "%^ACTIVE^",
        {.row = 5, .column = 10},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("5;10f") + kWhite + "%^ACTIVE^" + kReset,
        19},
       {"NoColourSendsTheVisibleText",
        "%^ACTIVE^ @on@",
        {.row = 5, .column = 10, .codes = 1},
-       -1,
-       0,
-       0,
+       true,
+       false,
+       false,
        Esc("5;10f") + "ACTIVE on" + kReset,
        19},
       {"NoAnsiSendsTheVisibleTextAlone",
        "%^ACTIVE^ @on@",
        {.row = 5, .column = 10, .codes = 1},
-       0,
-       -1,
-       0,
+       false,
+       true,
+       false,
        "ACTIVE on",
        19},
       {"LiteralOnceShowsTheCodeCharacters",
        "@x@",
        {.foreground = 7, .row = 2, .column = 1, .codes = 1},
-       -1,
-       -1,
-       1,
+       true,
+       true,
+       true,
        Esc("2;1f") + kGrey + "@x@" + kReset,
        4},
       {"BeepFollowsTheText",
        "hi",
        {.foreground = 7, .beep = 1, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "hi" + kReset + "\a",
        3},
       {"DarkBlinkingWhole",
        "go",
        {.foreground = 4, .blink = 1, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + Esc("5;31;40m") + "go" + kReset,
        3},
       {"BrightBlinkingWhole",
        "go",
        {.foreground = 12, .blink = 1, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kBrightRed + Esc("5;31;40m") + "go" + kReset,
        3},
       {"ColoursOutsideTheTable",
        "x",
        {.foreground = 40, .background = 9, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kWhite + "x" + kReset,
        2},
       {"UnpairedCodeIsShown",
        "a^b",
        {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "a^b" + kReset,
        4},
       {"DarkCode",
        "*^x^y",
        {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + kReset + kRed + "x" + kReset + kGrey + "y" +
            kReset,
        3},
       {"DarkBlinkingCodeEitherOrder",
        "%*^x^*%^y^",
        {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + kReset + Esc("5;31;40m") + "x" + kReset + kGrey +
            kReset + Esc("5;31;40m") + "y" + kReset + kGrey + kReset,
        3},
       {"NestedPieceReturnsToTheCallColours",
        "^a@b@c^",
        {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + kReset + kBrightRed + "a" + kReset + kBrightCyan +
            "b" + kReset + kGrey + "c" + kReset + kGrey + kReset,
        4},
       {"CallBlinkCarriesToTheTail",
        "^x^y",
        {.foreground = 7, .blink = 1, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + Esc("5;37;40m") + kReset + kBrightRed + "x" + kReset +
            Esc("5;37;40m") + "y" + kReset,
        3},
       {"UpperCase",
        "Mixed 1a",
        {.foreground = 7, .row = 1, .column = 1, .case_change = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "MIXED 1A" + kReset,
        9},
       {"LowerCase",
        "Mixed 1A",
        {.foreground = 7, .row = 1, .column = 1, .case_change = -1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "mixed 1a" + kReset,
        9},
       {"RowsPast23AreDrawnOnRow23",
        "x",
        {.foreground = 7, .row = 24, .column = 3},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("23;3f") + kGrey + "x" + kReset,
        4},
       {"OutOfRangePositionsAreClamped",
        "x",
        {.foreground = 7, .row = -3, .column = 200},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;80f") + kGrey + "x" + kReset,
        80},
   };
@@ -235,7 +235,7 @@ TEST_F(DisplayTextTest, LiteralOnceLastsOneCall) {
 }
 
 TEST_F(DisplayTextTest, LocalModeSendsNothingAndStillShowsLocally) {
-  caller_.LocalMode = 1;
+  caller_.LocalMode = true;
   DisplayText(out_, "alone",
               {.foreground = 14, .beep = 1, .row = 3, .column = 5});
   EXPECT_EQ(Sent(), "");
@@ -245,7 +245,7 @@ TEST_F(DisplayTextTest, LocalModeSendsNothingAndStillShowsLocally) {
 }
 
 TEST_F(DisplayTextTest, LocalDisplayOffLeavesTheLocalScreen) {
-  caller_.LocalScreen = 0;
+  caller_.LocalDisplayOn = false;
   const LocalScreen before = local_;
   DisplayText(out_, "remote", {.row = 3, .column = 5});
   EXPECT_EQ(local_.RowText(3), before.RowText(3));
@@ -253,7 +253,7 @@ TEST_F(DisplayTextTest, LocalDisplayOffLeavesTheLocalScreen) {
 }
 
 TEST_F(DisplayTextTest, NoAnsiTextIsShownLocallyAtTheOutputPosition) {
-  caller_.Ansi = 0;
+  caller_.Ansi = false;
   DisplayText(out_, "plain", {.foreground = 10, .row = 7, .column = 30});
   EXPECT_EQ(local_.RowText(7).substr(29, 5), "plain");
   EXPECT_EQ(out_.CursorColumn, 35);
@@ -302,20 +302,21 @@ TEST_F(DisplayTextTest, FullRow23DoesNotScrollTheLocalScreen) {
 
 TEST_F(DisplayTextTest, AnsiColourFragments) {
   struct {
-    int color, fg, bg;
+    bool color;
+    int fg, bg;
     const char* fg_fragment;
     const char* bg_fragment;
   } cases[] = {
-      {-1, 0, 0, "\x1b[0;30;", "40m"},  {-1, 1, 1, "\x1b[0;34;", "44m"},
-      {-1, 2, 2, "\x1b[0;32;", "42m"},  {-1, 3, 3, "\x1b[0;36;", "46m"},
-      {-1, 4, 4, "\x1b[0;31;", "41m"},  {-1, 5, 5, "\x1b[0;35;", "45m"},
-      {-1, 6, 6, "\x1b[0;33;", "43m"},  {-1, 7, 7, "\x1b[0;37;", "47m"},
-      {-1, 8, 8, "\x1b[1;30;", "40m"},  {-1, 9, -1, "\x1b[1;34;", "40m"},
-      {-1, 10, 0, "\x1b[1;32;", "40m"}, {-1, 11, 0, "\x1b[1;36;", "40m"},
-      {-1, 12, 0, "\x1b[1;31;", "40m"}, {-1, 13, 0, "\x1b[1;35;", "40m"},
-      {-1, 14, 0, "\x1b[1;33;", "40m"}, {-1, 15, 0, "\x1b[1;37;", "40m"},
-      {-1, 16, 0, "\x1b[1;37;", "40m"}, {-1, -1, 0, "\x1b[1;37;", "40m"},
-      {0, 4, 1, "\x1b[1;37;", "40m"},   {0, 0, 7, "\x1b[1;37;", "40m"},
+      {true, 0, 0, "\x1b[0;30;", "40m"},  {true, 1, 1, "\x1b[0;34;", "44m"},
+      {true, 2, 2, "\x1b[0;32;", "42m"},  {true, 3, 3, "\x1b[0;36;", "46m"},
+      {true, 4, 4, "\x1b[0;31;", "41m"},  {true, 5, 5, "\x1b[0;35;", "45m"},
+      {true, 6, 6, "\x1b[0;33;", "43m"},  {true, 7, 7, "\x1b[0;37;", "47m"},
+      {true, 8, 8, "\x1b[1;30;", "40m"},  {true, 9, -1, "\x1b[1;34;", "40m"},
+      {true, 10, 0, "\x1b[1;32;", "40m"}, {true, 11, 0, "\x1b[1;36;", "40m"},
+      {true, 12, 0, "\x1b[1;31;", "40m"}, {true, 13, 0, "\x1b[1;35;", "40m"},
+      {true, 14, 0, "\x1b[1;33;", "40m"}, {true, 15, 0, "\x1b[1;37;", "40m"},
+      {true, 16, 0, "\x1b[1;37;", "40m"}, {true, -1, 0, "\x1b[1;37;", "40m"},
+      {false, 4, 1, "\x1b[1;37;", "40m"}, {false, 0, 7, "\x1b[1;37;", "40m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.fg) + " on " + std::to_string(c.bg));
@@ -390,7 +391,7 @@ TEST_F(DisplayTextTest, ClearScreenBackgroundReduction) {
 
 TEST_F(DisplayTextTest,
        ClearScreenWithoutAnsiSendsFormFeedAndKeepsRows24And25) {
-  caller_.Ansi = 0;
+  caller_.Ansi = false;
   local_.PutCell(24, 1, Cell{'S', 0x70});
   local_.PutCell(25, 80, Cell{'T', 0x70});
   DisplayText(out_, "old", {.row = 23, .column = 1});
@@ -405,7 +406,7 @@ TEST_F(DisplayTextTest,
 }
 
 TEST_F(DisplayTextTest, ClearScreenInLocalModeSendsNothing) {
-  caller_.LocalMode = 1;
+  caller_.LocalMode = true;
   ClearScreen(out_, 0);
   EXPECT_EQ(Sent(), "");
 }

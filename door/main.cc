@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/attach_client.h"
-#include "console/console.h"
+#include "console/open_console.h"
 #include "door/node_check.h"
 #include "door/usage.h"
 #include "door/verification_door.h"

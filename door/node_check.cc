@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/open_console.h"
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
@@ -19,6 +19,7 @@
 #include "platform/fault.h"
 #include "platform/file_probe.h"
 #include "platform/print_text.h"
+#include "platform/terminal_size.h"
 #include "serial/line_probe.h"
 #include "serial/tty_port.h"
 
@@ -249,10 +250,10 @@ void CheckConsole(Report& r, const Environment& env) {
   r.Line("the terminal " + *console);
   if (const auto size = TerminalDeviceSize(*console);
       size &&
-      (size->first < kMinConsoleRows || size->second < kMinConsoleColumns)) {
+      (size->rows < kMinConsoleRows || size->columns < kMinConsoleColumns)) {
     r.Warning("the terminal " + *console + " is " +
-              std::to_string(size->second) + " x " +
-              std::to_string(size->first) + ": the console needs " +
+              std::to_string(size->columns) + " x " +
+              std::to_string(size->rows) + ": the console needs " +
               std::to_string(kMinConsoleColumns) + " x " +
               std::to_string(kMinConsoleRows) +
               " to show the caller's screen and both status rows");

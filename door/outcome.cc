@@ -55,7 +55,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
       return false;
     }
     const std::chrono::milliseconds now = s.clock().Monotonic();
-    if (!gone_at && s.com.ComNoCarrier()) gone_at = now;
+    if (!gone_at && CallerGone(s)) gone_at = now;
     if (gone_at && now - *gone_at >= kUpgradeLimitCallerGone) {
       gave_up = GaveUp::kCallerGone;
       return false;

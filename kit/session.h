@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
 #include "dropfiles/caller_record.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
@@ -20,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/text_file.h"
 #include "serial/com.h"
+#include "terminal/console.h"
 #include "terminal/local_screen.h"
 
 namespace qorvetta {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -35,6 +36,32 @@ std::string DoorBinaryForAnyUser() {
     return path;
   }();
   return copy;
+}
+
+int RunCommand(const std::string& command, const std::vector<std::string>& args,
+               std::string* output) {
+  std::string line = command;
+  for (const std::string& arg : args) {
+    line += " '";
+    for (char c : arg) {
+      if (c == '\'') {
+        line += "'\\''";
+      } else {
+        line += c;
+      }
+    }
+    line += "'";
+  }
+  output->clear();
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    output->append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 termios DeviceSettings(const std::string& device) {
@@ -116,8 +143,10 @@ DoorProcess::DoorProcess(Options options) {
   }
   for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
 
-  std::vector<std::string> args = {
-      options.run_as_uid >= 0 ? DoorBinaryForAnyUser() : DoorBinary()};
+  std::vector<std::string> args = {!options.binary.empty() ? options.binary
+                                   : options.run_as_uid >= 0
+                                       ? DoorBinaryForAnyUser()
+                                       : DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
 
   if (options.run_as_uid >= 0) {
@@ -138,6 +167,7 @@ DoorProcess::DoorProcess(Options options) {
     if (options.stdio_on_pty) {
       dup2(stdio_slave, 0);
       dup2(stdio_slave, 1);
+      if (options.controlling_terminal) ioctl(0, TIOCSCTTY, 0);
     } else if (options.stdio_on_pipes) {
       dup2(door_in, 0);
       dup2(door_out, 1);

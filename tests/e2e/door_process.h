@@ -26,9 +26,12 @@ class DoorProcess {
     std::string node_dir;                    // the door's working directory
     std::vector<std::string> args;           // after the program name
     std::map<std::string, std::string> env;  // added to a clean environment
-    bool line_on_pty = true;      // LINTEL_COM1 = a pseudo-terminal's slave
-    bool stdio_on_pty = false;    // standard input and output on that pty
-    bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
+    bool line_on_pty = true;    // LINTEL_COM1 = a pseudo-terminal's slave
+    bool stdio_on_pty = false;  // standard input and output on that pty
+    // That pty is the door's controlling terminal, so that its hang-up
+    // sends the door SIGHUP.
+    bool controlling_terminal = false;
+    bool console_on_pty = false;       // LINTEL_CONSOLE = a second pty
     unsigned short console_rows = 25;  // of that pty (80 columns)
     // Standard input and output on two pipes (the caller's keys, the door's
     // output) instead of a pseudo-terminal.
@@ -43,6 +46,8 @@ class DoorProcess {
     // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
     // a write past it fails as on a full disk.
     long file_size_limit = -1;
+    // The door to run, when not DoorBinary().
+    std::string binary;
   };
 
   explicit DoorProcess(Options options);
@@ -118,6 +123,12 @@ std::string DoorBinary();
 // owner can enter (a checkout in root's 0700 home), and a door run as another
 // user must still reach its binary.
 std::string DoorBinaryForAnyUser();
+
+// Runs the shell command `command` followed by `args`, each quoted; its
+// exit status (-1 when it could not be run), its standard output in
+// `output`.
+int RunCommand(const std::string& command, const std::vector<std::string>& args,
+               std::string* output);
 
 // `bytes` without their escape and control sequences.
 std::string WithoutEscapes(std::string_view bytes);

@@ -167,7 +167,7 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
            (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
-  if (switches.FossilMode == 1) {
+  if (switches.FossilMode) {
     r.Line("standard input and output (/FD), as the BBS connects them");
     return;
   }

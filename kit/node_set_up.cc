@@ -211,7 +211,7 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   // DOOR32.SYS comm type 0 for every caller): a line the sysop names on the
   // command line or in the environment wins.
   if (c.LocalMode && !u.switches.Local &&
-      (u.switches.FossilMode == 1 || SocketFromEnvironment(env))) {
+      (u.switches.FossilMode || SocketFromEnvironment(env))) {
     c.LocalMode = false;
     u.LineNamedOverLocal = true;
     // The caller is on that line: the status line shows the speed the drop
@@ -235,7 +235,7 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "LOCAL") switches.Local = true;
-    if (word == "/FD") switches.FossilMode = 1;
+    if (word == "/FD") switches.FossilMode = true;
     if (i == 0 || irq_seen) continue;
     if (word.front() == '/' || word.front() == '*') {
       irq_seen = true;

@@ -28,7 +28,7 @@ std::string JoinCommandLine(const std::vector<std::string>& args);
 struct CommandLineSwitches {
   std::string ConfigFileName;  // the first word, upper-cased
   bool Local = false;
-  int FossilMode = 0;
+  bool FossilMode = false;  // "/FD"
   int IrqNumber = 0;
 };
 CommandLineSwitches ParseCommandLine(const std::string& command_line,

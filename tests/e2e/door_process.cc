@@ -38,6 +38,32 @@ std::string DoorBinaryForAnyUser() {
   return copy;
 }
 
+int RunCommand(const std::string& command, const std::vector<std::string>& args,
+               std::string* output) {
+  std::string line = command;
+  for (const std::string& arg : args) {
+    line += " '";
+    for (char c : arg) {
+      if (c == '\'') {
+        line += "'\\''";
+      } else {
+        line += c;
+      }
+    }
+    line += "'";
+  }
+  output->clear();
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    output->append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 termios DeviceSettings(const std::string& device) {
   termios t{};
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -117,8 +143,10 @@ DoorProcess::DoorProcess(Options options) {
   }
   for (const auto& [k, v] : options.env) env_strings.push_back(k + "=" + v);
 
-  std::vector<std::string> args = {
-      options.run_as_uid >= 0 ? DoorBinaryForAnyUser() : DoorBinary()};
+  std::vector<std::string> args = {!options.binary.empty() ? options.binary
+                                   : options.run_as_uid >= 0
+                                       ? DoorBinaryForAnyUser()
+                                       : DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
 
   if (options.run_as_uid >= 0) {

@@ -46,6 +46,8 @@ class DoorProcess {
     // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
     // a write past it fails as on a full disk.
     long file_size_limit = -1;
+    // The door to run, when not DoorBinary().
+    std::string binary;
   };
 
   explicit DoorProcess(Options options);
@@ -121,6 +123,12 @@ std::string DoorBinary();
 // owner can enter (a checkout in root's 0700 home), and a door run as another
 // user must still reach its binary.
 std::string DoorBinaryForAnyUser();
+
+// Runs the shell command `command` followed by `args`, each quoted; its
+// exit status (-1 when it could not be run), its standard output in
+// `output`.
+int RunCommand(const std::string& command, const std::vector<std::string>& args,
+               std::string* output);
 
 // `bytes` without their escape and control sequences.
 std::string WithoutEscapes(std::string_view bytes);

@@ -21,6 +21,7 @@
 
 #include "console/open_console.h"
 #include "console/socket_console.h"
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/print_text.h"
 #include "platform/terminal_restore.h"
@@ -33,8 +34,6 @@
 namespace qorvetta {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kHelloWaitMs = 5000;
 constexpr int kListingWaitMs = 1000;

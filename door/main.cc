@@ -42,11 +42,8 @@ int main(int argc, char** argv) {
     if (tool == "--register") return RunRegisterTool(rest);
     if (const int status = RunUsageTool(tool); status >= 0) return status;
   }
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
-  }
+  const std::string command_line =
+      JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   InstallHangupSignals();
   IgnoreFileSizeLimitSignal();
   const Environment& env = ProcessEnvironment();

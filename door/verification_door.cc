@@ -44,17 +44,17 @@ void DrawInputField(Session& s, int fill, int length, int row, int column,
 void ShowBanner(Session& s) {
   ClearScreen(s.out, 0);
   DisplayText(s.out, " V O R A N T E   D O O R   S O F T W A R E ",
-              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
-  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = 1});
+              {.foreground = 15, .background = 1, .row = 1, .centre = true});
+  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = true});
   std::string no_title;
   DrawBox(s.out, {5, 26, 9, 52, 0, 4, 1, 1, 4, 176, -1, 0, 0}, no_title);
   DisplayText(s.out, "QOR VETTA",
-              {.foreground = 15, .background = 4, .row = 7, .centre = 1});
+              {.foreground = 15, .background = 4, .row = 7, .centre = true});
   DrawBox(s.out, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
   DisplayText(s.out,
               "Version: ^" + s.ProgramVersion + "^     Version Date: ^" +
                   s.VersionDate + "^",
-              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+              {.foreground = 11, .row = 16, .centre = true, .codes = true});
 }
 
 bool AllDigits(const std::string& text) {
@@ -90,13 +90,13 @@ bool EnterNumber(Session& s, std::string& entered) {
                   .TimeLimitSeconds = kInputWaitLimit,
                   .EchoForeground = 14,
                   .EchoBackground = 0,
-                  .AutoEnter = 1,
+                  .AutoEnter = true,
                   .Prompt = "",
                   .PromptForeground = 0,
                   .PromptBackground = 0,
                   .PromptRow = 0,
                   .PromptColumn = 0,
-                  .Echo = 1});
+                  .Echo = true});
     CarrierCheckpoint(s);
     if (s.InputResult == "-1") return false;
     const std::string result = UpperCase(s.InputResult);
@@ -131,7 +131,7 @@ RegisterLockWait RegisterWait(Session& s) {
 bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
                ActivityLog& log) {
   DisplayText(s.out, " One Moment Please.......... ",
-              {.foreground = 14, .row = 16, .centre = 1});
+              {.foreground = 14, .row = 16, .centre = true});
   CarrierCheckpoint(s);
 
   s.Location = kCallerIdStep;

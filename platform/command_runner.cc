@@ -1,8 +1,8 @@
 #include "platform/command_runner.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/fault.h"
 
 extern char** environ;
@@ -149,13 +150,11 @@ int StatusOf(int status) {
 
 // Waits for `pid` (the leader of its own process group) until `deadline`
 // and while `keep_waiting` says so; then stops the group.
-CommandRunner::Result WaitWithin(pid_t pid,
-                                 std::chrono::steady_clock::time_point deadline,
+CommandRunner::Result WaitWithin(pid_t pid, SteadyClock::time_point deadline,
                                  const std::function<bool()>& keep_waiting) {
-  using Clock = std::chrono::steady_clock;
   using End = CommandRunner::Result::End;
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  std::optional<Clock::time_point> kill_at;
+  std::optional<SteadyClock::time_point> kill_at;
   CommandRunner::Result result;
   for (;;) {
     int status = 0;
@@ -168,7 +167,7 @@ CommandRunner::Result WaitWithin(pid_t pid,
       result = {End::kStopped, -1, 0};
       break;
     }
-    const Clock::time_point now = Clock::now();
+    const SteadyClock::time_point now = SteadyClock::now();
     if (!kill_at && (now >= deadline || (keep_waiting && !keep_waiting()))) {
       kill(-pid, SIGTERM);
       kill(-pid, SIGCONT);
@@ -204,7 +203,7 @@ class PosixCommandRunner : public CommandRunner {
     if (argv.empty() || argv[0].empty()) {
       return {Result::End::kNotStarted, -1, ENOENT};
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = SteadyClock::now() + limit;
     SpawnSetup setup;
     setup.NewProcessGroup();
     setup.Redirect(-1, output_fd);
@@ -259,9 +258,8 @@ class PosixCommandRunner : public CommandRunner {
   // gave it that terminal) and continuing it. Once `hang_up_fd` is readable
   // the group gets SIGHUP, and SIGKILL if it is still there a second later.
   static void WaitForShell(pid_t pid, int terminal_fd, int hang_up_fd) {
-    using Clock = std::chrono::steady_clock;
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    std::optional<Clock::time_point> kill_at;
+    std::optional<SteadyClock::time_point> kill_at;
     for (;;) {
       int status = 0;
       const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
@@ -272,7 +270,7 @@ class PosixCommandRunner : public CommandRunner {
         kill(-pid, SIGCONT);
         continue;
       }
-      if (kill_at && Clock::now() >= *kill_at) {
+      if (kill_at && SteadyClock::now() >= *kill_at) {
         kill(-pid, SIGKILL);
         kill_at.reset();
       }
@@ -283,11 +281,10 @@ class PosixCommandRunner : public CommandRunner {
                        {kill_at ? -1 : hang_up_fd, POLLIN, 0}};
       const int timeout = pidfd >= 0 ? 1000 : 100;
       const int ready = poll(fds, 2, timeout);
-      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 &&
-          !kill_at) {
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 && !kill_at) {
         kill(-pid, SIGHUP);
         kill(-pid, SIGCONT);
-        kill_at = Clock::now() + std::chrono::seconds(1);
+        kill_at = SteadyClock::now() + std::chrono::seconds(1);
         hang_up_fd = -1;
       }
     }

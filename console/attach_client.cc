@@ -19,11 +19,13 @@
 #include <memory>
 #include <optional>
 
-#include "console/console.h"
+#include "console/open_console.h"
 #include "console/socket_console.h"
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/print_text.h"
 #include "platform/terminal_restore.h"
+#include "platform/terminal_size.h"
 #include "terminal/console_protocol.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
@@ -32,8 +34,6 @@
 namespace qorvetta {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kHelloWaitMs = 5000;
 constexpr int kListingWaitMs = 1000;
@@ -109,10 +109,9 @@ std::optional<Message> ReadMessage(int fd, MessageReader& reader,
 }
 
 // The sysop's terminal's size, 80 × 25 when it tells none.
-std::pair<uint16_t, uint16_t> SysopTerminalSize() {
-  return TerminalSize(STDOUT_FILENO)
-      .value_or(std::pair<uint16_t, uint16_t>{LocalScreen::kRows,
-                                              LocalScreen::kColumns});
+TerminalSize SysopTerminalSize() {
+  return TerminalSizeOf(STDOUT_FILENO)
+      .value_or(TerminalSize{LocalScreen::kRows, LocalScreen::kColumns});
 }
 
 // A status row as the sysop reads it in a list: UTF-8, runs of blanks

@@ -21,29 +21,30 @@ TEST(ParseCommandLineTest, SwitchesAreWholeWords) {
     const char* line;
     const char* config;
     bool local;
-    int fossil;
+    bool fossil;
     int irq;
   };
   const Case cases[] = {
-      {"door.cfg local", "DOOR.CFG", true, 0, 0},
-      {"", "", false, 0, 0},
-      {"   ", "", false, 0, 0},
-      {"door.cfg /5", "DOOR.CFG", false, 0, 5},
-      {"door.cfg *7", "DOOR.CFG", false, 0, 7},
-      {"door.cfg /12", "DOOR.CFG", false, 0, 12},
-      {"door.cfg /FD", "DOOR.CFG", false, 1, 0},
-      {"door.cfg /fd", "DOOR.CFG", false, 1, 0},
-      {"door.cfg /%IRQ%", "DOOR.CFG", false, 0, 10},
-      {"door.cfg *%irq%", "DOOR.CFG", false, 0, 10},
-      {"door.cfg LOCAL /FD *3", "DOOR.CFG", true, 1, 0},  // /FD comes first
-      {"door.cfg *3 /FD", "DOOR.CFG", false, 1, 3},
-      {"  door.cfg   /5  ", "DOOR.CFG", false, 0, 5},
-      {"/usr/local/bbs/door.cfg", "/USR/LOCAL/BBS/DOOR.CFG", false, 0, 0},
-      {"/usr/local/bbs/door.cfg /3", "/USR/LOCAL/BBS/DOOR.CFG", false, 0, 3},
-      {"door.cfg LOCALLY", "DOOR.CFG", false, 0, 0},
-      {"door.cfg x/5", "DOOR.CFG", false, 0, 0},
-      {"LOCAL", "LOCAL", true, 0, 0},
-      {"door.cfg\tlocal", "DOOR.CFG", true, 0, 0},
+      {"door.cfg local", "DOOR.CFG", true, false, 0},
+      {"", "", false, false, 0},
+      {"   ", "", false, false, 0},
+      {"door.cfg /5", "DOOR.CFG", false, false, 5},
+      {"door.cfg *7", "DOOR.CFG", false, false, 7},
+      {"door.cfg /12", "DOOR.CFG", false, false, 12},
+      {"door.cfg /FD", "DOOR.CFG", false, true, 0},
+      {"door.cfg /fd", "DOOR.CFG", false, true, 0},
+      {"door.cfg /%IRQ%", "DOOR.CFG", false, false, 10},
+      {"door.cfg *%irq%", "DOOR.CFG", false, false, 10},
+      {"door.cfg LOCAL /FD *3", "DOOR.CFG", true, true, 0},  // /FD comes first
+      {"door.cfg *3 /FD", "DOOR.CFG", false, true, 3},
+      {"  door.cfg   /5  ", "DOOR.CFG", false, false, 5},
+      {"/usr/local/bbs/door.cfg", "/USR/LOCAL/BBS/DOOR.CFG", false, false, 0},
+      {"/usr/local/bbs/door.cfg /3", "/USR/LOCAL/BBS/DOOR.CFG", false, false,
+       3},
+      {"door.cfg LOCALLY", "DOOR.CFG", false, false, 0},
+      {"door.cfg x/5", "DOOR.CFG", false, false, 0},
+      {"LOCAL", "LOCAL", true, false, 0},
+      {"door.cfg\tlocal", "DOOR.CFG", true, false, 0},
   };
   MapEnvironment env;
   env.Set("IRQ", "10");
@@ -152,7 +153,7 @@ TEST_F(DoorStartTest, TheInterruptLineAndTheFossilDriverReachTheLine) {
     WriteDoorSysRun();
     DoorStart(s());
     EXPECT_EQ(h->ports.last_port, 2);
-    if (s().FossilMode == 0) {
+    if (!s().FossilMode) {
       EXPECT_EQ(h->ports.last_irq, c.irq);
     }
     EXPECT_EQ(s().IrqNumber, c.irq);

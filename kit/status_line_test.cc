@@ -223,9 +223,9 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
     EXPECT_EQ(c.row24.size(), 79u);
     s().caller.NodeNumber = c.node;
     s().caller.DropFileKind = c.kind;
-    s().HelpLineShown = 0;
+    s().HelpLineShown = false;
     ShowHelpLine(s());
-    EXPECT_EQ(s().HelpLineShown, 1);
+    EXPECT_TRUE(s().HelpLineShown);
     EXPECT_EQ(s().local.RowText(24), Padded(c.row24));
     EXPECT_EQ(s().local.RowText(25),
               Padded("  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  "
@@ -242,7 +242,7 @@ TEST_F(StatusLineTest, HelpLineMarksAndTheWayBack) {
   EXPECT_EQ(row25[23], 'N');
   EXPECT_EQ(row25[46], 'Y');
   ShowHelpLine(s());  // Home again: the status line is back
-  EXPECT_EQ(s().HelpLineShown, 0);
+  EXPECT_FALSE(s().HelpLineShown);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
 }
 
@@ -253,7 +253,7 @@ TEST_F(StatusLineTest, LocalDisplayOffDrawsNothingButKeepsTheMinutes) {
   ShowStatusLine(s());
   EXPECT_EQ(s().caller.MinutesLeftNow, 50);
   ShowHelpLine(s());
-  EXPECT_EQ(s().HelpLineShown, 1);  // the next Home puts the status back
+  EXPECT_TRUE(s().HelpLineShown);  // the next Home puts the status back
   EXPECT_TRUE(s().local == before);
 }
 

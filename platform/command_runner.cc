@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/fault.h"
 #include "platform/regular_file.h"
@@ -152,13 +153,11 @@ int StatusOf(int status) {
 
 // Waits for `pid` (the leader of its own process group) until `deadline`
 // and while `keep_waiting` says so; then stops the group.
-CommandRunner::Result WaitWithin(pid_t pid,
-                                 std::chrono::steady_clock::time_point deadline,
+CommandRunner::Result WaitWithin(pid_t pid, SteadyClock::time_point deadline,
                                  const std::function<bool()>& keep_waiting) {
-  using Clock = std::chrono::steady_clock;
   using End = CommandRunner::Result::End;
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  std::optional<Clock::time_point> kill_at;
+  std::optional<SteadyClock::time_point> kill_at;
   CommandRunner::Result result;
   for (;;) {
     int status = 0;
@@ -171,7 +170,7 @@ CommandRunner::Result WaitWithin(pid_t pid,
       result = {End::kStopped, -1, 0};
       break;
     }
-    const Clock::time_point now = Clock::now();
+    const SteadyClock::time_point now = SteadyClock::now();
     if (!kill_at && (now >= deadline || (keep_waiting && !keep_waiting()))) {
       kill(-pid, SIGTERM);
       kill(-pid, SIGCONT);
@@ -207,7 +206,7 @@ class PosixCommandRunner : public CommandRunner {
     if (argv.empty() || argv[0].empty()) {
       return {Result::End::kNotStarted, -1, ENOENT};
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = SteadyClock::now() + limit;
     SpawnSetup setup;
     setup.NewProcessGroup();
     setup.Redirect(-1, output_fd);
@@ -262,9 +261,8 @@ class PosixCommandRunner : public CommandRunner {
   // gave it that terminal) and continuing it. Once `hang_up_fd` is readable
   // the group gets SIGHUP, and SIGKILL if it is still there a second later.
   static void WaitForShell(pid_t pid, int terminal_fd, int hang_up_fd) {
-    using Clock = std::chrono::steady_clock;
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    std::optional<Clock::time_point> kill_at;
+    std::optional<SteadyClock::time_point> kill_at;
     for (;;) {
       int status = 0;
       const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
@@ -275,7 +273,7 @@ class PosixCommandRunner : public CommandRunner {
         kill(-pid, SIGCONT);
         continue;
       }
-      if (kill_at && Clock::now() >= *kill_at) {
+      if (kill_at && SteadyClock::now() >= *kill_at) {
         kill(-pid, SIGKILL);
         kill_at.reset();
       }
@@ -289,7 +287,7 @@ class PosixCommandRunner : public CommandRunner {
       if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 && !kill_at) {
         kill(-pid, SIGHUP);
         kill(-pid, SIGCONT);
-        kill_at = Clock::now() + std::chrono::seconds(1);
+        kill_at = SteadyClock::now() + std::chrono::seconds(1);
         hang_up_fd = -1;
       }
     }

@@ -405,8 +405,8 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
     CheckFileKind(r, std::string(screen), ResolveDosName(screen, env), false);
   }
   for (const std::string& name :
-       {std::string(kRegisterFileName), ActivityLogName(node),
-        std::string(kErrorLogName)}) {
+       {std::string(kRegisterFileName), std::string(kRegisterLogFileName),
+        ActivityLogName(node), std::string(kErrorLogName)}) {
     CheckFileKind(r, name, ResolveDosName(name, env), true);
   }
   if (RunningAsRoot()) {

@@ -20,6 +20,8 @@ namespace qorvetta {
 
 using namespace std::chrono_literals;
 
+class TempDir;
+
 class DoorProcess {
  public:
   struct Options {
@@ -116,6 +118,35 @@ class DoorProcess {
   size_t mark_ = 0;
   int exit_status_ = -2;
 };
+
+// The door binary run as a sysop runs one of its tools: in `dir`, without a
+// terminal (its own session), standard input at end of file, both outputs
+// collected in files, with a clean environment and `env` added.
+struct ToolRun {
+  int status = -1;  // the exit status, -1 when killed or not started
+  std::string out;
+  std::string err;
+};
+
+class ToolProcess {
+ public:
+  ToolProcess(const std::string& dir, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {});
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // Waits for the end (killing the process after `timeout`).
+  ToolRun Wait(std::chrono::milliseconds timeout = 60s);
+
+ private:
+  std::unique_ptr<TempDir> outputs_;
+  pid_t pid_ = -1;
+};
+
+// Starts the tool and waits for its end.
+ToolRun RunTool(const std::string& dir, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {});
 
 // The path of the door binary under test.
 std::string DoorBinary();

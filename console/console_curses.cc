@@ -26,10 +26,12 @@
 #include <string>
 #include <thread>
 
-#include "console/console.h"
+#include "console/open_console.h"
 #include "console/shell_pty.h"
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
+#include "platform/terminal_size.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
 #include "terminal/scan_codes.h"
@@ -46,8 +48,6 @@
 
 namespace qorvetta {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kRows = LocalScreen::kRows;
 constexpr int kColumns = LocalScreen::kColumns;
@@ -313,6 +313,17 @@ class CursesConsole : public Console {
 
   int WaitFd() const override { return dead_ || suspended_ ? -1 : in_fd_; }
 
+  bool TerminalGone() override {
+    if (!dead_ && !suspended_) {
+      pollfd p{in_fd_, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 &&
+          (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        dead_ = true;
+      }
+    }
+    return dead_;
+  }
+
   // The door's own controlling terminal is handed to the shell as it is
   // (the shell gets its foreground). Any other terminal gets a pseudo-
   // terminal of its own for the shell, relayed to it, so that the shell has
@@ -439,18 +450,18 @@ class CursesConsole : public Console {
   // inside its own update, after this frame would have been laid out for
   // the old size, and only when SIGWINCH reached it while the door waited.
   void FollowTerminalSize() {
-    const auto size = TerminalSize(out_fd_);
-    if (size && (size->first != LINES || size->second != COLS)) {
-      resize_term(size->first, size->second);
+    const std::optional<TerminalSize> size = TerminalSizeOf(out_fd_);
+    if (size && (size->rows != LINES || size->columns != COLS)) {
+      resize_term(size->rows, size->columns);
     }
   }
 
   // The shell's pseudo-terminal and its relay to this terminal, in raw mode
   // meanwhile. False (nothing changed) when there is no pseudo-terminal.
   bool StartRelay() {
-    const std::pair<uint16_t, uint16_t> size = TerminalSize(out_fd_).value_or(
-        std::pair<uint16_t, uint16_t>{kRows, kColumns});
-    if (!relay_pty_.Open(size.first, size.second)) return false;
+    const TerminalSize size =
+        TerminalSizeOf(out_fd_).value_or(TerminalSize{kRows, kColumns});
+    if (!relay_pty_.Open(size.rows, size.columns)) return false;
     if (pipe2(relay_wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
       relay_pty_.Close();
       return false;
@@ -476,7 +487,7 @@ class CursesConsole : public Console {
   // Bytes both ways until Resume(); a terminal that hangs up hangs the shell
   // up. The terminal is not the door's, so no SIGWINCH tells of a new size:
   // it is looked at on every pass.
-  void Relay(std::pair<uint16_t, uint16_t> size) {
+  void Relay(TerminalSize size) {
     while (!relay_stop_.load()) {
       pollfd fds[3] = {{relay_wake_[0], POLLIN, 0},
                        {in_fd_, POLLIN, 0},
@@ -497,10 +508,10 @@ class CursesConsole : public Console {
         const ssize_t n = ReadNow(relay_pty_.master(), buffer, sizeof buffer);
         if (n > 0) WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
       }
-      const auto now = TerminalSize(out_fd_);
+      const std::optional<TerminalSize> now = TerminalSizeOf(out_fd_);
       if (now && *now != size) {
         size = *now;
-        relay_pty_.Resize(size.first, size.second);
+        relay_pty_.Resize(size.rows, size.columns);
       }
     }
   }

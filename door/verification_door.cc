@@ -10,6 +10,7 @@
 #include "door/door_steps.h"
 #include "door/node_files.h"
 #include "door/outcome.h"
+#include "door/register_log.h"
 #include "door/used_register.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_exit.h"
@@ -23,6 +24,7 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/text_file.h"
 
 namespace qorvetta {
 
@@ -42,17 +44,17 @@ void DrawInputField(Session& s, int fill, int length, int row, int column,
 void ShowBanner(Session& s) {
   ClearScreen(s.out, 0);
   DisplayText(s.out, " V O R A N T E   D O O R   S O F T W A R E ",
-              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
-  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = 1});
+              {.foreground = 15, .background = 1, .row = 1, .centre = true});
+  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = true});
   std::string no_title;
   DrawBox(s.out, {5, 26, 9, 52, 0, 4, 1, 1, 4, 176, -1, 0, 0}, no_title);
   DisplayText(s.out, "QOR VETTA",
-              {.foreground = 15, .background = 4, .row = 7, .centre = 1});
+              {.foreground = 15, .background = 4, .row = 7, .centre = true});
   DrawBox(s.out, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
   DisplayText(s.out,
               "Version: ^" + s.ProgramVersion + "^     Version Date: ^" +
                   s.VersionDate + "^",
-              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+              {.foreground = 11, .row = 16, .centre = true, .codes = true});
 }
 
 bool AllDigits(const std::string& text) {
@@ -88,13 +90,13 @@ bool EnterNumber(Session& s, std::string& entered) {
                   .TimeLimitSeconds = kInputWaitLimit,
                   .EchoForeground = 14,
                   .EchoBackground = 0,
-                  .AutoEnter = 1,
+                  .AutoEnter = true,
                   .Prompt = "",
                   .PromptForeground = 0,
                   .PromptBackground = 0,
                   .PromptRow = 0,
                   .PromptColumn = 0,
-                  .Echo = 1});
+                  .Echo = true});
     CarrierCheckpoint(s);
     if (s.InputResult == "-1") return false;
     const std::string result = UpperCase(s.InputResult);
@@ -111,12 +113,6 @@ bool EnterNumber(Session& s, std::string& entered) {
     return true;
   }
 }
-
-// How long another process may keep the register locked before the door
-// gives up: far longer than any node's look-up and append (milliseconds even
-// for millions of records, and a queue of nodes behind it), short enough
-// that a caller left waiting at "One Moment Please" is not held for long.
-constexpr std::chrono::milliseconds kRegisterLockLimit{10000};
 
 // Waits for the register's lock in growing pauses, from a millisecond to a
 // tenth of a second, watching the line; false once the limit has passed.
@@ -135,7 +131,7 @@ RegisterLockWait RegisterWait(Session& s) {
 bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
                ActivityLog& log) {
   DisplayText(s.out, " One Moment Please.......... ",
-              {.foreground = 14, .row = 16, .centre = 1});
+              {.foreground = 14, .row = 16, .centre = true});
   CarrierCheckpoint(s);
 
   s.Location = kCallerIdStep;
@@ -168,7 +164,14 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   s.Location = kRegisterStep;
   const std::string path = ResolveDosName(kRegisterFileName, s.env());
-  const RegisterResult result = RegisterNumber(path, entered, RegisterWait(s));
+  // Who verified the number, and when. The log is opened first, so that one
+  // the door may not write leaves the register as it was.
+  TextAppender verified(ResolveDosName(kRegisterLogFileName, s.env()));
+  const RegisterResult result =
+      RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
+        verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
+            s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
+      });
   if (result == RegisterResult::kBusy) {
     throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
   }
@@ -210,7 +213,7 @@ void VerificationDoor(Session& s) {
   s.ConfigFile.reset();
   CarrierCheckpoint(s);
 
-  if (s.caller.DropFileKind == kTribbsSys) s.caller.Color = true;
+  if (s.caller.DropFileKind == DropFileKind::kTribbsSys) s.caller.Color = true;
   s.caller.Ansi = true;
 
   s.Location = kOpenActivityLog;
@@ -237,7 +240,7 @@ void VerificationDoor(Session& s) {
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
       const std::string path = ResolveDosName(kRegisterFileName, s.env());
-      if (UnregisterNumber(path, entered, RegisterWait(s))) {
+      if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }
     });

@@ -20,9 +20,9 @@ namespace qorvetta {
 using Int = int32_t;   // the record's "int"
 using Long = int64_t;  // the record's "long"
 
-// DropFileKind values: which reader filled the record.
-enum DropFileKindValue : Int {
-  kNoDropFile = 0,
+// Which reader filled the record.
+enum class DropFileKind : Int {
+  kNone = 0,
   kPcboardSys = 1,
   kUsersSys = 2,
   kDoorSys = 3,
@@ -37,8 +37,8 @@ enum DropFileKindValue : Int {
 
 // True for the PCBoard kinds (PCBOARD.SYS and USERS.SYS), whose callers carry
 // the sysop's next flag.
-inline bool PcboardKind(Int kind) {
-  return kind == kPcboardSys || kind == kUsersSys;
+inline bool PcboardKind(DropFileKind kind) {
+  return kind == DropFileKind::kPcboardSys || kind == DropFileKind::kUsersSys;
 }
 
 // How the line to the caller is reached. kPort is the classic way: the port
@@ -148,7 +148,7 @@ struct CallerRecord {
 
   // BBS, configuration and run.
   std::string DropFilePath;
-  Int DropFileKind = kNoDropFile;
+  qorvetta::DropFileKind DropFileKind = qorvetta::DropFileKind::kNone;
   std::string BbsName;
   std::string SysopFirstName;
   std::string SysopLastName;

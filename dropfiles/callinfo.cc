@@ -54,7 +54,7 @@ void MakeLocal(CallerRecord& c) {
 
 void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
+      c, host, DropFileKind::kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

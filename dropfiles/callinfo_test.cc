@@ -23,7 +23,7 @@ class CallinfoTest : public TextDropFileTest {
 
 TEST_F(CallinfoTest, LinesFillTheRecord) {
   Read(kCallinfo);
-  EXPECT_EQ(c_.DropFileKind, kCallinfoBbs);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kCallinfoBbs);
   EXPECT_EQ(host_.checked_location, 20);
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC");
   EXPECT_EQ(c_.BaudRate, "9600");

@@ -34,7 +34,7 @@ void SetLocal(CallerRecord& c) {
 
 void ReadDoor32Sys(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kDoor32Sys, kDoor32SysLocation, kDoor32SysLines);
+      c, host, DropFileKind::kDoor32Sys, kDoor32SysLocation, kDoor32SysLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

@@ -25,7 +25,7 @@ class Door32SysTest : public TextDropFileTest {
 
 TEST_F(Door32SysTest, EveryLineFillsItsField) {
   Read(kDoor32Telnet);
-  EXPECT_EQ(c_.DropFileKind, kDoor32Sys);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kDoor32Sys);
   EXPECT_EQ(c_.Line, LineKind::kSocket);
   EXPECT_EQ(c_.LineSocket, 7);
   EXPECT_EQ(c_.ComPortNumber, 1);

@@ -59,8 +59,8 @@ bool ReadLineMarker(const std::string& line, CallerRecord& c) {
 }  // namespace
 
 void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kDoorSys, kDoorSysLocation, kDoorSysLines);
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, DropFileKind::kDoorSys, kDoorSysLocation, kDoorSysLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

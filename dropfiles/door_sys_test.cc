@@ -30,7 +30,7 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
     std::string actual;
     std::string expected;
   } fields[] = {
-      {"DropFileKind", std::to_string(c_.DropFileKind), "3"},
+      {"DropFileKind", std::to_string(static_cast<Int>(c_.DropFileKind)), "3"},
       {"ComPort", c_.ComPort, "COM2:"},
       {"ComPortNumber", std::to_string(c_.ComPortNumber), "2"},
       {"BaudRate", c_.BaudRate, "14400"},

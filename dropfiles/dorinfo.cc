@@ -29,8 +29,8 @@ std::string SignedNumberText(Long value) {
 }  // namespace
 
 void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kDorinfoDef, kDorinfoLocation, kDorinfoLines);
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, DropFileKind::kDorinfoDef, kDorinfoLocation, kDorinfoLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

@@ -25,7 +25,7 @@ class DorinfoTest : public TextDropFileTest {
 
 TEST_F(DorinfoTest, LinesAndDefaultsFillTheRecord) {
   Read(kDorinfo);
-  EXPECT_EQ(c_.DropFileKind, kDorinfoDef);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kDorinfoDef);
   EXPECT_EQ(host_.checked_location, 40);
   EXPECT_EQ(c_.DropBbsName, "THE QORVETTA BBS");
   EXPECT_EQ(c_.DropSysopFirstName, "PAT");

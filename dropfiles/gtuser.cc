@@ -37,7 +37,7 @@ size_t BlankFrom(const std::string& text, size_t start) {
 
 void ReadGtuser(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kGtuserBbs, kGtuserLocation, 1);
+      ReadDropFileLines(c, host, DropFileKind::kGtuserBbs, kGtuserLocation, 1);
   const std::string& line = lines[0];
   auto malformed = [&]() {
     return Fault(kIllegalFunctionCall, c.DropFilePath + ": too few fields");

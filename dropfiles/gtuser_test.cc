@@ -26,7 +26,7 @@ class GtuserTest : public TextDropFileTest {
 
 TEST_F(GtuserTest, FieldsFillTheRecord) {
   Read(kGtuser);
-  EXPECT_EQ(c_.DropFileKind, kGtuserBbs);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kGtuserBbs);
   EXPECT_EQ(host_.checked_location, 45);
   EXPECT_EQ(c_.SecurityLevel, 51);
   EXPECT_EQ(c_.StartSecurityLevel, 51);

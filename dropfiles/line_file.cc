@@ -9,7 +9,7 @@
 namespace qorvetta {
 
 std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
-                                           Int kind, int location,
+                                           DropFileKind kind, int location,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
   host.CheckSystemFile(c.DropFilePath, location);

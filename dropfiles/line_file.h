@@ -23,7 +23,7 @@ enum class LineTrim { kTrimmed, kAsRead };
 // trailing blanks unless `trim` is kAsRead. How the file's lines end is kept
 // in `c.Held.line_end` for the writer.
 std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
-                                           Int kind, int location,
+                                           DropFileKind kind, int location,
                                            int line_count,
                                            LineTrim trim = LineTrim::kTrimmed);
 

@@ -26,7 +26,7 @@ std::string WithoutLast(std::string_view text, size_t count) {
 // Where PCBOARD.DAT is when PCBDAT does not say: beside PCBOARD.SYS, or
 // beside USERS.SYS.
 std::string DerivedPcbDatPath(const CallerRecord& c) {
-  if (c.DropFileKind == kUsersSys) {
+  if (c.DropFileKind == DropFileKind::kUsersSys) {
     return WithoutLast(c.DropFilePath, 9) + "PCBOARD.DAT";
   }
   return WithoutLast(TrimBlanks(c.DropFilePath), 3) + "DAT";

@@ -124,7 +124,7 @@ std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field) {
 }
 
 void ReadPcboardSys(CallerRecord& c, DropFileHost& host) {
-  c.DropFileKind = kPcboardSys;
+  c.DropFileKind = DropFileKind::kPcboardSys;
   host.CheckSystemFile(c.DropFilePath, kPcboardSysLocation);
   ReadPcboardSysRecord(c, host, c.DropFilePath,
                        PcboardSysFields::kPcboardSysKind);

@@ -37,7 +37,7 @@ TEST_F(PcboardSysTest, ReadsTheDropFilePcbDatAndTheCallersRecord) {
   WriteStandardBbs();
   ReadPcboardSys(c, host);
 
-  EXPECT_EQ(c.DropFileKind, kPcboardSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kPcboardSys);
   EXPECT_EQ(host.checked_location, 50);
   EXPECT_TRUE(c.LocalDisplayOn);
   EXPECT_FALSE(c.PrinterOn);

@@ -19,14 +19,14 @@ std::string TrueFalse(bool yes) { return yes ? "TRUE" : "FALSE"; }
 }  // namespace
 
 void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
-  c.DropFileKind = kSfdoorsDat;
+  c.DropFileKind = DropFileKind::kSfdoorsDat;
   c.LocalDisplayOn = true;
   c.LastCallDate = DateMmDdYy(host.Now());
   SetLogonTime(c, CurrentHhMm(host));
   c.TimesOn = 1;
 
-  const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, DropFileKind::kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

@@ -23,7 +23,7 @@ class SfdoorsTest : public TextDropFileTest {
 
 TEST_F(SfdoorsTest, LinesAndDefaultsFillTheRecord) {
   Read(kSfdoors);
-  EXPECT_EQ(c_.DropFileKind, kSfdoorsDat);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kSfdoorsDat);
   EXPECT_EQ(host_.checked_location, 120);
   EXPECT_EQ(c_.RecordNumber, 17);
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC");

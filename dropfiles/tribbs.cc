@@ -21,8 +21,9 @@ std::string RateText(const std::string& rate) {
 }  // namespace
 
 void ReadTribbs(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kTribbsSys, kTribbsLocation, kTribbsLines, LineTrim::kAsRead);
+  const std::vector<std::string> lines =
+      ReadDropFileLines(c, host, DropFileKind::kTribbsSys, kTribbsLocation,
+                        kTribbsLines, LineTrim::kAsRead);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

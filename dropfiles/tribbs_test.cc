@@ -47,7 +47,7 @@ class TribbsTest : public TextDropFileTest {
 
 TEST_F(TribbsTest, LinesAndDefaultsFillTheRecord) {
   Read(kTribbs);
-  EXPECT_EQ(c_.DropFileKind, kTribbsSys);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kTribbsSys);
   EXPECT_EQ(host_.checked_location, 73);
   EXPECT_EQ(c_.RecordNumber, 17);
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC  ");

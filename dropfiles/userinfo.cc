@@ -18,7 +18,7 @@ constexpr int kUserinfoLines = 19;
 
 void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kUserinfoDat, kUserinfoLocation, kUserinfoLines);
+      c, host, DropFileKind::kUserinfoDat, kUserinfoLocation, kUserinfoLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };

@@ -46,7 +46,7 @@ class UserinfoTest : public TextDropFileTest {
 
 TEST_F(UserinfoTest, ReplacesTheFieldsItCarriesAndKeepsDoorSys) {
   Read(kUserinfo);
-  EXPECT_EQ(c_.DropFileKind, kUserinfoDat);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kUserinfoDat);
   EXPECT_EQ(host_.checked_location, 75);
   EXPECT_EQ(c_.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(c_.BaudRate, "14400");

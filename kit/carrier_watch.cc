@@ -25,11 +25,14 @@ void CarrierLost(Session& s) {
   DoorExit(s, ExitMode::kQuiet);
 }
 
+bool CallerGone(Session& s, bool look_at_line) {
+  if (!look_at_line) return false;
+  if (!s.caller.LocalMode) return s.com.ComNoCarrier() != 0;
+  return s.com.HangupSignalled() || s.console().TerminalGone();
+}
+
 void EndIfCallOver(Session& s, bool look_at_line) {
-  if ((!s.caller.LocalMode && look_at_line && s.com.ComNoCarrier()) ||
-      s.com.StopRequested()) {
-    CarrierLost(s);
-  }
+  if (CallerGone(s, look_at_line) || s.com.StopRequested()) CarrierLost(s);
 }
 
 void CarrierWatch(Session& s) { CarrierLost(s); }

@@ -22,13 +22,13 @@ struct SavedState {
         text(s.InputResult),
         suppress_new_line(s.SuppressNewLine) {
     SaveScreen(s.out, copy);
-    s.SuppressNewLine = 0;
+    s.SuppressNewLine = false;
   }
   ScreenCopy copy{};
   int row;
   int column;
   std::string text;
-  int suppress_new_line;
+  bool suppress_new_line;
 };
 
 // Repaints the saved screen, puts the output position back on both sides
@@ -74,7 +74,7 @@ void ShowHiddenCallerScreen(Session& s) {
 }
 
 InputArguments ChatLineField() {
-  return {.EchoForeground = 10, .AutoEnter = 1, .PromptForeground = 11};
+  return {.EchoForeground = 10, .AutoEnter = true, .PromptForeground = 11};
 }
 
 void SysopChat(Session& s) {
@@ -87,9 +87,9 @@ void SysopChat(Session& s) {
   const SavedState saved(s);
   ClearScreen(s.out, 0);
   DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
-              {.foreground = 15, .new_line = 1});
+              {.foreground = 15, .new_line = true});
   const int chat_start_minute = MinuteOfDay(s.Now());
-  s.ChatActive = 1;
+  s.ChatActive = true;
   s.out.CursorRow = 3;
   s.out.CursorColumn = 1;
   s.local.SetCursor(3, 1);
@@ -105,7 +105,7 @@ void SysopChat(Session& s) {
   s.InputResult.clear();
   NewLines(s.out, 2);
   DisplayText(s.out, "Sysop CHAT ended at " + ClockHhMm(s.Now()),
-              {.foreground = 15, .new_line = 1});
+              {.foreground = 15, .new_line = true});
   // The chat's minutes are given back to the caller.
   const int chat_minutes =
       MinutesSince(chat_start_minute, MinuteOfDay(s.Now()));
@@ -113,7 +113,7 @@ void SysopChat(Session& s) {
   ShowStatusLine(s);
   CarrierCheckpoint(s);
 
-  s.ChatActive = 0;
+  s.ChatActive = false;
   c.LocalDisplayOn = display_was_on;
   if (!c.LocalDisplayOn) {
     HideCallerScreen(s);
@@ -137,7 +137,7 @@ void SysopShell(Session& s) {
     DisplayText(s.out, message, {.foreground = 12, .row = 23, .column = 1});
   } else {
     NewLines(s.out, 1);
-    DisplayText(s.out, message, {.foreground = 12, .new_line = 1});
+    DisplayText(s.out, message, {.foreground = 12, .new_line = true});
     NewLines(s.out, 1);
   }
   CarrierCheckpoint(s);
@@ -162,7 +162,7 @@ void SysopShell(Session& s) {
   ClearScreen(s.out, 0);
   NewLines(s.out, 2);
   DisplayText(s.out, "I'm back. Thanks for waiting!",
-              {.foreground = 11, .new_line = 1, .centre = 1});
+              {.foreground = 11, .new_line = true, .centre = true});
   PressEnter(s);
   CarrierCheckpoint(s);
   Restore(s, saved);
@@ -178,7 +178,7 @@ void RepaintScreen(Session& s, const ScreenCopy& copy) {
       DisplayText(s.out, run,
                   {.foreground = run_attribute & 0x0F,
                    .background = (run_attribute >> 4) & 0x07,
-                   .blink = (run_attribute >> 7) & 1});
+                   .blink = ((run_attribute >> 7) & 1) != 0});
       run.clear();
     };
     for (int column = 1; column <= 80; ++column) {

@@ -42,7 +42,7 @@ TEST_F(ChatTest, ChatMinutesAreGivenBackAcrossMidnightToo) {
     InputLine(s(), Field());
     EXPECT_EQ(s().SysopTimeAdjust, -c.minutes_back);
     EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
-    EXPECT_EQ(s().ChatActive, 0);
+    EXPECT_FALSE(s().ChatActive);
     const std::string sent = line().TakeSent();
     EXPECT_NE(sent.find("Sysop CHAT active at " + ClockHhMm(c.start)),
               std::string::npos);
@@ -53,9 +53,9 @@ TEST_F(ChatTest, ChatMinutesAreGivenBackAcrossMidnightToo) {
 TEST_F(ChatTest, RepaintAfterChatRestoresRowsOneTo23AndTheCursor) {
   Output& out = s().out;
   DisplayText(out, " Title in white on blue ",
-              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
+              {.foreground = 15, .background = 1, .row = 1, .centre = true});
   DisplayText(out, "blinking",
-              {.foreground = 12, .blink = 1, .row = 5, .column = 3});
+              {.foreground = 12, .blink = true, .row = 5, .column = 3});
   DisplayText(out, " then brown", {.foreground = 6});
   DisplayText(out, std::string(80, '\xb0'),
               {.foreground = 4, .background = 2, .row = 10, .column = 1});
@@ -226,7 +226,7 @@ TEST_F(ChatTest, ChatAtAPressEnterPromptKeepsEachLineOnItsOwnRow) {
   PressEnter(s());
   // The prompt's own Enter is still taken without a line break, and the
   // output position goes back to where the prompt found it.
-  EXPECT_EQ(s().SuppressNewLine, 0);
+  EXPECT_FALSE(s().SuppressNewLine);
   EXPECT_EQ(s().out.CursorRow, 1);
 }
 

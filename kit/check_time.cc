@@ -66,8 +66,9 @@ void TimeExpired(Session& s) {
   s.com.SetSendTimeLimit(nullptr);
   ShowStatusLine(s);
   NewLines(s.out, 1);
-  DisplayText(s.out, "Sorry, but your time has expired!",
-              {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+  DisplayText(
+      s.out, "Sorry, but your time has expired!",
+      {.foreground = 12, .beep = true, .new_line = true, .centre = true});
   CarrierCheckpoint(s);
   DoorExit(s, ExitMode::kGoodbye);
 }
@@ -80,8 +81,9 @@ void CheckTime(Session& s, int32_t& last_activity) {
 
   if (idle > s.KeyboardTimeout) {
     NewLines(s.out, 2);
-    DisplayText(s.out, TimeoutMessage(s.KeyboardTimeout),
-                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    DisplayText(
+        s.out, TimeoutMessage(s.KeyboardTimeout),
+        {.foreground = 12, .beep = true, .new_line = true, .centre = true});
     CarrierCheckpoint(s);
     Delay(s, 3);
     CarrierCheckpoint(s);

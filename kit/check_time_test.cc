@@ -174,7 +174,7 @@ TEST_F(CheckTimeTest, CarrierGoneAtAResetEndsTheDoor) {
 }
 
 TEST_F(CheckTimeTest, FossilThatNoLongerAnswersIsReportedAndTheDoorGoesOn) {
-  s().FossilMode = 1;
+  s().FossilMode = true;
   h->ports.fossil_status = 0;
   EXPECT_FALSE(CheckAfterSilence(52));
   EXPECT_EQ(s().FossilStatus, 0);

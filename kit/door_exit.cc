@@ -32,20 +32,20 @@ std::string Pad(const std::string& plain) {
 
 // One goodbye line in `foreground`, its code character around the name.
 void ShowGoodbyeLine(Session& s, const std::string& plain,
-                     const std::string& coded, int foreground, int new_line) {
+                     const std::string& coded, int foreground, bool new_line) {
   if (s.caller.Ansi) {
     DisplayText(s.out, coded,
                 {.foreground = foreground,
                  .background = 0,
                  .new_line = new_line,
-                 .centre = 1,
-                 .codes = 1});
+                 .centre = true,
+                 .codes = true});
   } else {
     DisplayText(s.out, Pad(plain) + coded,
                 {.foreground = foreground,
                  .background = 0,
                  .new_line = new_line,
-                 .codes = 1});
+                 .codes = true});
   }
 }
 
@@ -55,15 +55,16 @@ void ShowGoodbyeLines(Session& s) {
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
   ShowGoodbyeLine(s, "Thank you for using " + s.ProgramName,
-                  "Thank you for using ^" + s.ProgramName + "^", 14, 1);
+                  "Thank you for using ^" + s.ProgramName + "^", 14, true);
   CarrierCheckpoint(s);
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
   const std::string bbs = TrimBlanks(s.caller.BbsName);
   ShowGoodbyeLine(s, "Please wait while " + bbs + " RELOADS.",
-                  "Please wait while |" + bbs + "| reloads.", 11, 0);
+                  "Please wait while |" + bbs + "| reloads.", 11, false);
   CarrierCheckpoint(s);
-  DisplayText(s.out, " ", {.foreground = 15, .background = 0, .new_line = 1});
+  DisplayText(s.out, " ",
+              {.foreground = 15, .background = 0, .new_line = true});
   CarrierCheckpoint(s);
 }
 

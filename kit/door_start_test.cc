@@ -21,29 +21,30 @@ TEST(ParseCommandLineTest, SwitchesAreWholeWords) {
     const char* line;
     const char* config;
     bool local;
-    int fossil;
+    bool fossil;
     int irq;
   };
   const Case cases[] = {
-      {"door.cfg local", "DOOR.CFG", true, 0, 0},
-      {"", "", false, 0, 0},
-      {"   ", "", false, 0, 0},
-      {"door.cfg /5", "DOOR.CFG", false, 0, 5},
-      {"door.cfg *7", "DOOR.CFG", false, 0, 7},
-      {"door.cfg /12", "DOOR.CFG", false, 0, 12},
-      {"door.cfg /FD", "DOOR.CFG", false, 1, 0},
-      {"door.cfg /fd", "DOOR.CFG", false, 1, 0},
-      {"door.cfg /%IRQ%", "DOOR.CFG", false, 0, 10},
-      {"door.cfg *%irq%", "DOOR.CFG", false, 0, 10},
-      {"door.cfg LOCAL /FD *3", "DOOR.CFG", true, 1, 0},  // /FD comes first
-      {"door.cfg *3 /FD", "DOOR.CFG", false, 1, 3},
-      {"  door.cfg   /5  ", "DOOR.CFG", false, 0, 5},
-      {"/usr/local/bbs/door.cfg", "/USR/LOCAL/BBS/DOOR.CFG", false, 0, 0},
-      {"/usr/local/bbs/door.cfg /3", "/USR/LOCAL/BBS/DOOR.CFG", false, 0, 3},
-      {"door.cfg LOCALLY", "DOOR.CFG", false, 0, 0},
-      {"door.cfg x/5", "DOOR.CFG", false, 0, 0},
-      {"LOCAL", "LOCAL", true, 0, 0},
-      {"door.cfg\tlocal", "DOOR.CFG", true, 0, 0},
+      {"door.cfg local", "DOOR.CFG", true, false, 0},
+      {"", "", false, false, 0},
+      {"   ", "", false, false, 0},
+      {"door.cfg /5", "DOOR.CFG", false, false, 5},
+      {"door.cfg *7", "DOOR.CFG", false, false, 7},
+      {"door.cfg /12", "DOOR.CFG", false, false, 12},
+      {"door.cfg /FD", "DOOR.CFG", false, true, 0},
+      {"door.cfg /fd", "DOOR.CFG", false, true, 0},
+      {"door.cfg /%IRQ%", "DOOR.CFG", false, false, 10},
+      {"door.cfg *%irq%", "DOOR.CFG", false, false, 10},
+      {"door.cfg LOCAL /FD *3", "DOOR.CFG", true, true, 0},  // /FD comes first
+      {"door.cfg *3 /FD", "DOOR.CFG", false, true, 3},
+      {"  door.cfg   /5  ", "DOOR.CFG", false, false, 5},
+      {"/usr/local/bbs/door.cfg", "/USR/LOCAL/BBS/DOOR.CFG", false, false, 0},
+      {"/usr/local/bbs/door.cfg /3", "/USR/LOCAL/BBS/DOOR.CFG", false, false,
+       3},
+      {"door.cfg LOCALLY", "DOOR.CFG", false, false, 0},
+      {"door.cfg x/5", "DOOR.CFG", false, false, 0},
+      {"LOCAL", "LOCAL", true, false, 0},
+      {"door.cfg\tlocal", "DOOR.CFG", true, false, 0},
   };
   MapEnvironment env;
   env.Set("IRQ", "10");
@@ -104,7 +105,7 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
 
   const CallerRecord& c = s().caller;
   EXPECT_EQ(c.DropFilePath, "DOOR.SYS");
-  EXPECT_EQ(c.DropFileKind, kDoorSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kDoorSys);
   EXPECT_EQ(c.BbsName, "Test BBS");
   EXPECT_EQ(c.SysopFirstName, "Pat");
   EXPECT_EQ(c.SysopLastName, "Sysop");
@@ -152,7 +153,7 @@ TEST_F(DoorStartTest, TheInterruptLineAndTheFossilDriverReachTheLine) {
     WriteDoorSysRun();
     DoorStart(s());
     EXPECT_EQ(h->ports.last_port, 2);
-    if (s().FossilMode == 0) {
+    if (!s().FossilMode) {
       EXPECT_EQ(h->ports.last_irq, c.irq);
     }
     EXPECT_EQ(s().IrqNumber, c.irq);
@@ -177,21 +178,23 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
   // location of the reader that ran.
   struct Case {
     const char* path;
-    Int kind;
+    DropFileKind kind;
     int step;
     int error_location;
   };
   const Case cases[] = {
-      {"C:\\BBS\\PCBOARD.SYS", kPcboardSys, 11, 50},
-      {"USERS.SYS", kUsersSys, 12, 12},  // PCBOARD.SYS beside it: no check
-      {"NODE1\\DOOR.SYS", kDoorSys, 13, 30},
-      {"MYDOOR.SYS", kDoorSys, 13, 30},
-      {"CALLINFO.BBS", kCallinfoBbs, 14, 20},
-      {"DORINFO1.DEF", kDorinfoDef, 16, 40},
-      {"SFDOORS.DAT", kSfdoorsDat, 17, 120},
-      {"USERINFO.DAT", kDoorSys, 18, 30},  // the DOOR.SYS beside it first
-      {"GTUSER.BBS", kGtuserBbs, 19, 45},
-      {"TRIBBS.SYS", kTribbsSys, 19, 73},
+      {"C:\\BBS\\PCBOARD.SYS", DropFileKind::kPcboardSys, 11, 50},
+      {"USERS.SYS", DropFileKind::kUsersSys, 12,
+       12},  // PCBOARD.SYS beside it: no check
+      {"NODE1\\DOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"MYDOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"CALLINFO.BBS", DropFileKind::kCallinfoBbs, 14, 20},
+      {"DORINFO1.DEF", DropFileKind::kDorinfoDef, 16, 40},
+      {"SFDOORS.DAT", DropFileKind::kSfdoorsDat, 17, 120},
+      {"USERINFO.DAT", DropFileKind::kDoorSys, 18,
+       30},  // the DOOR.SYS beside it first
+      {"GTUSER.BBS", DropFileKind::kGtuserBbs, 19, 45},
+      {"TRIBBS.SYS", DropFileKind::kTribbsSys, 19, 73},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -312,7 +315,7 @@ TEST_F(DoorStartTest, LocalModeSetsUpTheSysopAndSkipsTheKitsLines) {
     EXPECT_EQ(r.PortRate, "LOCAL");
     EXPECT_TRUE(r.Ansi);
     EXPECT_TRUE(r.Color);
-    EXPECT_EQ(r.DropFileKind, kNoDropFile);  // no drop file is read
+    EXPECT_EQ(r.DropFileKind, DropFileKind::kNone);  // no drop file is read
     EXPECT_EQ(h->ports.line->opens, 0);
     EXPECT_FALSE(s().com.event.Armed);
     ASSERT_TRUE(s().ConfigFile);
@@ -342,7 +345,7 @@ TEST_F(DoorStartTest, GtuserTakesPortAndNodeFromLines5And6) {
     dir.Write("GTUSER.BBS",
               "B JOHN PUBLIC X 38400,14400 ANSI 12-01-95 60 45 09:55\r\n");
     DoorStart(s());
-    EXPECT_EQ(s().caller.DropFileKind, kGtuserBbs);
+    EXPECT_EQ(s().caller.DropFileKind, DropFileKind::kGtuserBbs);
     EXPECT_EQ(s().caller.ComPort, c.com_port);
     EXPECT_EQ(s().caller.ComPortNumber, c.port);
     EXPECT_EQ(s().caller.NodeNumber, c.node);
@@ -362,7 +365,7 @@ TEST_F(DoorStartTest, UserinfoIsReadAfterTheDoorSysBesideIt) {
   dir.Write("node1/USERINFO.DAT", CrLfLines(userinfo));
   DoorStart(s());
   const CallerRecord& c = s().caller;
-  EXPECT_EQ(c.DropFileKind, kUserinfoDat);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kUserinfoDat);
   EXPECT_EQ(c.DropFilePath, "NODE1\\USERINFO.DAT");
   EXPECT_EQ(c.UserName, "JANE DOE");
   EXPECT_EQ(c.MinutesLeft, 42);

@@ -32,7 +32,7 @@ TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
   EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
   EXPECT_EQ(s().out.CursorRow, 23);
   EXPECT_EQ(s().out.CursorColumn, 1);
-  EXPECT_EQ(s().SuppressNewLine, 0);
+  EXPECT_FALSE(s().SuppressNewLine);
 }
 
 TEST_F(PromptsTest, PressEnterForATerminalWithoutAnsi) {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
 #include "dropfiles/caller_record.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
@@ -20,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/text_file.h"
 #include "serial/com.h"
+#include "terminal/console.h"
 #include "terminal/local_screen.h"
 
 namespace qorvetta {
@@ -62,7 +62,7 @@ class Session {
   // Start-up's variables.
   std::string CommandLine;  // as given (DoorStart upper-cases its copy)
   std::string ConfigFileName;
-  int FossilMode = 0;
+  bool FossilMode = false;  // the line is driven through the FOSSIL driver
   int IrqNumber = 0;
   uint16_t FossilStatus = 0;
   std::unique_ptr<ConfigLines> ConfigFile;  // channel 1 after DoorStart
@@ -76,9 +76,9 @@ class Session {
   Int& SysopTimeAdjust = caller.SysopTimeAdjust;
   int DoorStartMinute = 0;
   int MinutesInDoor = 0;
-  int HelpLineShown = 0;
-  int ChatActive = 0;
-  int SuppressNewLine = 0;
+  bool HelpLineShown = false;  // rows 24-25 show the help line
+  bool ChatActive = false;
+  bool SuppressNewLine = false;  // the next end of input makes no line break
   int KeyboardTimeout = 0;
 
   // The numbered step in progress, reported with a fault that carries none.

@@ -139,8 +139,9 @@ void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
   const std::optional<std::string> path = ScreenPath(file_name, s.env());
   if (!path) {
     NewLines(s.out, 1);
-    DisplayText(s.out, "File not found!",
-                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    DisplayText(
+        s.out, "File not found!",
+        {.foreground = 12, .beep = true, .new_line = true, .centre = true});
     Delay(s, 2);
     return;
   }

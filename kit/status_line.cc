@@ -111,7 +111,7 @@ void ShowStatusLineAt(Session& s, const LocalTime& now) {
 
   LocalScreen& local = s.local;
   BlankStatusRows(local);
-  s.HelpLineShown = 0;
+  s.HelpLineShown = false;
 
   local.SetCursor(24, 1);
   PrintNode(local, c);
@@ -147,14 +147,12 @@ void ShowStatusLineAt(Session& s, const LocalTime& now) {
 
 void ShowHelpLine(Session& s) {
   CallerRecord& c = s.caller;
-  if (s.HelpLineShown != 0) {
-    if (s.HelpLineShown == 1) {
-      s.HelpLineShown = 0;
-      if (c.LocalDisplayOn) ShowStatusLine(s);
-    }
+  if (s.HelpLineShown) {
+    s.HelpLineShown = false;
+    if (c.LocalDisplayOn) ShowStatusLine(s);
     return;
   }
-  s.HelpLineShown = 1;
+  s.HelpLineShown = true;
   if (!c.LocalDisplayOn) return;
 
   LocalScreen& local = s.local;

@@ -171,15 +171,15 @@ TEST_F(StatusLineTest, MinutesAcrossMidnightAndNeverBelowZero) {
 
 TEST_F(StatusLineTest, NextFlagBlinksInColumn74OnlyOnPcboardCalls) {
   struct Case {
-    Int kind;
+    DropFileKind kind;
     uint8_t ch;
     uint8_t attr;
   };
-  const Case cases[] = {{kPcboardSys, 'X', Attribute(16, 7)},
-                        {kUsersSys, 'X', Attribute(16, 7)},
-                        {kDoorSys, ' ', Attribute(0, 7)}};
+  const Case cases[] = {{DropFileKind::kPcboardSys, 'X', Attribute(16, 7)},
+                        {DropFileKind::kUsersSys, 'X', Attribute(16, 7)},
+                        {DropFileKind::kDoorSys, ' ', Attribute(0, 7)}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(static_cast<int>(c.kind));
     s().caller.DropFileKind = c.kind;
     s().caller.SysopNextFlag = "X";
     ShowStatusLine(s());
@@ -205,7 +205,7 @@ TEST_F(StatusLineTest, DrawingHandsBackTheTextWindowAndCursor) {
 TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
   struct Case {
     Int node;
-    Int kind;
+    DropFileKind kind;
     std::string row24;
   };
   const std::string pcboard =
@@ -214,18 +214,18 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
   const std::string other =
       " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
       "\x1b = Subtract Level ";
-  const Case cases[] = {{7, kPcboardSys, "7 " + pcboard},
-                        {12, kUsersSys, "12" + pcboard},
-                        {7, kDoorSys, "7 " + other},
-                        {12, kDoorSys, "12" + other}};
+  const Case cases[] = {{7, DropFileKind::kPcboardSys, "7 " + pcboard},
+                        {12, DropFileKind::kUsersSys, "12" + pcboard},
+                        {7, DropFileKind::kDoorSys, "7 " + other},
+                        {12, DropFileKind::kDoorSys, "12" + other}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row24);
     EXPECT_EQ(c.row24.size(), 79u);
     s().caller.NodeNumber = c.node;
     s().caller.DropFileKind = c.kind;
-    s().HelpLineShown = 0;
+    s().HelpLineShown = false;
     ShowHelpLine(s());
-    EXPECT_EQ(s().HelpLineShown, 1);
+    EXPECT_TRUE(s().HelpLineShown);
     EXPECT_EQ(s().local.RowText(24), Padded(c.row24));
     EXPECT_EQ(s().local.RowText(25),
               Padded("  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  "
@@ -242,7 +242,7 @@ TEST_F(StatusLineTest, HelpLineMarksAndTheWayBack) {
   EXPECT_EQ(row25[23], 'N');
   EXPECT_EQ(row25[46], 'Y');
   ShowHelpLine(s());  // Home again: the status line is back
-  EXPECT_EQ(s().HelpLineShown, 0);
+  EXPECT_FALSE(s().HelpLineShown);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
 }
 
@@ -253,7 +253,7 @@ TEST_F(StatusLineTest, LocalDisplayOffDrawsNothingButKeepsTheMinutes) {
   ShowStatusLine(s());
   EXPECT_EQ(s().caller.MinutesLeftNow, 50);
   ShowHelpLine(s());
-  EXPECT_EQ(s().HelpLineShown, 1);  // the next Home puts the status back
+  EXPECT_TRUE(s().HelpLineShown);  // the next Home puts the status back
   EXPECT_TRUE(s().local == before);
 }
 

@@ -42,7 +42,7 @@ struct Kept {
   int minutes_in_door = 0;
   Int minutes_used = 0;
   Int minutes_left_now = 0;
-  int help_line_shown = 0;
+  bool help_line_shown = false;
   ScreenImage screen;
   bool operator==(const Kept&) const = default;
 };

@@ -28,7 +28,7 @@ void SessionHarness::ConnectCaller() {
   c.Ansi = true;
   c.Color = true;
   c.LocalMode = false;
-  c.DropFileKind = kDoorSys;
+  c.DropFileKind = DropFileKind::kDoorSys;
   c.LogonTime = "10:00";
   c.LogonMinute = 600;
   LocalTime now = clock.Now();

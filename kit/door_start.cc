@@ -69,7 +69,6 @@ void DoorStart(Session& s) {
   // The DOS version test passes on this platform.
   s.Location = kClockStep;
   const LocalTime now = s.Now();
-  s.SysopTimeAdjust = 0;
   s.DoorStartMinute = MinuteOfDay(now);
   NodeSetUp setup = s.SetUp ? *std::move(s.SetUp)
                             : ReadNodeSetUp(s.CommandLine, s.env(), now);

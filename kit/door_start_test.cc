@@ -116,7 +116,7 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
   EXPECT_EQ(c.StartSecurityLevel, 50);
   EXPECT_EQ(s().DoorStartMinute, 10 * 60 + 20);
   EXPECT_EQ(s().LastActivity, 10 * 3600 + 20 * 60 + 30);
-  EXPECT_EQ(s().SysopTimeAdjust, 0);
+  EXPECT_EQ(s().caller.SysopTimeAdjust, 0);
 
   // The status line is up, and clearing the screen repaints it.
   EXPECT_NE(s().local.RowText(24), std::string(80, ' '));

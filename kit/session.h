@@ -72,8 +72,6 @@ class Session {
 
   // Session variables of the input routine, status line and time checks.
   int32_t LastActivity = 0;
-  // Held in the caller record, where the drop-file writers read it.
-  Int& SysopTimeAdjust = caller.SysopTimeAdjust;
   int DoorStartMinute = 0;
   int MinutesInDoor = 0;
   bool HelpLineShown = false;  // rows 24-25 show the help line

@@ -70,9 +70,10 @@ void DoorStart(Session& s) {
   s.Location = kClockStep;
   const LocalTime now = s.Now();
   s.DoorStartMinute = MinuteOfDay(now);
-  NodeSetUp setup = s.SetUp ? *std::move(s.SetUp)
-                            : ReadNodeSetUp(s.CommandLine, s.env(), now);
-  s.SetUp.reset();
+  if (s.setup() == nullptr) {
+    s.GiveSetUp(ReadNodeSetUp(s.command_line(), s.env(), now));
+  }
+  const NodeSetUp& setup = *s.setup();
 
   s.Location = kSwitchesStep;
   s.LastActivity = SecondsOfDay(now);
@@ -82,12 +83,10 @@ void DoorStart(Session& s) {
   s.FossilMode = setup.switches.FossilMode;
 
   s.Location = kCommandLineStep;
-  s.ConfigFileName = setup.switches.ConfigFileName;
-  s.caller = std::move(setup.caller);
+  s.caller = setup.caller;
   if (!setup.ConfigFilePath.empty() && setup.KitLines.size() == 4) {
     s.ConfigFile = std::make_unique<ConfigLines>(
-        setup.ConfigFilePath, std::move(setup.DoorLines),
-        std::move(setup.DoorLinesFault));
+        setup.ConfigFilePath, setup.DoorLines, setup.DoorLinesFault);
   }
   if (setup.Stop) StopStartUp(s, *setup.Stop);
 

@@ -447,12 +447,12 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
 TEST_F(DoorStartTest,
        ASetUpReadBeforehandIsAppliedWithoutReadingTheFilesAgain) {
   WriteDoorSysRun();
-  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
-  ASSERT_FALSE(s().SetUp->Stop);
+  s().GiveSetUp(ReadNodeSetUp("door.cfg", h->env, h->clock.Now()));
+  ASSERT_FALSE(s().setup()->Stop);
   unlink("door.cfg");
   unlink("DOOR.SYS");
   DoorStart(s());
-  EXPECT_FALSE(s().SetUp);
+  EXPECT_EQ(s().setup()->caller.UserName, "JOHN Q PUBLIC");  // kept whole
   EXPECT_EQ(s().caller.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(s().caller.BbsName, "Test BBS");
   EXPECT_TRUE(s().com.is_open());
@@ -462,9 +462,9 @@ TEST_F(DoorStartTest,
 
 TEST_F(DoorStartTest, AStopFoundBeforehandEndsStartUpAsItsOwnStepWould) {
   WriteConfig("DOOR.SYS");  // and no DOOR.SYS
-  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
-  ASSERT_TRUE(s().SetUp->Stop);
-  EXPECT_EQ(s().SetUp->Stop->reason, SetUpStop::Reason::kMissingFile);
+  s().GiveSetUp(ReadNodeSetUp("door.cfg", h->env, h->clock.Now()));
+  ASSERT_TRUE(s().setup()->Stop);
+  EXPECT_EQ(s().setup()->Stop->reason, SetUpStop::Reason::kMissingFile);
   dir.Write("DOOR.SYS", CrLfLines(SampleDoorSys()));  // too late
   EXPECT_THROW(DoorStart(s()), ProgramEnd);
   EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 35),

@@ -7,7 +7,7 @@ namespace qorvetta {
 Session::Session(const Platform& platform, std::string command_line)
     : com(platform.ports),
       out(caller, com, local, InputResult),
-      CommandLine(std::move(command_line)),
+      command_line_(std::move(command_line)),
       clock_(platform.clock),
       env_(platform.env),
       runner_(platform.runner),
@@ -15,8 +15,12 @@ Session::Session(const Platform& platform, std::string command_line)
   out.hidden = &hidden_local;
 }
 
+void Session::GiveSetUp(NodeSetUp setup) {
+  setup_ = std::make_unique<const NodeSetUp>(std::move(setup));
+}
+
 bool Session::CommandLineLocal() const {
-  return ParseCommandLine(CommandLine, env()).Local;
+  return setup_ != nullptr && setup_->switches.Local;
 }
 
 }  // namespace qorvetta

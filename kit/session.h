@@ -60,15 +60,10 @@ class Session {
   Output out;  // CursorRow, CursorColumn, LiteralOnce, both screens
 
   // Start-up's variables.
-  std::string CommandLine;  // as given (DoorStart upper-cases its copy)
-  std::string ConfigFileName;
   bool FossilMode = false;  // the line is driven through the FOSSIL driver
   int IrqNumber = 0;
   uint16_t FossilStatus = 0;
   std::unique_ptr<ConfigLines> ConfigFile;  // channel 1 after DoorStart
-  // The node's set-up when main has read it already (to choose the console);
-  // DoorStart takes it, or reads its own.
-  std::optional<NodeSetUp> SetUp;
 
   // Session variables of the input routine, status line and time checks.
   int32_t LastActivity = 0;
@@ -86,10 +81,22 @@ class Session {
   // write-back runs once however many roads reach the end.
   bool DropFileWrittenBack = false;
 
-  // True when the upper-cased command line holds the word LOCAL.
+  // The words after the program name, joined by blanks, as given.
+  const std::string& command_line() const { return command_line_; }
+
+  // Hands over the node's set-up once it is read: main reads it before the
+  // session exists (to choose the console), else DoorStart reads it. It is
+  // kept whole and never changed.
+  void GiveSetUp(NodeSetUp setup);
+  // The set-up given, or nullptr before.
+  const NodeSetUp* setup() const { return setup_.get(); }
+
+  // True when the command line holds the word LOCAL (the set-up's switch).
   bool CommandLineLocal() const;
 
  private:
+  const std::string command_line_;
+  std::unique_ptr<const NodeSetUp> setup_;
   Clock& clock_;
   const Environment& env_;
   CommandRunner& runner_;

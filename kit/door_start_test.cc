@@ -91,7 +91,7 @@ class DoorStartTest : public DoorRunTest {
       ADD_FAILURE() << "DoorStart returned";
     } catch (const Fault& fault) {
       EXPECT_THROW(ReportError(s(), fault.error_number(),
-                               fault.location().value_or(s().Location)),
+                               fault.location().value_or(s().Location())),
                    ProgramEnd);
     } catch (const ProgramEnd&) {
     }
@@ -203,7 +203,7 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
     dir.Write("LINTEL.ERR", "");
     StartAsTheDoorDoes();
     EXPECT_EQ(s().caller.DropFileKind, c.kind);
-    EXPECT_EQ(s().Location, c.step);
+    EXPECT_EQ(s().Location(), c.step);
     EXPECT_NE(dir.Read("LINTEL.ERR")
                   .find("#  53  in Line " + std::to_string(c.error_location) +
                         "  ON "),
@@ -239,7 +239,7 @@ TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
     EXPECT_EQ(s().local.RowText(row + 2).substr(0, 53),
               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
     EXPECT_EQ(s().local.bells(), bells + 1);
-    EXPECT_EQ(s().Location, 21);
+    EXPECT_EQ(s().Location(), 21);
     EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
   }
 }
@@ -278,7 +278,7 @@ TEST_F(DoorStartTest, AMissingOrShortConfigurationFileFaultsAtLocation10) {
       ADD_FAILURE() << "DoorStart returned";
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.error_number(), c.error);
-      EXPECT_EQ(fault.location().value_or(s().Location), 10);
+      EXPECT_EQ(fault.location().value_or(s().Location()), 10);
     }
   }
 }

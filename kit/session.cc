@@ -1,5 +1,8 @@
 #include "kit/session.h"
 
+#include <exception>
+#include <utility>
+
 #include "kit/node_set_up.h"
 
 namespace qorvetta {
@@ -21,6 +24,17 @@ void Session::GiveSetUp(NodeSetUp setup) {
 
 bool Session::CommandLineLocal() const {
   return setup_ != nullptr && setup_->switches.Local;
+}
+
+StepInProgress::StepInProgress(Session& s, int location)
+    : s_(s),
+      interrupted_(s.location_),
+      exceptions_(std::uncaught_exceptions()) {
+  s_.location_ = location;
+}
+
+StepInProgress::~StepInProgress() {
+  if (std::uncaught_exceptions() == exceptions_) s_.location_ = interrupted_;
 }
 
 }  // namespace qorvetta

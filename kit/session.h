@@ -74,9 +74,6 @@ class Session {
   bool SuppressNewLine = false;  // the next end of input makes no line break
   int KeyboardTimeout = 0;
 
-  // The numbered step in progress, reported with a fault that carries none.
-  int Location = 0;
-
   // Set once DoorExit has started the drop file's write-back, so that the
   // write-back runs once however many roads reach the end.
   bool DropFileWrittenBack = false;
@@ -94,13 +91,38 @@ class Session {
   // True when the command line holds the word LOCAL (the set-up's switch).
   bool CommandLineLocal() const;
 
+  // The numbered step in progress (kit/kit_steps.h, door/door_steps.h),
+  // reported with a fault that carries none. StepInProgress sets it.
+  int Location() const { return location_; }
+
  private:
   const std::string command_line_;
   std::unique_ptr<const NodeSetUp> setup_;
+  friend class StepInProgress;
+  int location_ = 0;
   Clock& clock_;
   const Environment& env_;
   CommandRunner& runner_;
   Console& console_;
+};
+
+// Marks the step in progress for the length of a scope; Begin moves the
+// scope on to its next step. A scope left normally puts back the step it
+// interrupted. One left by an exception keeps its own, so that the report of
+// the fault names the step it happened in.
+class StepInProgress {
+ public:
+  StepInProgress(Session& s, int location);
+  ~StepInProgress();
+  StepInProgress(const StepInProgress&) = delete;
+  StepInProgress& operator=(const StepInProgress&) = delete;
+
+  void Begin(int location) { s_.location_ = location; }
+
+ private:
+  Session& s_;
+  int interrupted_;
+  int exceptions_;  // in flight when the scope began
 };
 
 }  // namespace qorvetta

@@ -28,6 +28,7 @@
 
 #include "console/open_console.h"
 #include "console/shell_pty.h"
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
 #include "platform/terminal_size.h"
@@ -47,8 +48,6 @@
 
 namespace qorvetta {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kRows = LocalScreen::kRows;
 constexpr int kColumns = LocalScreen::kColumns;

@@ -93,6 +93,75 @@ TEST(UsedRegister, ABusyRegisterIsLeftAsItWasWhenTheWaitGivesUp) {
             Record("5550001111") + Record("5551234567"));
 }
 
+// What the door writes beside the register for a new record (its line of
+// QORUSED.LOG) is written while the lock is still held.
+TEST(UsedRegister, TheAddedRecordIsToldWhileTheLockIsHeld) {
+  TempDir dir;
+  const std::string path = dir / "QORUSED.DAT";
+  dir.Write("QORUSED.DAT", Record("5550001111") + "55512");
+  int64_t told = 0;
+  int other_node = -1;
+  EXPECT_EQ(RegisterNumber(
+                path, "5551234567", [] { return false; },
+                [&](int64_t record) {
+                  told = record;
+                  const pid_t pid = fork();
+                  if (pid == 0) {
+                    const RegisterResult r = RegisterNumber(
+                        path, "5559990000", [] { return false; });
+                    _exit(r == RegisterResult::kBusy ? 0 : 1);
+                  }
+                  int status = 0;
+                  waitpid(pid, &status, 0);
+                  other_node = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                }),
+            RegisterResult::kAdded);
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(other_node, 0) << "another node got the lock meanwhile";
+}
+
+TEST(UsedRegister, TakingANumberOutBlanksItsRecordsAndCutsOffTheLast) {
+  const std::string a = Record("5550001111");
+  const std::string x = Record("5551234567");
+  const std::string blank(15, ' ');
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<int64_t> blanked;
+    int64_t cut_off;
+    std::string after;
+  } cases[] = {
+      {"the last record", a + x, {}, 2, a},
+      {"in the middle", x + a, {1}, 0, blank + a},
+      {"twice, once last", a + x + a + x, {2}, 4, a + blank + a},
+      {"last, before a short piece", a + x + "55512", {}, 2, a},
+      {"not there", a + blank, {}, 0, a + blank},
+      {"only in the short piece", a + "5551234567", {}, 0, a + "5551234567"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("QORUSED.DAT", c.before);
+    const Unregistered done = UnregisterNumber(
+        dir / "QORUSED.DAT", "5551234567", [] { return false; });
+    EXPECT_TRUE(done.locked);
+    EXPECT_EQ(done.blanked, c.blanked);
+    EXPECT_EQ(done.cut_off, c.cut_off);
+    EXPECT_EQ(done.removed(), !c.blanked.empty() || c.cut_off != 0);
+    EXPECT_EQ(dir.Read("QORUSED.DAT"), c.after);
+  }
+
+  TempDir dir;
+  dir.Write("QORUSED.DAT", a + x);
+  LockHolder other(dir / "QORUSED.DAT");
+  ASSERT_TRUE(other.holding());
+  const Unregistered busy =
+      UnregisterNumber(dir / "QORUSED.DAT", "5551234567", [] { return false; });
+  EXPECT_FALSE(busy.locked);
+  EXPECT_FALSE(busy.removed());
+  EXPECT_EQ(dir.Read("QORUSED.DAT"), a + x);
+}
+
 // A register of many records crosses the reads' boundaries: a number in the
 // last record of one read, in the first of the next and in the very last.
 TEST(UsedRegister, EveryRecordOfALargeRegisterIsLookedAt) {

@@ -10,6 +10,7 @@
 #include "door/door_steps.h"
 #include "door/node_files.h"
 #include "door/outcome.h"
+#include "door/register_log.h"
 #include "door/used_register.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_exit.h"
@@ -23,6 +24,7 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/text_file.h"
 
 namespace qorvetta {
 
@@ -112,12 +114,6 @@ bool EnterNumber(Session& s, std::string& entered) {
   }
 }
 
-// How long another process may keep the register locked before the door
-// gives up: far longer than any node's look-up and append (milliseconds even
-// for millions of records, and a queue of nodes behind it), short enough
-// that a caller left waiting at "One Moment Please" is not held for long.
-constexpr std::chrono::milliseconds kRegisterLockLimit{10000};
-
 // Waits for the register's lock in growing pauses, from a millisecond to a
 // tenth of a second, watching the line; false once the limit has passed.
 RegisterLockWait RegisterWait(Session& s) {
@@ -168,7 +164,14 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   step.Begin(kRegisterStep);
   const std::string path = ResolveDosName(kRegisterFileName, s.env());
-  const RegisterResult result = RegisterNumber(path, entered, RegisterWait(s));
+  // Who verified the number, and when. The log is opened first, so that one
+  // the door may not write leaves the register as it was.
+  TextAppender verified(ResolveDosName(kRegisterLogFileName, s.env()));
+  const RegisterResult result =
+      RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
+        verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
+            s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
+      });
   if (result == RegisterResult::kBusy) {
     throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
   }
@@ -239,7 +242,7 @@ void VerificationDoor(Session& s) {
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
       const std::string path = ResolveDosName(kRegisterFileName, s.env());
-      if (UnregisterNumber(path, entered, RegisterWait(s))) {
+      if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }
     });

@@ -247,15 +247,20 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
   return switches;
 }
 
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+  std::string command_line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) command_line += ' ';
+    command_line += args[i];
+  }
+  return command_line;
+}
+
 std::string SubstituteEnvironment(const std::string& line,
                                   const Environment& env) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4>
-      kTokens{{{"%PCBDRIVE%", "PCBDRIVE"},
-               {"%PCBDIR%", "PCBDIR"},
-               {"%PCBNODE%", "PCBNODE"},
-               {"%WCNODEID%", "WCNODEID"}}};
   std::string result = line;
-  for (const auto& [token, variable] : kTokens) {
+  for (std::string_view variable : kLineOneVariables) {
+    const std::string token = "%" + std::string(variable) + "%";
     const size_t at = result.find(token);
     if (at == std::string::npos) continue;
     result.replace(at, token.size(), env.GetOr(variable));

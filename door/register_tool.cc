@@ -512,6 +512,19 @@ class Run {
     }
   }
 
+  // The register's path and what its records hold, as count and check
+  // give them.
+  void AppendTallyJson(const Snapshot& snapshot, const Tally& t,
+                       JsonObject& o) const {
+    o.Text("register", register_)
+        .Bool("exists", snapshot.exists)
+        .Number("records", snapshot.count())
+        .Number("numbers", t.numbers)
+        .Number("blank", t.blank)
+        .Number("damaged", t.damaged)
+        .Number("trailing_bytes", static_cast<int64_t>(snapshot.tail.size()));
+  }
+
   // --- The commands.
 
   int List() {
@@ -550,14 +563,7 @@ class Run {
     if (request_.json) {
       {
         JsonObject o(out_);
-        o.Text("register", register_)
-            .Bool("exists", snapshot.exists)
-            .Number("records", snapshot.count())
-            .Number("numbers", t.numbers)
-            .Number("blank", t.blank)
-            .Number("damaged", t.damaged)
-            .Number("trailing_bytes",
-                    static_cast<int64_t>(snapshot.tail.size()));
+        AppendTallyJson(snapshot, t, o);
       }
       out_ += '\n';
       return kRegisterToolDone;
@@ -784,15 +790,8 @@ class Run {
     if (request_.json) {
       {
         JsonObject o(out_);
-        o.Text("register", register_)
-            .Bool("exists", snapshot.exists)
-            .Bool("sound", sound)
-            .Number("records", snapshot.count())
-            .Number("numbers", t.numbers)
-            .Number("blank", t.blank)
-            .Number("damaged", t.damaged)
-            .Number("trailing_bytes",
-                    static_cast<int64_t>(snapshot.tail.size()));
+        AppendTallyJson(snapshot, t, o);
+        o.Bool("sound", sound);
         AppendJsonArray(o.Key("problems"), problems.size(),
                         [&](size_t i, std::string& out) {
                           JsonObject p(out);

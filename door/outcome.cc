@@ -1,5 +1,6 @@
 #include "door/outcome.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -40,10 +41,8 @@ enum class GaveUp { kNo, kCallerGone, kTold };
 // log what became of it.
 void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
                 const std::function<void()>& not_started) {
-  std::vector<std::string> argv = {"/bin/sh", batch};
-  for (std::string& w : UpgradeArguments(s.caller.UserName)) {
-    argv.push_back(std::move(w));
-  }
+  const std::vector<std::string> argv =
+      ScriptArgv(batch, UpgradeArguments(s.caller.UserName));
   // The line is watched while the script runs: a caller who hangs up leaves
   // it a few seconds more to finish, and a BBS that tells the door to end
   // ends the wait at once.
@@ -62,14 +61,22 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
     }
     return true;
   };
-  const CommandRunner::Result run =
-      s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit, keep_waiting);
   using End = CommandRunner::Result::End;
+  // A "#!" line that names no interpreter: the kernel would not run it.
+  const CommandRunner::Result run =
+      argv.empty() ? CommandRunner::Result{End::kNotStarted, -1, ENOEXEC}
+                   : s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit,
+                                    keep_waiting);
   switch (run.end) {
     case End::kExited:
       log.WriteLine(
           "UPGRADE.BAT file has been executed. No way to know if it was "
           "successful.");
+      // The sysop's script may say by its status that it did not do its work.
+      if (run.status != 0) {
+        log.WriteLine("UPGRADE.BAT ended with exit status " +
+                      std::to_string(run.status));
+      }
       return;
     case End::kStopped:
       log.WriteLine(gave_up == GaveUp::kTold

@@ -123,10 +123,17 @@ TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
     bool fault;
   } cases[] = {
       {"ended by itself",
-       {End::kExited, 3, 0},
+       {End::kExited, 0, 0},
        false,
        "UPGRADE.BAT file has been executed. No way to know if it was "
        "successful.\r\n-",
+       "5551234567     ",
+       false},
+      {"ended by itself with a status other than 0",
+       {End::kExited, 3, 0},
+       false,
+       "UPGRADE.BAT file has been executed. No way to know if it was "
+       "successful.\r\nUPGRADE.BAT ended with exit status 3\r\n-",
        "5551234567     ",
        false},
       {"still running at the limit",

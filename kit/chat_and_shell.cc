@@ -109,7 +109,7 @@ void SysopChat(Session& s) {
   // The chat's minutes are given back to the caller.
   const int chat_minutes =
       MinutesSince(chat_start_minute, MinuteOfDay(s.Now()));
-  s.SysopTimeAdjust -= chat_minutes;
+  s.caller.SysopTimeAdjust -= chat_minutes;
   ShowStatusLine(s);
   CarrierCheckpoint(s);
 

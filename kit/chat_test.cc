@@ -40,7 +40,7 @@ TEST_F(ChatTest, ChatMinutesAreGivenBackAcrossMidnightToo) {
     TypeAt(c.length_seconds + 1, "\r");  // the chat's press-Enter
     TypeAt(c.length_seconds + 2, "\r");  // the interrupted field
     InputLine(s(), Field());
-    EXPECT_EQ(s().SysopTimeAdjust, -c.minutes_back);
+    EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
     EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
     EXPECT_FALSE(s().ChatActive);
     const std::string sent = line().TakeSent();

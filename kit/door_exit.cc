@@ -86,7 +86,7 @@ void WriteBack(Session& s) {
 }  // namespace
 
 void DoorExit(Session& s, ExitMode mode) {
-  s.Location = kGoodbyeStep;
+  StepInProgress step(s, kGoodbyeStep);
   s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
@@ -94,10 +94,10 @@ void DoorExit(Session& s, ExitMode mode) {
     s.local.TeletypeText("\r\nReturning you to DOS\r\n");
   } else {
     if (mode == ExitMode::kGoodbye) ShowGoodbyeLines(s);
-    s.Location = kWriteBackStep;
+    step.Begin(kWriteBackStep);
     WriteBack(s);
   }
-  s.Location = kReleaseStep;
+  step.Begin(kReleaseStep);
   if (!s.caller.LocalMode) {
     // A BBS may stop relaying the line the moment the door exits.
     s.com.ComDrain(kLastScreenWait);

@@ -42,7 +42,7 @@ TEST_F(DoorExitTest, BothModesWriteBackOnlyGoodbyeSaysGoodbye) {
     SCOPED_TRACE(c.name);
     Build("door.cfg");
     StartDoorSysCaller();
-    s().SysopTimeAdjust = 5;
+    s().caller.SysopTimeAdjust = 5;
     EXPECT_THROW(DoorExit(s(), c.mode), ProgramEnd);
     const std::string sent = line().TakeSent();
     EXPECT_EQ(sent.find("Thank you for using ") != std::string::npos,

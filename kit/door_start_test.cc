@@ -91,7 +91,7 @@ class DoorStartTest : public DoorRunTest {
       ADD_FAILURE() << "DoorStart returned";
     } catch (const Fault& fault) {
       EXPECT_THROW(ReportError(s(), fault.error_number(),
-                               fault.location().value_or(s().Location)),
+                               fault.location().value_or(s().Location())),
                    ProgramEnd);
     } catch (const ProgramEnd&) {
     }
@@ -116,7 +116,7 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
   EXPECT_EQ(c.StartSecurityLevel, 50);
   EXPECT_EQ(s().DoorStartMinute, 10 * 60 + 20);
   EXPECT_EQ(s().LastActivity, 10 * 3600 + 20 * 60 + 30);
-  EXPECT_EQ(s().SysopTimeAdjust, 0);
+  EXPECT_EQ(s().caller.SysopTimeAdjust, 0);
 
   // The status line is up, and clearing the screen repaints it.
   EXPECT_NE(s().local.RowText(24), std::string(80, ' '));
@@ -203,7 +203,7 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
     dir.Write("LINTEL.ERR", "");
     StartAsTheDoorDoes();
     EXPECT_EQ(s().caller.DropFileKind, c.kind);
-    EXPECT_EQ(s().Location, c.step);
+    EXPECT_EQ(s().Location(), c.step);
     EXPECT_NE(dir.Read("LINTEL.ERR")
                   .find("#  53  in Line " + std::to_string(c.error_location) +
                         "  ON "),
@@ -239,7 +239,7 @@ TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
     EXPECT_EQ(s().local.RowText(row + 2).substr(0, 53),
               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
     EXPECT_EQ(s().local.bells(), bells + 1);
-    EXPECT_EQ(s().Location, 21);
+    EXPECT_EQ(s().Location(), 21);
     EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
   }
 }
@@ -278,7 +278,7 @@ TEST_F(DoorStartTest, AMissingOrShortConfigurationFileFaultsAtLocation10) {
       ADD_FAILURE() << "DoorStart returned";
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.error_number(), c.error);
-      EXPECT_EQ(fault.location().value_or(s().Location), 10);
+      EXPECT_EQ(fault.location().value_or(s().Location()), 10);
     }
   }
 }
@@ -447,12 +447,12 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
 TEST_F(DoorStartTest,
        ASetUpReadBeforehandIsAppliedWithoutReadingTheFilesAgain) {
   WriteDoorSysRun();
-  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
-  ASSERT_FALSE(s().SetUp->Stop);
+  s().GiveSetUp(ReadNodeSetUp("door.cfg", h->env, h->clock.Now()));
+  ASSERT_FALSE(s().setup()->Stop);
   unlink("door.cfg");
   unlink("DOOR.SYS");
   DoorStart(s());
-  EXPECT_FALSE(s().SetUp);
+  EXPECT_EQ(s().setup()->caller.UserName, "JOHN Q PUBLIC");  // kept whole
   EXPECT_EQ(s().caller.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(s().caller.BbsName, "Test BBS");
   EXPECT_TRUE(s().com.is_open());
@@ -462,9 +462,9 @@ TEST_F(DoorStartTest,
 
 TEST_F(DoorStartTest, AStopFoundBeforehandEndsStartUpAsItsOwnStepWould) {
   WriteConfig("DOOR.SYS");  // and no DOOR.SYS
-  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
-  ASSERT_TRUE(s().SetUp->Stop);
-  EXPECT_EQ(s().SetUp->Stop->reason, SetUpStop::Reason::kMissingFile);
+  s().GiveSetUp(ReadNodeSetUp("door.cfg", h->env, h->clock.Now()));
+  ASSERT_TRUE(s().setup()->Stop);
+  EXPECT_EQ(s().setup()->Stop->reason, SetUpStop::Reason::kMissingFile);
   dir.Write("DOOR.SYS", CrLfLines(SampleDoorSys()));  // too late
   EXPECT_THROW(DoorStart(s()), ProgramEnd);
   EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 35),

@@ -391,11 +391,11 @@ bool Field::SysopKey(const std::string& key) {
   CallerRecord& c = s_.caller;
   switch (KeyCode(key)) {
     case kKeyUp:
-      s_.SysopTimeAdjust -= 5;
+      s_.caller.SysopTimeAdjust -= 5;
       ShowStatusLine(s_);
       break;
     case kKeyDown:
-      s_.SysopTimeAdjust += 5;
+      s_.caller.SysopTimeAdjust += 5;
       ShowStatusLine(s_);
       break;
     case kKeyLeft:

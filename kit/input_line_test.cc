@@ -179,7 +179,7 @@ TEST_F(InputLineTest, KeysFromBothSidesInOnePass) {
     TypeAt(2, "\r");
     InputLine(s(), NumberField());
     EXPECT_EQ(s().InputResult, c.result);
-    EXPECT_EQ(s().SysopTimeAdjust, c.time_adjust);
+    EXPECT_EQ(s().caller.SysopTimeAdjust, c.time_adjust);
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(InputLineTest, SysopKeysActOnTheSession) {
   const Case cases[] = {
       {"Up gives five minutes", DropFileKind::kDoorSys, keys::kUp,
        [](Session& s) {
-         EXPECT_EQ(s.SysopTimeAdjust, -5);
+         EXPECT_EQ(s.caller.SysopTimeAdjust, -5);
          EXPECT_EQ(s.caller.MinutesLeftNow, 65);
          EXPECT_EQ(s.caller.SysopTimeAdjust, -5);
        }},

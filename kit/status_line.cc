@@ -89,7 +89,8 @@ int DoorMinute(const Session& s, const LocalTime& now) {
 }
 
 Int MinutesLeftIn(const Session& s, int minutes_in_door) {
-  const Int left = s.caller.MinutesLeft - s.SysopTimeAdjust - minutes_in_door;
+  const Int left =
+      s.caller.MinutesLeft - s.caller.SysopTimeAdjust - minutes_in_door;
   return left < 1 ? 0 : left;
 }
 

@@ -160,7 +160,7 @@ TEST_F(StatusLineTest, MinutesAcrossMidnightAndNeverBelowZero) {
     Restart(c.start);
     s().caller.LogonMinute = c.logon_minute;
     s().caller.MinutesLeft = c.minutes_left;
-    s().SysopTimeAdjust = c.time_adjust;
+    s().caller.SysopTimeAdjust = c.time_adjust;
     clock().AdvanceSeconds(c.run_minutes * 60);
     ShowStatusLine(s());
     EXPECT_EQ(s().MinutesInDoor, c.in_door);

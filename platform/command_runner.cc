@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/descriptor_io.h"
 #include "platform/fault.h"
+#include "platform/regular_file.h"
 
 extern char** environ;
 
@@ -293,6 +296,59 @@ class PosixCommandRunner : public CommandRunner {
 };
 
 }  // namespace
+
+std::vector<std::string> ScriptArgv(const std::string& path,
+                                    const std::vector<std::string>& words) {
+  // The part of the file execve looks at for an interpreter line.
+  constexpr size_t kLineBuffer = 256;
+  std::string head;
+  try {
+    const int fd = OpenRegularFileThroughLinks(path);
+    head.resize(kLineBuffer);
+    const ssize_t n = ReadNow(fd, head.data(), head.size());
+    close(fd);
+    head.resize(static_cast<size_t>(std::max<ssize_t>(n, 0)));
+  } catch (const Fault&) {
+    head.clear();  // /bin/sh reports what stands in its way
+  }
+  std::vector<std::string> argv;
+  if (!head.starts_with("#!")) {
+    argv = {"/bin/sh", path};
+  } else {
+    auto spacetab = [](char c) { return c == ' ' || c == '\t'; };
+    // The line ends at its LF. Without one, the line is what the buffer
+    // holds but its last byte, and on a file that fills it the
+    // interpreter's name must end (blank, tab, NUL) within it, or it may
+    // have been cut off.
+    const size_t lf = head.find('\n');
+    std::string line = head.substr(
+        2, (lf != std::string::npos ? lf
+                                    : std::min(head.size(), kLineBuffer - 1)) -
+               2);
+    const bool cut = lf == std::string::npos && head.size() >= kLineBuffer - 1;
+    // A NUL ends the line as it ends a C string.
+    line.resize(std::min(line.find('\0'), line.size()));
+    const size_t name = line.find_first_not_of(" \t");
+    if (name == std::string::npos) return {};
+    const size_t name_end = line.find_first_of(" \t", name);
+    if (name_end == std::string::npos && cut &&
+        line.size() == kLineBuffer - 3) {
+      return {};
+    }
+    while (!line.empty() && spacetab(line.back())) line.pop_back();
+    const size_t interpreter_end = std::min(name_end, line.size());
+    std::string interpreter = line.substr(name, interpreter_end - name);
+    if (interpreter.find('/') == std::string::npos) {
+      interpreter = "./" + interpreter;
+    }
+    argv.push_back(std::move(interpreter));
+    const size_t arg = line.find_first_not_of(" \t", interpreter_end);
+    if (arg != std::string::npos) argv.push_back(line.substr(arg));
+    argv.push_back(path);
+  }
+  argv.insert(argv.end(), words.begin(), words.end());
+  return argv;
+}
 
 CommandRunner& RealCommandRunner() {
   static PosixCommandRunner runner;

@@ -354,14 +354,31 @@ int DoorProcess::KillOverdue() {
 }
 
 int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
-  if (exit_status_ != -2) return exit_status_;
+  return Ended(timeout) ? exit_status_ : KillOverdue();
+}
+
+bool DoorProcess::Ended(std::chrono::milliseconds timeout) {
+  if (exit_status_ != -2) return true;
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!Reaped()) {
-    if (std::chrono::steady_clock::now() >= end) return KillOverdue();
+    if (std::chrono::steady_clock::now() >= end) return false;
     Pump(10ms);
   }
   Pump(0ms);
-  return exit_status_;
+  return true;
+}
+
+bool DoorProcess::WaitUntilRead(std::chrono::milliseconds timeout) {
+  const int fd = open(line_slave_name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  int unread = 0;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 &&
+         std::chrono::steady_clock::now() < end) {
+    Pump(10ms);
+  }
+  close(fd);
+  return unread == 0;
 }
 
 int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,

@@ -82,6 +82,12 @@ class DoorProcess {
   void Mark() { mark_ = line_out_.size(); }
   // Waits for the door to end; its exit status, or -1 on time-out (killed).
   int WaitExit(std::chrono::milliseconds timeout = 20s);
+  // True once the door has ended, waiting at most `timeout` for it (a door
+  // still running is left running).
+  bool Ended(std::chrono::milliseconds timeout);
+  // Waits until the door has read every byte typed on its pseudo-terminal
+  // line; false after `timeout`.
+  bool WaitUntilRead(std::chrono::milliseconds timeout = 15s);
   // Waits for the door to end as a BBS that relays the line to its caller
   // and stops relaying when the door exits: it takes at most `chunk` bytes
   // every `pause`, and nothing once it has seen the exit. Returns as

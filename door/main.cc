@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/attach_client.h"
+#include "attach/attach_client.h"
 #include "console/open_console.h"
 #include "door/node_check.h"
 #include "door/register_tool.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/attach_client.h"
+#include "attach/attach_client.h"
 #include "console/open_console.h"
 #include "door/node_check.h"
 #include "door/register_tool.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   Session session(
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);
-  session.SetUp = std::move(setup);
+  session.GiveSetUp(std::move(setup));
   const int status = RunDoor(session);
   // The sysop's terminal shows the door's last words as the console closes.
   PresentLocalScreen(session);

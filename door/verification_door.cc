@@ -52,8 +52,8 @@ void ShowBanner(Session& s) {
               {.foreground = 15, .background = 4, .row = 7, .centre = true});
   DrawBox(s.out, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
   DisplayText(s.out,
-              "Version: ^" + s.ProgramVersion + "^     Version Date: ^" +
-                  s.VersionDate + "^",
+              "Version: ^" + s.program.ProgramVersion +
+                  "^     Version Date: ^" + s.program.VersionDate + "^",
               {.foreground = 11, .row = 16, .centre = true, .codes = true});
 }
 
@@ -64,12 +64,12 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-// The number-entry loop. Returns false when the caller ends the door (an
-// empty entry, "-1", or the wait limit), else the ten digits in `entered`.
+// The number-entry loop, in the caller's number-entry step. Returns false
+// when the caller ends the door (an empty entry, "-1", or the wait limit),
+// else the ten digits in `entered`.
 bool EnterNumber(Session& s, std::string& entered) {
   bool show_introduction = true;  // entry point A; B skips the file
   for (;;) {
-    s.Location = kNumberEntry;
     if (show_introduction && ScreenExists(kIntroductionScreenName, s.env())) {
       std::string name(kIntroductionScreenName);
       ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
@@ -98,8 +98,8 @@ bool EnterNumber(Session& s, std::string& entered) {
                   .PromptColumn = 0,
                   .Echo = true});
     CarrierCheckpoint(s);
-    if (s.InputResult == "-1") return false;
-    const std::string result = UpperCase(s.InputResult);
+    if (s.input.InputResult == "-1") return false;
+    const std::string result = UpperCase(s.input.InputResult);
     if (result.empty()) return false;
     if (result.size() != 10) {
       show_introduction = true;
@@ -126,15 +126,15 @@ RegisterLockWait RegisterWait(Session& s) {
   };
 }
 
-// The checks in their fixed order; the first failure goes to the outcome.
-// True when a check failed (CheckFailed).
+// The checks in their fixed order, each its own step; the first failure goes
+// to the outcome. True when a check failed (CheckFailed).
 bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
                ActivityLog& log) {
   DisplayText(s.out, " One Moment Please.......... ",
               {.foreground = 14, .row = 16, .centre = true});
   CarrierCheckpoint(s);
 
-  s.Location = kCallerIdStep;
+  StepInProgress step(s, kCallerIdStep);
   if (config.CallerIdCheckOn()) {
     if (!CallerIdLogCheck(config.CallerIdLogPath, entered, log, s.env())) {
       return true;
@@ -144,7 +144,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   CarrierCheckpoint(s);
 
-  s.Location = kDropPhoneStep;
+  step.Begin(kDropPhoneStep);
   if (config.DropPhoneCheckOn()) {
     if (!DropFilePhoneCheck(s.caller.HomePhone, entered, log)) return true;
   } else {
@@ -152,7 +152,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   CarrierCheckpoint(s);
 
-  s.Location = kVerifierStep;
+  step.Begin(kVerifierStep);
   if (!config.VerifierCheckOn()) {
     log.WriteLine("KALIX001.LOG routine not executed based on CFG file entry");
     return false;
@@ -162,7 +162,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   CarrierCheckpoint(s);
 
-  s.Location = kRegisterStep;
+  step.Begin(kRegisterStep);
   const std::string path = ResolveDosName(kRegisterFileName, s.env());
   // Who verified the number, and when. The log is opened first, so that one
   // the door may not write leaves the register as it was.
@@ -184,7 +184,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 }
 
 [[noreturn]] void EndDoor(Session& s) {
-  s.Location = kEndStep;
+  StepInProgress step(s, kEndStep);
   CarrierCheckpoint(s);
   ClearScreen(s.out, 0);
   DoorExit(s, ExitMode::kGoodbye);
@@ -192,7 +192,8 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
 void HandleFault(Session& s, const Fault& fault) {
   try {
-    ReportError(s, fault.error_number(), fault.location().value_or(s.Location));
+    ReportError(s, fault.error_number(),
+                fault.location().value_or(s.Location()));
   } catch (const ProgramEnd&) {
   } catch (const Fault&) {
     // The report itself failed; the program still ends.
@@ -202,12 +203,12 @@ void HandleFault(Session& s, const Fault& fault) {
 }  // namespace
 
 void VerificationDoor(Session& s) {
-  s.ProgramName = kProgramName;
-  s.ProgramVersion = kProgramVersion;
-  s.VersionDate = kVersionDate;
+  s.program.ProgramName = kProgramName;
+  s.program.ProgramVersion = kProgramVersion;
+  s.program.VersionDate = kVersionDate;
   DoorStart(s);
 
-  s.Location = kReadDoorLines;
+  StepInProgress step(s, kReadDoorLines);
   if (!s.ConfigFile) throw Fault(kBadFileNumber, "configuration file");
   const DoorConfig config = ReadDoorConfig(*s.ConfigFile);
   s.ConfigFile.reset();
@@ -216,23 +217,24 @@ void VerificationDoor(Session& s) {
   if (s.caller.DropFileKind == DropFileKind::kTribbsSys) s.caller.Color = true;
   s.caller.Ansi = true;
 
-  s.Location = kOpenActivityLog;
+  step.Begin(kOpenActivityLog);
   ActivityLog log(
       ResolveDosName(ActivityLogName(s.caller.NodeNumber), s.env()));
   log.WriteLine(ActivityLogHeader(s.Now()));
   log.WriteLine("Caller: " + s.caller.UserName);
   CarrierCheckpoint(s);
 
-  s.Location = kBanner;
+  step.Begin(kBanner);
   ShowBanner(s);
   CarrierCheckpoint(s);
   PressEnter(s);
   CarrierCheckpoint(s);
 
   std::string entered;
+  step.Begin(kNumberEntry);
   if (EnterNumber(s, entered)) {
     const bool check_failed = RunChecks(s, config, entered, log);
-    s.Location = kOutcomeStep;
+    step.Begin(kOutcomeStep);
     // A number added for a caller whose Upgrade.bat could not even start
     // has raised no account: it goes back out of the register, so that the
     // caller can verify again once the sysop has mended the script.

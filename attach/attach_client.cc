@@ -1,4 +1,4 @@
-#include "console/attach_client.h"
+#include "attach/attach_client.h"
 
 #include <dirent.h>
 #include <poll.h>

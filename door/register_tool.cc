@@ -1,8 +1,10 @@
 #include "door/register_tool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <unordered_map>
+#include <iterator>
+#include <utility>
 
 #include "door/activity_log.h"
 #include "door/json_text.h"
@@ -126,53 +128,100 @@ std::string Quoted(std::string_view text) {
   return "\"" + VisibleText(text) + "\"";
 }
 
-// The members of one JSON object, added in order.
+// One JSON object written straight into `out`: members in order, the
+// closing brace when it goes out of scope.
 class JsonObject {
  public:
+  explicit JsonObject(std::string& out) : out_(out) { out_ += '{'; }
+  ~JsonObject() { out_ += '}'; }
+  JsonObject(const JsonObject&) = delete;
+  JsonObject& operator=(const JsonObject&) = delete;
+
   JsonObject& Text(std::string_view key, std::string_view value) {
-    return Raw(key, JsonString(value));
-  }
-  JsonObject& Number(std::string_view key, int64_t value) {
-    return Raw(key, std::to_string(value));
-  }
-  JsonObject& Bool(std::string_view key, bool value) {
-    return Raw(key, value ? "true" : "false");
-  }
-  // `json` is a JSON value already: null, an array, an object.
-  JsonObject& Raw(std::string_view key, std::string_view json) {
-    if (!body_.empty()) body_ += ',';
-    body_ += JsonString(key);
-    body_ += ':';
-    body_.append(json);
+    Key(key) += JsonString(value);
     return *this;
   }
-  std::string Done() const { return "{" + body_ + "}"; }
+  JsonObject& Number(std::string_view key, int64_t value) {
+    Key(key) += std::to_string(value);
+    return *this;
+  }
+  JsonObject& Bool(std::string_view key, bool value) {
+    Key(key) += value ? "true" : "false";
+    return *this;
+  }
+  JsonObject& Null(std::string_view key) {
+    Key(key) += "null";
+    return *this;
+  }
+  // Starts the member `key`: its value is what the caller appends next.
+  std::string& Key(std::string_view key) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += JsonString(key);
+    out_ += ':';
+    return out_;
+  }
 
  private:
-  std::string body_;
+  std::string& out_;
+  bool first_ = true;
 };
 
-// A JSON array, one item a line.
-std::string JsonArray(const std::vector<std::string>& items) {
-  if (items.empty()) return "[]";
-  std::string out = "[\n";
-  for (size_t i = 0; i < items.size(); ++i) {
-    out += items[i];
-    out += i + 1 < items.size() ? ",\n" : "\n";
+// Appends a JSON array of `count` items to `out`, one item a line;
+// `item(i, out)` appends item i.
+template <class Item>
+void AppendJsonArray(std::string& out, size_t count, const Item& item) {
+  out += '[';
+  for (size_t i = 0; i < count; ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    item(i, out);
   }
-  return out + "]";
+  out += count == 0 ? "]" : "\n]";
 }
 
-std::string JsonNumbers(const std::vector<int64_t>& numbers) {
-  std::string out = "[";
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) out += ',';
-    out += std::to_string(numbers[i]);
-  }
-  return out + "]";
+// The ten digits of a number as one integer, to sort and look up by.
+uint64_t NumberKey(std::string_view digits) {
+  uint64_t key = 0;
+  for (char c : digits) key = key * 10 + static_cast<uint64_t>(c - '0');
+  return key;
 }
 
-using LogEntries = std::unordered_map<std::string, RegisterLogEntry>;
+// The last line of the log for each number.
+class LogEntries {
+ public:
+  // Later lines win over earlier ones for the same number.
+  void Add(RegisterLogEntry entry) { entries_.push_back(std::move(entry)); }
+
+  // Indexes what was added; call once, after the last Add.
+  void Seal() {
+    index_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      index_.emplace_back(NumberKey(entries_[i].number), i);
+    }
+    std::sort(index_.begin(), index_.end());
+    // Of each run of one number, the last line stays.
+    auto kept = index_.begin();
+    for (auto it = index_.begin(); it != index_.end(); ++it) {
+      if (std::next(it) == index_.end() || std::next(it)->first != it->first) {
+        *kept++ = *it;
+      }
+    }
+    index_.erase(kept, index_.end());
+  }
+
+  const RegisterLogEntry* Find(std::string_view number) const {
+    const uint64_t key = NumberKey(number);
+    auto it = std::lower_bound(index_.begin(), index_.end(), key,
+                               [](const std::pair<uint64_t, size_t>& e,
+                                  uint64_t k) { return e.first < k; });
+    if (it == index_.end() || it->first != key) return nullptr;
+    return &entries_[it->second];
+  }
+
+ private:
+  std::vector<RegisterLogEntry> entries_;
+  std::vector<std::pair<uint64_t, size_t>> index_;  // number, entry
+};
 
 // The words after --register, taken apart.
 struct Request {
@@ -351,21 +400,23 @@ class Run {
   // A log that cannot be read leaves a note and shows no lines.
   LogEntries ReadLog(const std::string* only) {
     LogEntries entries;
-    if (NameKind(log_) == FileKind::kMissing) return entries;
-    try {
-      TextReader reader(log_, LinkRule::kNone);
-      while (std::optional<std::string> line = reader.ReadLine()) {
-        if (only && !line->ends_with(*only)) continue;
-        if (std::optional<RegisterLogEntry> entry =
-                ParseRegisterLogLine(*line)) {
-          entries[entry->number] = std::move(*entry);
+    if (NameKind(log_) != FileKind::kMissing) {
+      try {
+        TextReader reader(log_, LinkRule::kNone);
+        while (std::optional<std::string> line = reader.ReadLine()) {
+          if (only && !line->ends_with(*only)) continue;
+          if (std::optional<RegisterLogEntry> entry =
+                  ParseRegisterLogLine(*line)) {
+            entries.Add(std::move(*entry));
+          }
         }
+      } catch (const Fault& fault) {
+        err_ += "qorvetta: " + VisibleText(fault.context()) + ": " +
+                std::string(ErrorText(fault.error_number())) +
+                "; who verified the numbers is not shown\n";
       }
-    } catch (const Fault& fault) {
-      err_ += "qorvetta: " + VisibleText(fault.context()) + ": " +
-              std::string(ErrorText(fault.error_number())) +
-              "; who verified the numbers is not shown\n";
     }
+    entries.Seal();
     return entries;
   }
 
@@ -378,98 +429,100 @@ class Run {
 
   // --- Records as text and as JSON.
 
-  static std::string EntryText(const RegisterLogEntry& e) {
-    std::string text = e.date + " " + e.time + "  ";
-    text += e.node ? "node " + std::to_string(*e.node) + "  " : "sysop ";
-    return text + VisibleText(e.name);
+  static void AppendEntryText(const RegisterLogEntry& e, std::string& out) {
+    out += e.date + " " + e.time + "  ";
+    out += e.node ? "node " + std::to_string(*e.node) + "  " : "sysop ";
+    out += VisibleText(e.name);
   }
 
-  static std::string EntryJson(const RegisterLogEntry& e) {
-    JsonObject o;
+  static void AppendEntryJson(const RegisterLogEntry& e, std::string& out) {
+    JsonObject o(out);
     o.Text("date", e.date).Text("time", e.time);
     if (e.node) {
       o.Number("node", *e.node).Text("caller", e.name);
     } else {
       o.Text("sysop", e.name);
     }
-    return o.Done();
   }
 
   // One line of list and find: the position, right-aligned to `width`, and
   // what the record holds.
-  static std::string RecordLine(int64_t n, std::string_view record,
-                                const LogEntries& entries, size_t width) {
-    std::string position = std::to_string(n);
-    std::string line(width > position.size() ? width - position.size() : 0,
-                     ' ');
-    line += position + "  ";
+  static void AppendRecordLine(int64_t n, std::string_view record,
+                               const LogEntries& entries, size_t width,
+                               std::string& out) {
+    const std::string position = std::to_string(n);
+    out.append(width > position.size() ? width - position.size() : 0, ' ');
+    out += position;
+    out += "  ";
     switch (KindOf(record)) {
       case RecordKind::kNumber: {
-        const std::string number(record.substr(0, 10));
-        line += number;
-        if (auto it = entries.find(number); it != entries.end()) {
-          line += "  " + EntryText(it->second);
+        const std::string_view number = record.substr(0, 10);
+        out += number;
+        if (const RegisterLogEntry* e = entries.Find(number)) {
+          out += "  ";
+          AppendEntryText(*e, out);
         }
         break;
       }
       case RecordKind::kBlank:
-        line += "(blank)";
+        out += "(blank)";
         break;
       case RecordKind::kDamaged:
-        line += Quoted(record) + "  (not a number as the door stores one)";
+        out += Quoted(record) + "  (not a number as the door stores one)";
         break;
     }
-    return line + "\n";
+    out += '\n';
   }
 
-  static std::string RecordJson(int64_t n, std::string_view record,
-                                const LogEntries& entries) {
-    JsonObject o;
+  static void AppendRecordJson(int64_t n, std::string_view record,
+                               const LogEntries& entries, std::string& out) {
+    JsonObject o(out);
     o.Number("record", n);
     const RecordKind kind = KindOf(record);
-    std::string verified = "null";
+    const RegisterLogEntry* e = nullptr;
     if (kind == RecordKind::kNumber) {
-      const std::string number(record.substr(0, 10));
+      const std::string_view number = record.substr(0, 10);
       o.Text("number", number);
-      if (auto it = entries.find(number); it != entries.end()) {
-        verified = EntryJson(it->second);
-      }
+      e = entries.Find(number);
     } else {
-      o.Raw("number", "null");
+      o.Null("number");
     }
     o.Bool("blank", kind == RecordKind::kBlank);
     if (kind == RecordKind::kDamaged) o.Text("content", record);
-    o.Raw("verified", verified);
-    return o.Done();
+    if (e) {
+      AppendEntryJson(*e, o.Key("verified"));
+    } else {
+      o.Null("verified");
+    }
   }
 
-  // The records `numbers` of `snapshot` as text lines or JSON items.
-  std::string RecordLines(const Snapshot& snapshot,
-                          const std::vector<int64_t>& numbers,
-                          const LogEntries& entries) const {
+  // Records `numbers` of `snapshot`, as lines or as a JSON array.
+  void AppendRecords(const Snapshot& snapshot,
+                     const std::vector<int64_t>& numbers,
+                     const LogEntries& entries, std::string& out) const {
+    if (request_.json) {
+      AppendJsonArray(out, numbers.size(), [&](size_t i, std::string& o) {
+        AppendRecordJson(numbers[i], snapshot.Record(numbers[i]), entries, o);
+      });
+      return;
+    }
     const size_t width = std::to_string(snapshot.count()).size();
-    std::string text;
     for (int64_t n : numbers) {
-      text += RecordLine(n, snapshot.Record(n), entries, width);
+      AppendRecordLine(n, snapshot.Record(n), entries, width, out);
     }
-    return text;
   }
 
-  static std::vector<std::string> RecordItems(
-      const Snapshot& snapshot, const std::vector<int64_t>& numbers,
-      const LogEntries& entries) {
-    std::vector<std::string> items;
-    items.reserve(numbers.size());
-    for (int64_t n : numbers) {
-      items.push_back(RecordJson(n, snapshot.Record(n), entries));
-    }
-    return items;
-  }
-
-  JsonObject Head() const {
-    JsonObject o;
-    o.Text("register", register_);
-    return o;
+  // The register's path and what its records hold, as count and check
+  // give them.
+  void AppendTallyJson(const Snapshot& snapshot, const Tally& t,
+                       JsonObject& o) const {
+    o.Text("register", register_)
+        .Bool("exists", snapshot.exists)
+        .Number("records", snapshot.count())
+        .Number("numbers", t.numbers)
+        .Number("blank", t.blank)
+        .Number("damaged", t.damaged)
+        .Number("trailing_bytes", static_cast<int64_t>(snapshot.tail.size()));
   }
 
   // --- The commands.
@@ -479,23 +532,25 @@ class Run {
     if (!Read(snapshot)) return KeptLocked("nothing was read");
     const LogEntries entries = ReadLog(nullptr);
     std::vector<int64_t> all(static_cast<size_t>(snapshot.count()));
-    for (size_t i = 0; i < all.size(); ++i)
+    for (size_t i = 0; i < all.size(); ++i) {
       all[i] = static_cast<int64_t>(i) + 1;
+    }
+    out_.reserve(all.size() * 60);
     if (request_.json) {
-      out_ +=
-          Head()
-              .Bool("exists", snapshot.exists)
-              .Raw("records", JsonArray(RecordItems(snapshot, all, entries)))
-              .Number("trailing_bytes",
-                      static_cast<int64_t>(snapshot.tail.size()))
-              .Done() +
-          "\n";
+      {
+        JsonObject o(out_);
+        o.Text("register", register_).Bool("exists", snapshot.exists);
+        AppendRecords(snapshot, all, entries, o.Key("records"));
+        o.Number("trailing_bytes", static_cast<int64_t>(snapshot.tail.size()));
+      }
+      out_ += '\n';
       return kRegisterToolDone;
     }
     if (!snapshot.exists) NoteMissing();
-    out_ += RecordLines(snapshot, all, entries);
+    AppendRecords(snapshot, all, entries, out_);
     if (!snapshot.tail.empty()) {
-      err_ += "qorvetta: the last " + Counted(snapshot.tail.size(), "byte") +
+      err_ += "qorvetta: the last " +
+              Counted(static_cast<int64_t>(snapshot.tail.size()), "byte") +
               " of " + Shown() + " are no whole record (see check)\n";
     }
     return kRegisterToolDone;
@@ -506,26 +561,21 @@ class Run {
     if (!Read(snapshot)) return KeptLocked("nothing was read");
     const Tally t = TallyOf(snapshot);
     if (request_.json) {
-      out_ += Head()
-                  .Bool("exists", snapshot.exists)
-                  .Number("records", snapshot.count())
-                  .Number("numbers", t.numbers)
-                  .Number("blank", t.blank)
-                  .Number("damaged", t.damaged)
-                  .Number("trailing_bytes",
-                          static_cast<int64_t>(snapshot.tail.size()))
-                  .Done() +
-              "\n";
+      {
+        JsonObject o(out_);
+        AppendTallyJson(snapshot, t, o);
+      }
+      out_ += '\n';
       return kRegisterToolDone;
     }
     if (!snapshot.exists) NoteMissing();
     out_ += Counted(t.numbers, "number");
-    if (t.blank + t.damaged > 0) {
-      std::vector<std::string> parts;
-      if (t.blank > 0) parts.push_back(std::to_string(t.blank) + " blank");
-      if (t.damaged > 0) {
-        parts.push_back(std::to_string(t.damaged) + " damaged (see check)");
-      }
+    std::vector<std::string> parts;
+    if (t.blank > 0) parts.push_back(std::to_string(t.blank) + " blank");
+    if (t.damaged > 0) {
+      parts.push_back(std::to_string(t.damaged) + " damaged (see check)");
+    }
+    if (!parts.empty()) {
       out_ += " in " + Counted(snapshot.count(), "record") + ": " + parts[0];
       if (parts.size() > 1) out_ += ", " + parts[1];
     }
@@ -539,17 +589,18 @@ class Run {
     const LogEntries entries = ReadLog(&request_.number);
     const std::vector<int64_t> found = Holding(snapshot, request_.number);
     if (request_.json) {
-      out_ +=
-          Head()
-              .Text("number", request_.number)
-              .Bool("found", !found.empty())
-              .Raw("records", JsonArray(RecordItems(snapshot, found, entries)))
-              .Done() +
-          "\n";
+      {
+        JsonObject o(out_);
+        o.Text("register", register_)
+            .Text("number", request_.number)
+            .Bool("found", !found.empty());
+        AppendRecords(snapshot, found, entries, o.Key("records"));
+      }
+      out_ += '\n';
     } else if (found.empty()) {
       out_ += request_.number + " is not in the register\n";
     } else {
-      out_ += RecordLines(snapshot, found, entries);
+      AppendRecords(snapshot, found, entries, out_);
     }
     return found.empty() ? kRegisterToolNo : kRegisterToolDone;
   }
@@ -598,14 +649,18 @@ class Run {
     }
     const bool is_new = result == RegisterResult::kAdded;
     if (request_.json) {
-      JsonObject o = Head();
-      o.Text("number", number).Bool("added", is_new);
-      if (record > 0) {
-        o.Number("record", record);
-      } else {
-        o.Raw("record", "null");
+      {
+        JsonObject o(out_);
+        o.Text("register", register_)
+            .Text("number", number)
+            .Bool("added", is_new);
+        if (record > 0) {
+          o.Number("record", record);
+        } else {
+          o.Null("record");
+        }
       }
-      out_ += o.Done() + "\n";
+      out_ += '\n';
     } else if (is_new) {
       out_ += number + " added as record " + std::to_string(record) + "\n";
     } else {
@@ -626,15 +681,25 @@ class Run {
       if (!done.locked) return KeptLocked("nothing was changed");
     }
     if (request_.json) {
-      out_ +=
-          Head()
-              .Text("number", number)
-              .Bool("removed", done.removed())
-              .Raw("blanked", JsonNumbers(done.blanked))
-              .Raw("cut_off", done.cut_off > 0 ? std::to_string(done.cut_off)
-                                               : std::string("null"))
-              .Done() +
-          "\n";
+      {
+        JsonObject o(out_);
+        o.Text("register", register_)
+            .Text("number", number)
+            .Bool("removed", done.removed());
+        std::string& blanked = o.Key("blanked");
+        blanked += '[';
+        for (size_t i = 0; i < done.blanked.size(); ++i) {
+          if (i > 0) blanked += ',';
+          blanked += std::to_string(done.blanked[i]);
+        }
+        blanked += ']';
+        if (done.cut_off > 0) {
+          o.Number("cut_off", done.cut_off);
+        } else {
+          o.Null("cut_off");
+        }
+      }
+      out_ += '\n';
     } else if (!done.removed()) {
       out_ += number + " is not in the register: nothing changed\n";
     } else {
@@ -661,44 +726,56 @@ class Run {
 
   static std::vector<Problem> ProblemsOf(const Snapshot& snapshot) {
     std::vector<Problem> problems;
-    std::unordered_map<std::string_view, int64_t> first;  // number -> record
+    std::vector<std::pair<uint64_t, int64_t>> numbers;  // number, record
     for (int64_t n = 1; n <= snapshot.count(); ++n) {
       const std::string_view record = snapshot.Record(n);
-      const std::string at = "record " + std::to_string(n);
       switch (KindOf(record)) {
         case RecordKind::kBlank:
           break;
         case RecordKind::kDamaged:
           if (!OnlyDigitsAndBlanks(record)) {
-            problems.push_back(
-                {"not_digits_or_blanks", n,
-                 at + " holds bytes that are not digits or blanks: " +
-                     Quoted(record)});
+            problems.push_back({"not_digits_or_blanks", n,
+                                "record " + std::to_string(n) +
+                                    " holds bytes that are not digits or "
+                                    "blanks: " +
+                                    Quoted(record)});
           } else {
             problems.push_back(
                 {"not_a_number", n,
-                 at + " is not ten digits and five blanks: " + Quoted(record)});
+                 "record " + std::to_string(n) +
+                     " is not ten digits and five blanks: " + Quoted(record)});
           }
           break;
-        case RecordKind::kNumber: {
-          const std::string_view number = record.substr(0, 10);
-          const auto [it, is_first] = first.emplace(number, n);
-          if (!is_first) {
-            problems.push_back({"duplicate", n,
-                                at + " holds " + std::string(number) +
-                                    " again (first in record " +
-                                    std::to_string(it->second) + ")"});
-          }
+        case RecordKind::kNumber:
+          numbers.emplace_back(NumberKey(record.substr(0, 10)), n);
           break;
-        }
       }
     }
+    // A number in more than one record: each record after its first.
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t first = 0; first < numbers.size();) {
+      size_t again = first + 1;
+      for (; again < numbers.size() &&
+             numbers[again].first == numbers[first].first;
+           ++again) {
+        const int64_t n = numbers[again].second;
+        problems.push_back({"duplicate", n,
+                            "record " + std::to_string(n) + " holds " +
+                                std::string(snapshot.Record(n).substr(0, 10)) +
+                                " again (first in record " +
+                                std::to_string(numbers[first].second) + ")"});
+      }
+      first = again;
+    }
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const Problem& a, const Problem& b) { return a.record < b.record; });
     if (!snapshot.tail.empty()) {
       problems.push_back(
           {"short_last_record", snapshot.count() + 1,
            "the file ends in a short record of " +
-               Counted(snapshot.tail.size(), "byte") + ": " +
-               Quoted(snapshot.tail) +
+               Counted(static_cast<int64_t>(snapshot.tail.size()), "byte") +
+               ": " + Quoted(snapshot.tail) +
                " (the door ignores it, and its next number overwrites it)"});
     }
     return problems;
@@ -711,26 +788,19 @@ class Run {
     const Tally t = TallyOf(snapshot);
     const bool sound = problems.empty();
     if (request_.json) {
-      std::vector<std::string> items;
-      for (const Problem& p : problems) {
-        items.push_back(JsonObject()
-                            .Text("kind", p.kind)
-                            .Number("record", p.record)
-                            .Text("text", p.text)
-                            .Done());
+      {
+        JsonObject o(out_);
+        AppendTallyJson(snapshot, t, o);
+        o.Bool("sound", sound);
+        AppendJsonArray(o.Key("problems"), problems.size(),
+                        [&](size_t i, std::string& out) {
+                          JsonObject p(out);
+                          p.Text("kind", problems[i].kind)
+                              .Number("record", problems[i].record)
+                              .Text("text", problems[i].text);
+                        });
       }
-      out_ += Head()
-                  .Bool("exists", snapshot.exists)
-                  .Bool("sound", sound)
-                  .Number("records", snapshot.count())
-                  .Number("numbers", t.numbers)
-                  .Number("blank", t.blank)
-                  .Number("damaged", t.damaged)
-                  .Number("trailing_bytes",
-                          static_cast<int64_t>(snapshot.tail.size()))
-                  .Raw("problems", JsonArray(items))
-                  .Done() +
-              "\n";
+      out_ += '\n';
     } else if (!snapshot.exists) {
       out_ += Shown() + " is not there yet: nothing to check\n";
     } else {

@@ -9,16 +9,11 @@
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/lock_holder.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/register_records.h"
 #include "tests/fixtures/test_child.h"
 
 namespace qorvetta {
 namespace {
-
-std::string Record(const std::string& digits) {
-  std::string r = digits;
-  r.resize(15, ' ');
-  return r;
-}
 
 const std::string kBlank(15, ' ');
 
@@ -65,7 +60,7 @@ TEST_F(RegisterToolTest, AddFindAndRemoveANumberAsTheDoorWould) {
 
   EXPECT_EQ(Run({"add", "(555) 123-4567"}), kRegisterToolDone) << err_;
   EXPECT_EQ(out_, "5551234567 added as record 1\n");
-  EXPECT_EQ(dir_.Read("QORUSED.DAT"), Record("5551234567"));
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), RegisterRecord("5551234567"));
   const std::string line = "04-15-2026 14:03:22 sysop alice 5551234567\r\n";
   EXPECT_EQ(dir_.Read("QORUSED.LOG"), line);
 
@@ -73,7 +68,7 @@ TEST_F(RegisterToolTest, AddFindAndRemoveANumberAsTheDoorWould) {
   EXPECT_EQ(out_,
             "5551234567 is already in the register (record 1): nothing "
             "added\n");
-  EXPECT_EQ(dir_.Read("QORUSED.DAT"), Record("5551234567"));
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), RegisterRecord("5551234567"));
   EXPECT_EQ(dir_.Read("QORUSED.LOG"), line);
 
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolDone);
@@ -92,10 +87,11 @@ TEST_F(RegisterToolTest, AddFindAndRemoveANumberAsTheDoorWould) {
 // its number: the door's (node and caller) or the sysop's.
 TEST_F(RegisterToolTest, ListShowsEachRecordWithWhoVerifiedItAndWhen) {
   std::string data;
-  for (int i = 0; i < 8; ++i) data += Record(std::to_string(5550000000 + i));
+  for (int i = 0; i < 8; ++i)
+    data += RegisterRecord(std::to_string(5550000000 + i));
   data.replace(2 * 15, 15, kBlank);
-  data.replace(4 * 15, 15, Record("55500A0004"));
-  data += Record("5551234567") + "55512";
+  data.replace(4 * 15, 15, RegisterRecord("55500A0004"));
+  data += RegisterRecord("5551234567") + "55512";
   dir_.Write("QORUSED.DAT", data);
   dir_.Write("QORUSED.LOG",
              "04-01-2026 09:00:00 node 2 FIRST TRY 5551234567\r\n"
@@ -148,18 +144,19 @@ TEST_F(RegisterToolTest, CheckNamesWhatTheDoorWouldNeverHaveWritten) {
     int status;
     std::string out;
   } cases[] = {
-      {"sound", Record("5551234567") + kBlank + Record("5559990000"),
+      {"sound",
+       RegisterRecord("5551234567") + kBlank + RegisterRecord("5559990000"),
        kRegisterToolDone,
        "QORUSED.DAT is sound: 3 records, 2 numbers, 1 blank\n"},
       {"empty", "", kRegisterToolDone,
        "QORUSED.DAT is sound: 0 records, 0 numbers, 0 blank\n"},
       {"everything wrong",
-       Record("5551234567") +
+       RegisterRecord("5551234567") +
            std::string("555\x1b"
                        "234567     ",
                        15) +
-           Record("555123456") + Record("5551234567") + Record("5551234567") +
-           "5559",
+           RegisterRecord("555123456") + RegisterRecord("5551234567") +
+           RegisterRecord("5551234567") + "5559",
        kRegisterToolNo,
        "record 2 holds bytes that are not digits or blanks: "
        "\"555^[234567     \"\n"
@@ -177,8 +174,8 @@ TEST_F(RegisterToolTest, CheckNamesWhatTheDoorWouldNeverHaveWritten) {
     EXPECT_EQ(out_, c.out);
   }
   EXPECT_EQ(Run({"check", "--json"}), kRegisterToolNo);
-  EXPECT_NE(out_.find("\"sound\":false,\"records\":5,\"numbers\":3,\"blank\":"
-                      "0,\"damaged\":2,\"trailing_bytes\":4,\"problems\":[\n"
+  EXPECT_NE(out_.find("\"records\":5,\"numbers\":3,\"blank\":0,\"damaged\":2,"
+                      "\"trailing_bytes\":4,\"sound\":false,\"problems\":[\n"
                       "{\"kind\":\"not_digits_or_blanks\",\"record\":2,"
                       "\"text\":\"record 2 holds bytes that are not digits or "
                       "blanks: \\\"555^[234567     \\\"\"},\n"),
@@ -191,11 +188,11 @@ TEST_F(RegisterToolTest, CheckNamesWhatTheDoorWouldNeverHaveWritten) {
 // DIR is searched for the register without regard to case; FILE is taken
 // as it is, its log beside it; a directory named like a command still works.
 TEST_F(RegisterToolTest, TheRegisterOfADirectoryOrAFile) {
-  dir_.Write("node1/qorused.dat", Record("5551234567"));
+  dir_.Write("node1/qorused.dat", RegisterRecord("5551234567"));
   dir_.Write("node1/QorUsed.Log",
              "04-02-2026 10:30:00 node 1 JOHN 5551234567\r\n");
-  dir_.Write("list/QORUSED.DAT", Record("5559990000"));
-  dir_.Write("old/REG.BAK", Record("5550001111"));
+  dir_.Write("list/QORUSED.DAT", RegisterRecord("5559990000"));
+  dir_.Write("old/REG.BAK", RegisterRecord("5550001111"));
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -213,13 +210,13 @@ TEST_F(RegisterToolTest, TheRegisterOfADirectoryOrAFile) {
   }
   EXPECT_EQ(Run({"node1", "add", "5559990000"}), kRegisterToolDone);
   EXPECT_EQ(dir_.Read("node1/qorused.dat"),
-            Record("5551234567") + Record("5559990000"));
+            RegisterRecord("5551234567") + RegisterRecord("5559990000"));
   EXPECT_NE(dir_.Read("node1/QorUsed.Log").find("sysop alice 5559990000"),
             std::string::npos);
   EXPECT_EQ(Run({"old/REG.BAK", "add", "5559990000"}), kRegisterToolDone);
   EXPECT_TRUE(dir_.Exists("old/QORUSED.LOG"));
   EXPECT_EQ(Run({"new", "add", "5559990000"}), kRegisterToolDone);
-  EXPECT_EQ(dir_.Read("new"), Record("5559990000"));
+  EXPECT_EQ(dir_.Read("new"), RegisterRecord("5559990000"));
 }
 
 TEST_F(RegisterToolTest, AWrongCommandLineIsNamedAndTouchesNothing) {
@@ -255,7 +252,7 @@ TEST_F(RegisterToolTest, AWrongCommandLineIsNamedAndTouchesNothing) {
 // The register and its log are opened as the door opens them: a link or a
 // FIFO in their place is refused at once and left as it is.
 TEST_F(RegisterToolTest, ALinkOrAFifoIsRefusedAsTheDoorRefusesIt) {
-  dir_.Write("elsewhere", Record("5551234567"));
+  dir_.Write("elsewhere", RegisterRecord("5551234567"));
   ASSERT_EQ(symlink("elsewhere", "QORUSED.DAT"), 0);
   for (const char* command : {"list", "check"}) {
     EXPECT_EQ(Run({command}), kRegisterToolFailed) << command;
@@ -265,7 +262,7 @@ TEST_F(RegisterToolTest, ALinkOrAFifoIsRefusedAsTheDoorRefusesIt) {
   }
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolFailed);
   EXPECT_EQ(Run({"remove", "5551234567"}), kRegisterToolFailed);
-  EXPECT_EQ(dir_.Read("elsewhere"), Record("5551234567"));
+  EXPECT_EQ(dir_.Read("elsewhere"), RegisterRecord("5551234567"));
 
   ASSERT_EQ(unlink("QORUSED.DAT"), 0);
   ASSERT_EQ(mkfifo("QORUSED.DAT", 0644), 0);
@@ -288,11 +285,11 @@ TEST_F(RegisterToolTest, ALinkOrAFifoIsRefusedAsTheDoorRefusesIt) {
             "qorvetta: QORUSED.LOG is not a regular file: Path/File access "
             "error; who verified the numbers is not shown\n");
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolFailed);
-  EXPECT_EQ(dir_.Read("QORUSED.DAT"), Record("5551234567"));
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), RegisterRecord("5551234567"));
 }
 
 TEST_F(RegisterToolTest, AReadOnlyRegisterIsReadButNotChanged) {
-  dir_.Write("QORUSED.DAT", Record("5551234567"));
+  dir_.Write("QORUSED.DAT", RegisterRecord("5551234567"));
   ASSERT_EQ(chmod("QORUSED.DAT", 0444), 0);
   ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
   const int result = InUnprivilegedChild([this] {
@@ -304,13 +301,13 @@ TEST_F(RegisterToolTest, AReadOnlyRegisterIsReadButNotChanged) {
     return 0;
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(dir_.Read("QORUSED.DAT"), Record("5551234567"));
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), RegisterRecord("5551234567"));
 }
 
 // Another process holding the register: the tool tries as the door does,
 // for ten seconds, and says who holds it; freed meanwhile, it goes on.
 TEST_F(RegisterToolTest, AHeldLockIsWaitedForTenSecondsAtMost) {
-  dir_.Write("QORUSED.DAT", Record("5551234567"));
+  dir_.Write("QORUSED.DAT", RegisterRecord("5551234567"));
   LockHolder other(dir_ / "QORUSED.DAT");
   ASSERT_TRUE(other.holding());
   for (const std::vector<std::string>& args :
@@ -328,13 +325,13 @@ TEST_F(RegisterToolTest, AHeldLockIsWaitedForTenSecondsAtMost) {
         << err_;
     EXPECT_NE(err_.find(" for 10 seconds"), std::string::npos);
   }
-  EXPECT_EQ(dir_.Read("QORUSED.DAT"), Record("5551234567"));
+  EXPECT_EQ(dir_.Read("QORUSED.DAT"), RegisterRecord("5551234567"));
   EXPECT_EQ(dir_.Read("QORUSED.LOG"), "");
 
   clock_.After(std::chrono::seconds(3), [&other] { other.Release(); });
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolDone) << err_;
   EXPECT_EQ(dir_.Read("QORUSED.DAT"),
-            Record("5551234567") + Record("5559990000"));
+            RegisterRecord("5551234567") + RegisterRecord("5559990000"));
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
   dir.Write("secret", "SECRET\r\n");
   ASSERT_EQ(symlink("secret", (dir / "LINKED.TXT").c_str()), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
+  }
   mkfifo((dir / "FIFO.TXT").c_str(), 0644);
   std::vector<std::string> names = {"NOSUCH.TXT", "FIFO.TXT"};
   if (root) names.push_back("LINKED.TXT");

@@ -21,10 +21,10 @@ namespace {
 
 constexpr double kSpeed = 10;
 
+// libfaketime of the door's own architecture (the loader ignores another's).
 std::string FakeTimeLibrary() {
   for (const char* dir :
-       {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
-        "/usr/lib/i386-linux-gnu", "/usr/lib"}) {
+       {"/usr/lib/" QORVETTA_LIBRARY_ARCHITECTURE, "/usr/lib"}) {
     const std::string path = std::string(dir) + "/faketime/libfaketime.so.1";
     if (std::filesystem::exists(path)) return path;
   }
@@ -46,6 +46,9 @@ long Sleeps(pid_t pid) {
 TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   const std::string library = FakeTimeLibrary();
   if (library.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (QORVETTA_EMULATED) {
+    GTEST_SKIP() << "an emulator's slowness is ten times as long on this clock";
+  }
   NodeFixture node;
   node.WriteStandardNode();
   DoorProcess::Options o = OptionsFor(node);

@@ -80,6 +80,7 @@ TEST_F(LinkageTest, NoStreamObjectsAreBuiltAtStartUp) {
 // at once (RELRO, BIND_NOW), the stack protector and the checked string and
 // memory functions of _FORTIFY_SOURCE.
 TEST_F(LinkageTest, BothDoorsAreHardened) {
+  if (!QORVETTA_HARDENED) GTEST_SKIP() << "built with QORVETTA_HARDENING=OFF";
   for (const std::string& binary :
        {DoorBinary(), std::string(QORVETTA_DEBIAN_BINARY)}) {
     SCOPED_TRACE(binary);

@@ -130,9 +130,8 @@ struct CallerRecord {
   std::string EventTime;
   std::string LastCallTime;
   // Minutes the sysop has charged (positive) or given (negative) with the
-  // sysop keys and chat. A kit variable (the session's SysopTimeAdjust names
-  // this one) kept here for the writers: USERS.SYS adds it to the minutes
-  // used today.
+  // sysop keys and chat: the kit's, kept here for the writers (USERS.SYS adds
+  // it to the minutes used today).
   Int SysopTimeAdjust = 0;
 
   // Connection and node.

@@ -105,7 +105,7 @@ TEST_F(ShowFileTest, EachPagedLineEndsWithAZeroByteAndCrLf) {
       std::string::npos);
   EXPECT_EQ(s().out.CursorRow, 3);
   // The local console interprets the file's sequences: 2J cleared it.
-  EXPECT_EQ(s().local.RowText(1).substr(0, 5), "plain");
+  EXPECT_EQ(s().screens.local.RowText(1).substr(0, 5), "plain");
 }
 
 TEST_F(ShowFileTest, CursorMovementSendsTheFileWholeWithOneZeroByte) {
@@ -162,9 +162,9 @@ TEST_F(ShowFileTest, TrimsTheNameInPlaceAndFindsItWithoutRegardToCase) {
 // user slipped in), is reported as missing; nothing behind it is sent.
 TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
   dir.Write("secret", "SECRET\r\n");
-  symlink("secret", (dir / "LINKED.TXT").c_str());
+  ASSERT_EQ(symlink("secret", (dir / "LINKED.TXT").c_str()), 0);
   const bool root = geteuid() == 0;
-  if (root) lchown((dir / "LINKED.TXT").c_str(), 65534, 65534);
+  if (root) ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
   mkfifo((dir / "FIFO.TXT").c_str(), 0644);
   std::vector<std::string> names = {"NOSUCH.TXT", "FIFO.TXT"};
   if (root) names.push_back("LINKED.TXT");
@@ -185,7 +185,7 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
 // A link that root or the screen's owner made is followed.
 TEST_F(ShowFileTest, ShowsAScreenThroughItsOwnersLink) {
   dir.Write("screens/ok.txt", "welcome\r\n");
-  symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str());
+  ASSERT_EQ(symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str()), 0);
   std::string name = "QOROK.TXT";
   EXPECT_TRUE(ScreenExists(name, s().env()));
   ShowFile(s(), name, 0, 1);
@@ -208,10 +208,10 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
     Restart({2026, 12, 22, 10, 0, 0});
     dir.Write("F.TXT", content);
     s().caller.LocalDisplayOn = false;
-    const LocalScreen before = s().local;
+    const LocalScreen before = s().screens.local;
     std::string name = "F.TXT";
     ShowFile(s(), name, 0, 1);
-    EXPECT_TRUE(s().local == before);
+    EXPECT_TRUE(s().screens.local == before);
     EXPECT_NE(line().TakeSent().find(content[0] == 'p' ? "plain" : "anim"),
               std::string::npos);
   }

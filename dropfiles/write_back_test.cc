@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/drop_file_formats.h"
 #include "dropfiles/drop_files.h"
 #include "tests/fixtures/sample_drop_files.h"
 #include "tests/fixtures/text_file_fixture.h"
@@ -26,7 +29,6 @@ struct OwnedLine {
 struct TextFormat {
   const char* name;
   Lines lines;
-  void (*read)(CallerRecord&, DropFileHost&);
   std::vector<OwnedLine> owned;
   size_t short_kept;  // a file of this many lines
   Lines short_added;  // comes back with these after them
@@ -49,7 +51,6 @@ std::vector<TextFormat> Formats() {
                               {34, ""},
                               {38, "y"},
                               {44, ""}}),
-       ReadDoorSys,
        {{6, [](CallerRecord& c) { c.LocalDisplayOn = false; }, "N"},  // F9
         {7, [](CallerRecord& c) { c.PrinterOn = true; }, "Y"},        // F3
         {8, [](CallerRecord& c) { c.PageBell = false; }, "N"},        // F4
@@ -64,7 +65,6 @@ std::vector<TextFormat> Formats() {
                              {18, "03/15/1996 21:30"},
                              {22, "42 "},
                              {35, ""}}),
-       ReadCallinfo,
        {{4, SecurityUp, "111"},
         {5, minutes(55), "55"},
         {9, [](CallerRecord& c) { c.MinutesUsed = 13; }, "13"}},
@@ -73,7 +73,6 @@ std::vector<TextFormat> Formats() {
       {"DORINFO1.DEF",
        WithLines(kDorinfo,
                  {{1, " THE QORVETTA BBS "}, {4, "COM1 "}, {11, "50"}}),
-       ReadDorinfo,
        {{11, SecurityUp, " 51"},
         {11, [](CallerRecord& c) { c.SecurityLevel = -5; }, "-5"},
         {12, minutes(40), " 40"}},
@@ -82,13 +81,11 @@ std::vector<TextFormat> Formats() {
       {"SFDOORS.DAT",
        WithLines(kSfdoors,
                  {{5, "LOCAL"}, {8, "x"}, {15, "49500 s"}, {21, "true"}}),
-       ReadSfdoors,
        {{7, minutes(25), "25"}, {11, SecurityUp, "111"}},
        30,
        {"", ""}},
       {"USERINFO.DAT",
        WithLines(kUserinfo, {{2, "LOCAL"}, {5, "y"}, {10, "ten"}}),
-       ReadUserinfo,
        {{8, minutes(25), "25"}},
        10,
        Lines(9, "")},
@@ -96,7 +93,6 @@ std::vector<TextFormat> Formats() {
        {"17", "JOHN PUBLIC  ", "SECRET ", "110", " N", "N", "60",
         "217-555-0100 ", " SPRINGFIELD, IL", "01/02/70", "3", "2", "14400", "0",
         "  held line ", " Y ", "The Qorvetta BBS ", "PAT SYSOP "},
-       ReadTribbs,
        {{4, SecurityUp, "111"}, {7, minutes(25), "25"}},
        10,
        Lines(8, "")},
@@ -112,22 +108,35 @@ std::string Printable(std::string_view eol) {
 
 class WriteBackTest : public TextDropFileTest {
  protected:
-  // Reads `lines` as `format`, as start-up does (USERINFO.DAT after the
+  // Reads `bytes` as `format`, as start-up reads it (USERINFO.DAT after the
   // DOOR.SYS beside it), and the door program's start: ANSI for its screens.
   void Read(const TextFormat& format, const std::string& bytes) {
     c_ = CallerRecord();
-    if (std::string(format.name) == "USERINFO.DAT") {
-      Place("DOOR.SYS", kDoorSys52);
-      ReadDoorSys(c_, host_);
-    }
+    dir_.Write("DOOR.SYS", JoinLines(kDoorSys52));
     dir_.Write(format.name, bytes);
     c_.DropFilePath = dir_ / format.name;
-    format.read(c_, host_);
+    const DropFileFormat* f = DropFileFormatForPath(format.name);
+    ASSERT_NE(f, nullptr);
+    f->read(c_, host_, [] { return std::nullopt; });
     c_.Ansi = true;
     c_.Color = true;
     c_.MinutesLeftNow = c_.MinutesLeft;
   }
 };
+
+// Every format of the table that is written back has its case here; the
+// binary PCBoard records have their own tests (pcboard_test.cc).
+TEST_F(WriteBackTest, EveryTextFormatHasItsCase) {
+  const std::vector<TextFormat> formats = Formats();
+  for (const DropFileFormat& f : DropFileFormats()) {
+    if (!f.write || PcboardKind(f.kind)) continue;
+    EXPECT_TRUE(std::any_of(formats.begin(), formats.end(),
+                            [&f](const TextFormat& k) {
+                              return DropFileFormatForPath(k.name) == &f;
+                            }))
+        << "no case for " << f.name;
+  }
+}
 
 // Nothing the door did not change comes back otherwise, whatever ends the
 // lines, and lines past the format's own come back too.

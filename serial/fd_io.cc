@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,12 @@ int ReadBuffer::Next(int fd, bool& ended) {
   Fill(fd, ended);
   if (begin_ == end_) return -1;
   return bytes_[begin_++];
+}
+
+size_t ReceivedWaiting(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0 || count < 0) return 0;
+  return static_cast<size_t>(count);
 }
 
 bool PolledHangUp(int fd) {

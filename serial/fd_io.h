@@ -29,12 +29,18 @@ class ReadBuffer {
   // shows at once. Sets `ended` as Next does.
   void Fill(int fd, bool& ended);
   void Clear() { begin_ = end_ = 0; }
+  // Bytes read ahead and not yet taken.
+  size_t size() const { return end_ - begin_; }
 
  private:
   std::array<uint8_t, 512> bytes_{};
   size_t begin_ = 0;
   size_t end_ = 0;
 };
+
+// How many received bytes the kernel holds for `fd`, unread (FIONREAD); 0
+// when it cannot tell.
+size_t ReceivedWaiting(int fd);
 
 // True when poll() reports `fd` hung up, in error or not open.
 bool PolledHangUp(int fd);

@@ -41,6 +41,8 @@ class StdioPort : public Port {
     DrainOutput(out_fd_, limit);
   }
   int WaitFd() const override { return in_fd_; }
+  size_t Untaken() override { return UntakenOutput(out_fd_); }
+  size_t Waiting() override { return input_.size() + ReceivedWaiting(in_fd_); }
 
   void set_send_stall_limit(std::chrono::milliseconds limit) {
     stall_limit_ = limit;

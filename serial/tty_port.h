@@ -43,6 +43,8 @@ class TtyPort : public Port {
     DrainOutput(fd_, limit);
   }
   int WaitFd() const override { return fd_; }
+  size_t Untaken() override { return UntakenOutput(fd_); }
+  size_t Waiting() override { return input_.size() + ReceivedWaiting(fd_); }
 
   void set_send_stall_limit(std::chrono::milliseconds limit) {
     stall_limit_ = limit;

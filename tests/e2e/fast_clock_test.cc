@@ -98,15 +98,17 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
 
   // Silent for 50 and 110 whole seconds of the clock (the prompt began
   // within a second before), then again after each 2-second reset: closed
-  // from 50 to 56 and from 110 to 116.
+  // from 50 for six seconds, and from 110. How long is counted from the
+  // window's own start: where in its second the prompt began moves both
+  // ends together, and a look here is a fifth of a second of this clock.
   ASSERT_EQ(closed.size(), 2u) << closed.size() << " windows, the first "
                                << closed[0].from << "-" << closed[0].to;
   for (size_t i = 0; i < closed.size(); ++i) {
     const double start = i == 0 ? 50 : 110;
     EXPECT_GT(closed[i].from, start - 1.5) << i;
     EXPECT_LT(closed[i].from, start + 1) << i;
-    EXPECT_GT(closed[i].to, start + 4.5) << i;
-    EXPECT_LT(closed[i].to, start + 6.5) << i;
+    EXPECT_GT(closed[i].to - closed[i].from, 4.5) << i;
+    EXPECT_LT(closed[i].to - closed[i].from, 7.5) << i;
   }
   // The prompt's 299 seconds are over in the 300th (the exact second is
   // pinned on the fake clock of the unit tests). Here each tenth of a real

@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
   env.Set("LINTEL_COM1", name);
   std::unique_ptr<PortOpener> opener = RealPortOpener(env);
   CallerRecord caller;
-  caller.Ansi = -1;
-  caller.Color = -1;
-  caller.LocalScreen = -1;  // the sysop's screen model is kept up to date
+  caller.Ansi = true;
+  caller.Color = true;
+  caller.LocalDisplayOn = true;  // the sysop's screen model is kept up to date
   Com com(*opener);
   uint16_t status = 0;
   com.ComOpen(1, status, 0, 8, 0, 0, 3, ComBackend::kBuiltIn);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
        [&] {
          for (const auto& l : lines) {
            DisplayText(out, std::string_view(l),
-                       {.foreground = 7, .new_line = 1});
+                       {.foreground = 7, .new_line = true});
          }
        }},
       {"DisplayText, one call",

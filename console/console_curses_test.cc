@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
+#include "console/open_console.h"
 #include "platform/environment.h"
 #include "platform/terminal_restore.h"
 #include "terminal/local_screen.h"
@@ -155,9 +155,9 @@ TEST_F(PtyConsoleTest, TerminalOf24RowsShowsBothStatusRows) {
   OpenPty(24, 80);
   auto console = Open();
   LocalScreen screen;
-  screen.PutCell(1, 1, Cell{0xB0, 0x07});   // ░ row 1: scrolled off
-  screen.PutCell(2, 1, Cell{0xB1, 0x07});   // ▒ row 2: the top row now
-  screen.PutCell(23, 1, Cell{0xB2, 0x07});  // ▓ row 23, the prompts' row
+  screen.PutCell(1, 1, Cell{0xB0, 0x07});    // ░ row 1: scrolled off
+  screen.PutCell(2, 1, Cell{0xB1, 0x07});    // ▒ row 2: the top row now
+  screen.PutCell(23, 1, Cell{0xB2, 0x07});   // ▓ row 23, the prompts' row
   screen.PutCell(25, 80, Cell{0xDB, 0x07});  // █ the clock's corner
   console->Present(screen);
   const std::string out = ReadUntil("█");

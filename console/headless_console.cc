@@ -1,6 +1,6 @@
 // The console of a door that has no terminal for the sysop: the local screen
 // is kept by its owner, nothing is drawn, no key ever arrives.
-#include "console/console.h"
+#include "console/open_console.h"
 
 namespace qorvetta {
 namespace {

@@ -3,13 +3,13 @@
 // that `qorvetta --attach PATH` shows); unset, the door's own standard input
 // and output when they are a terminal and are not the line. Whatever cannot be
 // opened gives a headless console: the door runs on without a local screen.
+#include "console/open_console.h"
+
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string_view>
 
-#include "console/console.h"
 #include "console/socket_console.h"
 
 namespace qorvetta {
@@ -30,25 +30,6 @@ std::string TermFor(const Environment& env, const std::string& device) {
 }
 
 }  // namespace
-
-std::optional<std::pair<uint16_t, uint16_t>> TerminalSize(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
-      size.ws_col == 0) {
-    return std::nullopt;
-  }
-  return std::make_pair(size.ws_row, size.ws_col);
-}
-
-std::optional<std::pair<int, int>> TerminalDeviceSize(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const auto size = isatty(fd) ? TerminalSize(fd) : std::nullopt;
-  close(fd);
-  if (!size) return std::nullopt;
-  return std::make_pair(static_cast<int>(size->first),
-                        static_cast<int>(size->second));
-}
 
 std::unique_ptr<Console> OpenConsole(const Environment& env,
                                      bool stdio_is_line) {

@@ -29,8 +29,8 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
 #include "platform/clock.h"
+#include "terminal/console.h"
 
 namespace qorvetta {
 

@@ -10,8 +10,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <span>
 #include <cstring>
+#include <span>
 
 #include "terminal/console_protocol.h"
 #include "tests/fakes/temp_dir.h"

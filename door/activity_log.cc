@@ -2,10 +2,6 @@
 
 namespace qorvetta {
 
-std::string ActivityLogName(int node_number) {
-  return "QORLOG." + std::to_string(node_number);
-}
-
 std::string ActivityLogHeader(const LocalTime& t) {
   return "[ " + DateMmDdYyyy(t) + " " + ClockHhMmSs(t) + " ] " +
          std::string(55, '-');

@@ -11,9 +11,6 @@
 
 namespace qorvetta {
 
-// "QORLOG." followed by the node number in decimal without blanks.
-std::string ActivityLogName(int node_number);
-
 // "[ mm-dd-yyyy hh:mm:ss ] " followed by 55 "-": 79 characters.
 std::string ActivityLogHeader(const LocalTime& t);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/node_files.h"
 #include "door/outcome.h"
 #include "tests/fakes/temp_dir.h"
 

@@ -3,19 +3,20 @@
 //   qorvetta CONFIG [LOCAL] [/FD] [/n | *n | /%IRQ%]
 //   qorvetta --attach SOCKET|DIRECTORY   the sysop's terminal on a door
 //   qorvetta --check CONFIG [LOCAL] ...  what the door would do on this node
+//   qorvetta --register [DIR|FILE] ...   the register of used numbers
 //   qorvetta --help | -h | --version      the usage, the version
 //
 // main builds the real platform (clock, line, console, programs) and runs
 // the door over it; everything else lives in the libraries.
-#include <csignal>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "console/attach_client.h"
-#include "console/console.h"
+#include "attach/attach_client.h"
+#include "console/open_console.h"
 #include "door/node_check.h"
+#include "door/register_tool.h"
 #include "door/usage.h"
 #include "door/verification_door.h"
 #include "kit/door_line.h"
@@ -25,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/environment.h"
+#include "platform/signals.h"
 #include "serial/hangup_signals.h"
 #include "serial/port.h"
 
@@ -37,17 +39,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (tool == "--attach") return RunAttachClient(rest);
     if (tool == "--check") return RunNodeCheck(rest);
+    if (tool == "--register") return RunRegisterTool(rest);
     if (const int status = RunUsageTool(tool); status >= 0) return status;
   }
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
-  }
+  const std::string command_line =
+      JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   InstallHangupSignals();
-  // A write past the file-size limit then fails with EFBIG, which the door
-  // reports as a full disk, instead of killing the door before it can.
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreFileSizeLimitSignal();
   const Environment& env = ProcessEnvironment();
   // The node's set-up is read once: it decides whether the console may use
   // standard input and output, and start-up applies it.
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
   Session session(
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);
-  session.SetUp = std::move(setup);
+  session.GiveSetUp(std::move(setup));
   const int status = RunDoor(session);
   // The sysop's terminal shows the door's last words as the console closes.
   PresentLocalScreen(session);

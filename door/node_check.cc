@@ -4,10 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/open_console.h"
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
+#include "door/node_files.h"
 #include "dropfiles/drop_file_formats.h"
 #include "kit/charset_choice.h"
 #include "kit/config_lines.h"
@@ -18,6 +19,7 @@
 #include "platform/fault.h"
 #include "platform/file_probe.h"
 #include "platform/print_text.h"
+#include "platform/terminal_size.h"
 #include "serial/line_probe.h"
 #include "serial/tty_port.h"
 
@@ -134,7 +136,7 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
   const CommandLineSwitches& switches = u.switches;
   const CallerRecord& c = u.caller;
   r.Heading("Line to the caller");
-  if (switches.Local || c.LocalMode == 1) {
+  if (switches.Local || c.LocalMode) {
     r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
                           : "none: local mode (the drop file's baud rate is "
                             "LOCAL)");
@@ -165,7 +167,7 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
            (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
-  if (switches.FossilMode == 1) {
+  if (switches.FossilMode) {
     r.Line("standard input and output (/FD), as the BBS connects them");
     return;
   }
@@ -248,10 +250,10 @@ void CheckConsole(Report& r, const Environment& env) {
   r.Line("the terminal " + *console);
   if (const auto size = TerminalDeviceSize(*console);
       size &&
-      (size->first < kMinConsoleRows || size->second < kMinConsoleColumns)) {
+      (size->rows < kMinConsoleRows || size->columns < kMinConsoleColumns)) {
     r.Warning("the terminal " + *console + " is " +
-              std::to_string(size->second) + " x " +
-              std::to_string(size->first) + ": the console needs " +
+              std::to_string(size->columns) + " x " +
+              std::to_string(size->rows) + ": the console needs " +
               std::to_string(kMinConsoleColumns) + " x " +
               std::to_string(kMinConsoleRows) +
               " to show the caller's screen and both status rows");
@@ -313,12 +315,12 @@ void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
                config.VerifierCheckOn(), env);
   if (config.VerifierCheckOn()) {
     r.Line("used-number register check: on");
-    if (auto path = FindDosFile("QORUSED.DAT", env)) {
-      r.Line("register QORUSED.DAT: " + *path + " (found)");
+    const std::string name(kRegisterFileName);
+    if (auto path = FindDosFile(name, env)) {
+      r.Line("register " + name + ": " + *path + " (found)");
     } else {
-      r.Line(
-          "register QORUSED.DAT: not there yet; the first verified "
-          "caller creates it");
+      r.Line("register " + name +
+             ": not there yet; the first verified caller creates it");
     }
   } else {
     r.Line(
@@ -329,12 +331,13 @@ void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
 
 void CheckDoorFiles(Report& r, const Environment& env, int node) {
   r.Heading("The door's files in this directory");
-  if (auto batch = FindDosRegularFile("Upgrade.bat", env)) {
-    r.Line("Upgrade.bat: " + *batch + " (found)");
+  const std::string script(kUpgradeScriptName);
+  if (auto batch = FindDosRegularFile(script, env)) {
+    r.Line(script + ": " + *batch + " (found)");
   } else {
-    r.Problem("Upgrade.bat is not here: verified callers are not upgraded");
+    r.Problem(script + " is not here: verified callers are not upgraded");
   }
-  for (const char* screen : {"QORVETTA.TXT", "QOROK.TXT", "QORNG.TXT"}) {
+  for (std::string_view screen : kScreenNames) {
     if (auto path = FindDosRegularFile(screen, env)) {
       r.Line(std::string(screen) + ": " + *path + " (found)");
     } else {
@@ -396,13 +399,14 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
   for (const FileLookup& f : files_read) {
     CheckFileKind(r, f.dos_name, f.path, false);
   }
-  for (const char* name :
-       {"Upgrade.bat", "QORVETTA.TXT", "QOROK.TXT", "QORNG.TXT"}) {
-    CheckFileKind(r, name, ResolveDosName(name, env), false);
+  CheckFileKind(r, std::string(kUpgradeScriptName),
+                ResolveDosName(kUpgradeScriptName, env), false);
+  for (std::string_view screen : kScreenNames) {
+    CheckFileKind(r, std::string(screen), ResolveDosName(screen, env), false);
   }
   for (const std::string& name :
-       {std::string("QORUSED.DAT"), ActivityLogName(node),
-        std::string("LINTEL.ERR")}) {
+       {std::string(kRegisterFileName), std::string(kRegisterLogFileName),
+        ActivityLogName(node), std::string(kErrorLogName)}) {
     CheckFileKind(r, name, ResolveDosName(name, env), true);
   }
   if (RunningAsRoot()) {
@@ -428,10 +432,10 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
     }
   }
   if (register_on) {
-    if (auto path = FindDosFile("QORUSED.DAT", env)) {
+    if (auto path = FindDosFile(kRegisterFileName, env)) {
       if (const std::optional<long> holder = LockHolder(*path)) {
-        r.Warning("the register QORUSED.DAT is locked now by process " +
-                  std::to_string(*holder) +
+        r.Warning("the register " + std::string(kRegisterFileName) +
+                  " is locked now by process " + std::to_string(*holder) +
                   ": a verified caller's register check would wait for it");
       }
     }
@@ -507,10 +511,11 @@ void DescribeKitLines(Report& r, const NodeSetUp& u, const Environment& env) {
   const std::string& line1 = u.KitLines[0];
   r.Line("line 1, drop file: " + Quoted(line1) +
          (u.DropFilePath != line1 ? " -> " + Quoted(u.DropFilePath) : ""));
-  for (const char* token : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
-    const std::string marker = std::string("%") + token + "%";
-    if (UpperCase(line1).find(marker) != std::string::npos && !env.Get(token)) {
-      r.Problem("line 1 uses " + marker + " but " + token + " is not set");
+  for (std::string_view variable : kLineOneVariables) {
+    const std::string name(variable);
+    const std::string marker = "%" + name + "%";
+    if (UpperCase(line1).find(marker) != std::string::npos && !env.Get(name)) {
+      r.Problem("line 1 uses " + marker + " but " + name + " is not set");
     }
   }
   r.Line("line 2, BBS name: " + TrimBlanks(u.KitLines[1]));
@@ -580,7 +585,7 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   if (caller_known) {
     DescribeCaller(r, c);
     CheckLine(r, u, env);
-    if (!u.switches.Local && c.LocalMode != 1) CheckCharset(r, env);
+    if (!u.switches.Local && !c.LocalMode) CheckCharset(r, env);
   }
   if (door_lines) CheckDoorLines(r, *door_lines, c, env);
   const int node = caller_known ? c.NodeNumber : 1;
@@ -614,19 +619,14 @@ bool CheckNode(const std::string& command_line, const Environment& env,
 }
 
 int RunNodeCheck(const std::vector<std::string>& args) {
-  std::string command_line;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) command_line += ' ';
-    command_line += args[i];
-  }
   if (args.empty()) {
     PrintText(stderr,
               "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n");
     return 2;
   }
   std::string report;
-  const bool ready =
-      CheckNode(command_line, ProcessEnvironment(), RealClock().Now(), report);
+  const bool ready = CheckNode(JoinCommandLine(args), ProcessEnvironment(),
+                               RealClock().Now(), report);
   PrintText(stdout, report);
   return ready ? 0 : 1;
 }

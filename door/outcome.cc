@@ -1,8 +1,10 @@
 #include "door/outcome.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "door/node_files.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_line.h"
 #include "kit/show_file.h"
@@ -39,10 +41,8 @@ enum class GaveUp { kNo, kCallerGone, kTold };
 // log what became of it.
 void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
                 const std::function<void()>& not_started) {
-  std::vector<std::string> argv = {"/bin/sh", batch};
-  for (std::string& w : UpgradeArguments(s.caller.UserName)) {
-    argv.push_back(std::move(w));
-  }
+  const std::vector<std::string> argv =
+      ScriptArgv(batch, UpgradeArguments(s.caller.UserName));
   // The line is watched while the script runs: a caller who hangs up leaves
   // it a few seconds more to finish, and a BBS that tells the door to end
   // ends the wait at once.
@@ -54,21 +54,29 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
       return false;
     }
     const std::chrono::milliseconds now = s.clock().Monotonic();
-    if (!gone_at && s.com.ComNoCarrier()) gone_at = now;
+    if (!gone_at && CallerGone(s)) gone_at = now;
     if (gone_at && now - *gone_at >= kUpgradeLimitCallerGone) {
       gave_up = GaveUp::kCallerGone;
       return false;
     }
     return true;
   };
-  const CommandRunner::Result run =
-      s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit, keep_waiting);
   using End = CommandRunner::Result::End;
+  // A "#!" line that names no interpreter: the kernel would not run it.
+  const CommandRunner::Result run =
+      argv.empty() ? CommandRunner::Result{End::kNotStarted, -1, ENOEXEC}
+                   : s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit,
+                                    keep_waiting);
   switch (run.end) {
     case End::kExited:
       log.WriteLine(
           "UPGRADE.BAT file has been executed. No way to know if it was "
           "successful.");
+      // The sysop's script may say by its status that it did not do its work.
+      if (run.status != 0) {
+        log.WriteLine("UPGRADE.BAT ended with exit status " +
+                      std::to_string(run.status));
+      }
       return;
     case End::kStopped:
       log.WriteLine(gave_up == GaveUp::kTold
@@ -95,7 +103,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
 void Outcome(Session& s, bool check_failed, ActivityLog& log,
              const std::function<void()>& not_started) {
   if (!check_failed) {
-    if (auto batch = FindDosRegularFile("Upgrade.bat", s.env())) {
+    if (auto batch = FindDosRegularFile(kUpgradeScriptName, s.env())) {
       RunUpgrade(s, *batch, log, not_started);
     } else {
       log.WriteLine("UPGRADE.BAT file NOT FOUND");
@@ -104,7 +112,7 @@ void Outcome(Session& s, bool check_failed, ActivityLog& log,
   log.WriteSeparator();
   CarrierCheckpoint(s);
 
-  std::string screen = check_failed ? "QORNG.TXT" : "QOROK.TXT";
+  std::string screen(check_failed ? kFailedScreenName : kVerifiedScreenName);
   if (ScreenExists(screen, s.env())) {
     ShowFile(s, screen, /*pause_at_end=*/true, /*clear_first=*/true);
   }

@@ -126,12 +126,12 @@ std::string LeftJustify(std::string_view text, size_t width) {
   return out;
 }
 
-int32_t GetPcbFlag(std::string_view record, size_t offset) {
-  return GetField(record, {offset, 2}) == "-1" ? -1 : 0;
+bool GetPcbFlag(std::string_view record, size_t offset) {
+  return GetField(record, {offset, 2}) == "-1";
 }
 
-void PutPcbFlag(std::string& record, size_t offset, int32_t flag) {
-  PutField(record, {offset, 2}, flag == -1 ? "-1" : " 0");
+void PutPcbFlag(std::string& record, size_t offset, bool flag) {
+  PutField(record, {offset, 2}, flag ? "-1" : " 0");
 }
 
 namespace {

@@ -53,10 +53,10 @@ std::string ZeroBytesToBlanks(std::string_view text);
 // Leading and trailing blanks removed, then blank-filled to `width` and cut.
 std::string LeftJustify(std::string_view text, size_t width);
 
-// PCBoard's two-byte switches: "-1" is yes (-1), anything else no (0).
-int32_t GetPcbFlag(std::string_view record, size_t offset);
-// Writes "-1" for -1 and " 0" for any other value.
-void PutPcbFlag(std::string& record, size_t offset, int32_t flag);
+// PCBoard's two-byte switches: "-1" is yes, anything else no.
+bool GetPcbFlag(std::string_view record, size_t offset);
+// Writes "-1" for yes and " 0" for no.
+void PutPcbFlag(std::string& record, size_t offset, bool flag);
 
 // YYMMDD to MM-DD-YY: characters 3-4, "-", 5-6, "-", 1-2. A shorter text
 // gives the parts it has; an empty text gives an empty date.

@@ -101,17 +101,17 @@ TEST(BinaryCodecTest, TextFieldsAreBlankFilledAndCut) {
 TEST(BinaryCodecTest, SwitchesReadMinusOneAsYesAndWriteBlankZero) {
   struct Case {
     const char* bytes;
-    int32_t flag;
-  } cases[] = {{"-1", -1}, {" 0", 0}, {"0 ", 0},
-               {"1 ", 0},  {"  ", 0}, {" -", 0}};
+    bool flag;
+  } cases[] = {{"-1", true},  {" 0", false}, {"0 ", false},
+               {"1 ", false}, {"  ", false}, {" -", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(GetPcbFlag(std::string("#") + c.bytes, 1), c.flag);
   }
   std::string r = "#??#";
-  PutPcbFlag(r, 1, -1);
+  PutPcbFlag(r, 1, true);
   EXPECT_EQ(r, "#-1#");
-  PutPcbFlag(r, 1, 0);
+  PutPcbFlag(r, 1, false);
   EXPECT_EQ(r, "# 0#");
 }
 

@@ -2,7 +2,9 @@
 // what the drop-file formats carry. DoorStart fills it from the configuration
 // and one reader; the kit updates a few fields during the run; the writer of
 // the same format puts it back at exit. Fields are held wide (int as 32-bit,
-// long as 64-bit) so a text drop file gets back the number it gave.
+// long as 64-bit) so a text drop file gets back the number it gave. Switches
+// are bools: each reader decodes its file's yes ("Y", "-1", "TRUE") once and
+// the writer of the same format encodes it back.
 #ifndef QORVETTA_DROPFILES_CALLER_RECORD_H_
 #define QORVETTA_DROPFILES_CALLER_RECORD_H_
 
@@ -18,9 +20,9 @@ namespace qorvetta {
 using Int = int32_t;   // the record's "int"
 using Long = int64_t;  // the record's "long"
 
-// DropFileKind values: which reader filled the record.
-enum DropFileKindValue : Int {
-  kNoDropFile = 0,
+// Which reader filled the record.
+enum class DropFileKind : Int {
+  kNone = 0,
   kPcboardSys = 1,
   kUsersSys = 2,
   kDoorSys = 3,
@@ -35,8 +37,8 @@ enum DropFileKindValue : Int {
 
 // True for the PCBoard kinds (PCBOARD.SYS and USERS.SYS), whose callers carry
 // the sysop's next flag.
-inline bool PcboardKind(Int kind) {
-  return kind == kPcboardSys || kind == kUsersSys;
+inline bool PcboardKind(DropFileKind kind) {
+  return kind == DropFileKind::kPcboardSys || kind == DropFileKind::kUsersSys;
 }
 
 // How the line to the caller is reached. kPort is the classic way: the port
@@ -112,9 +114,8 @@ struct CallerRecord {
   std::string EventTime;
   std::string LastCallTime;
   // Minutes the sysop has charged (positive) or given (negative) with the
-  // sysop keys and chat. A kit variable (the session's SysopTimeAdjust names
-  // this one) kept here for the writers: USERS.SYS adds it to the minutes
-  // used today.
+  // sysop keys and chat: the kit's, kept here for the writers (USERS.SYS adds
+  // it to the minutes used today).
   Int SysopTimeAdjust = 0;
 
   // Connection and node.
@@ -124,28 +125,29 @@ struct CallerRecord {
   std::string ComPort;
   Int ComPortNumber = 0;
   Int NodeNumber = 0;
-  Int LocalMode = 0;       // Flag(1)
-  Int ErrorCorrected = 0;  // 1 or -1 yes, 0 no
+  bool LocalMode = false;  // no caller on the line
+  bool ErrorCorrected = false;
   Int DataBits = 0;
   LineKind Line = LineKind::kPort;
   Int LineSocket = -1;  // the inherited descriptor when Line is kSocket
 
   // Terminal and display.
-  Int Color = 0;  // Flag(-1)
-  Int Ansi = 0;   // Flag(-1)
+  bool Color = false;  // the caller takes colour
+  bool Ansi = false;   // the caller's terminal takes ANSI sequences
   std::string GraphicsMode;
   std::string AnsiCapable;
   Int DefaultColor = 0;
-  Int LocalScreen = 0;  // Flag(-1)
-  Int PrinterOn = 0;    // Flag(-1)
-  Int PageBell = 0;     // Flag(-1)
-  Int CallerAlarm = 0;  // Flag(-1)
+  // The sysop's local screen shows the door (F9 turns it off and on).
+  bool LocalDisplayOn = false;
+  bool PrinterOn = false;
+  bool PageBell = false;
+  bool CallerAlarm = false;
   std::string SysopNextFlag;
-  Int RecordLocking = 0;  // Flag(1)
+  bool RecordLocking = false;
 
   // BBS, configuration and run.
   std::string DropFilePath;
-  Int DropFileKind = kNoDropFile;
+  qorvetta::DropFileKind DropFileKind = qorvetta::DropFileKind::kNone;
   std::string BbsName;
   std::string SysopFirstName;
   std::string SysopLastName;

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -47,14 +47,14 @@ std::string CodeForRate(const std::string& rate) {
 
 void MakeLocal(CallerRecord& c) {
   c.BaudRate = "LOCAL";
-  c.LocalMode = 1;
+  c.LocalMode = true;
 }
 
 }  // namespace
 
 void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
+      c, host, DropFileKind::kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -63,12 +63,12 @@ void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
                   "CALLINFO.BBS", kCallinfoLocation);
   c.UserName = line(1);
   c.BaudRate = RateForCode(line(2));
-  if (c.BaudRate == "LOCAL") c.LocalMode = 1;
+  if (c.BaudRate == "LOCAL") c.LocalMode = true;
   c.City = line(3);
   c.SecurityLevel = LongValue(line(4));
   c.MinutesLeft = IntValue(line(5));
   c.GraphicsMode = line(6);
-  c.Color = line(6) == "COLOR" ? -1 : 0;
+  c.Color = line(6) == "COLOR";
   c.Password = line(7);
   c.RecordNumber = IntValue(line(8));
   c.MinutesUsed = IntValue(line(9));
@@ -97,11 +97,11 @@ void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
   }
   c.BirthDate = line(30);
   c.PortRate = line(31);
-  if (line(33).find("MNP") != std::string::npos) c.ErrorCorrected = -1;
+  if (line(33).find("MNP") != std::string::npos) c.ErrorCorrected = true;
   c.NodeNumber = 1;
   if (!line(35).empty()) c.NodeNumber = std::max<Int>(IntValue(line(35)), 1);
 
-  c.LocalScreen = -1;
+  c.LocalDisplayOn = true;
   c.StartSecurityLevel = c.SecurityLevel;
   c.Held.lines = lines;
 }

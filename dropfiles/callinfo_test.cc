@@ -23,7 +23,7 @@ class CallinfoTest : public TextDropFileTest {
 
 TEST_F(CallinfoTest, LinesFillTheRecord) {
   Read(kCallinfo);
-  EXPECT_EQ(c_.DropFileKind, kCallinfoBbs);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kCallinfoBbs);
   EXPECT_EQ(host_.checked_location, 20);
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC");
   EXPECT_EQ(c_.BaudRate, "9600");
@@ -32,7 +32,7 @@ TEST_F(CallinfoTest, LinesFillTheRecord) {
   EXPECT_EQ(c_.StartSecurityLevel, 110);
   EXPECT_EQ(c_.MinutesLeft, 60);
   EXPECT_EQ(c_.GraphicsMode, "COLOR");
-  EXPECT_EQ(c_.Color, -1);
+  EXPECT_TRUE(c_.Color);
   EXPECT_EQ(c_.Password, "SECRET");
   EXPECT_EQ(c_.RecordNumber, 17);
   EXPECT_EQ(c_.MinutesUsed, 12);
@@ -55,10 +55,10 @@ TEST_F(CallinfoTest, LinesFillTheRecord) {
   EXPECT_EQ(c_.ComPortNumber, 2);
   EXPECT_EQ(c_.BirthDate, "01-02-70");
   EXPECT_EQ(c_.PortRate, "38400");
-  EXPECT_EQ(c_.ErrorCorrected, -1);
+  EXPECT_TRUE(c_.ErrorCorrected);
   EXPECT_EQ(c_.NodeNumber, 2);
-  EXPECT_EQ(c_.LocalScreen, -1);
-  EXPECT_EQ(c_.LocalMode, 0);
+  EXPECT_TRUE(c_.LocalDisplayOn);
+  EXPECT_FALSE(c_.LocalMode);
 }
 
 TEST_F(CallinfoTest, WrittenBackUnchangedButForMinutesLeftOnLine5) {
@@ -71,10 +71,11 @@ TEST_F(CallinfoTest, SpeedCodesGoBothWays) {
   struct Case {
     std::string line2;
     std::string baud_rate;
-    Int local_mode;
-  } cases[] = {{"0", "2400", 0}, {"1", "300", 0},      {"2", "1200", 0},
-               {"3", "9600", 0}, {"4", "19200", 0},    {"5", "LOCAL", 1},
-               {"7", "7", 0},    {"14400", "14400", 0}};
+    bool local_mode;
+  } cases[] = {{"0", "2400", false},  {"1", "300", false},
+               {"2", "1200", false},  {"3", "9600", false},
+               {"4", "19200", false}, {"5", "LOCAL", true},
+               {"7", "7", false},     {"14400", "14400", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line2);
     Read(WithLine(kCallinfo, 2, k.line2));
@@ -87,7 +88,7 @@ TEST_F(CallinfoTest, SpeedCodesGoBothWays) {
 
 TEST_F(CallinfoTest, OnlyUpperCaseColorGivesColour) {
   Read(WithLine(kCallinfo, 6, "Color"));
-  EXPECT_EQ(c_.Color, 0);
+  EXPECT_FALSE(c_.Color);
   EXPECT_EQ(c_.GraphicsMode, "Color");
 }
 
@@ -102,7 +103,7 @@ TEST_F(CallinfoTest, LocalMarkerAndBadPortMakeTheCallLocal) {
     SCOPED_TRACE(k.text);
     Read(WithLine(kCallinfo, k.line, k.text));
     EXPECT_EQ(c_.BaudRate, "LOCAL");
-    EXPECT_EQ(c_.LocalMode, 1);
+    EXPECT_TRUE(c_.LocalMode);
     EXPECT_EQ(c_.ComPortNumber, k.port_number);
   }
 }
@@ -111,7 +112,7 @@ TEST_F(CallinfoTest, ThirtyLineFileGivesNodeOneAndComesBackWhole) {
   Read(FirstLines(kCallinfo, 30));
   EXPECT_EQ(c_.NodeNumber, 1);
   EXPECT_EQ(c_.PortRate, "");
-  EXPECT_EQ(c_.ErrorCorrected, 0);
+  EXPECT_FALSE(c_.ErrorCorrected);
   c_.MinutesLeftNow = 60;
   Lines expected = FirstLines(kCallinfo, 30);
   expected.resize(36);

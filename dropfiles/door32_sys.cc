@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -26,7 +26,7 @@ enum Emulation : Int { kAscii = 0, kRip = 3 };
 void SetLocal(CallerRecord& c) {
   c.ComPort = "COM0:";
   c.ComPortNumber = 0;
-  c.LocalMode = 1;
+  c.LocalMode = true;
   c.BaudRate = "LOCAL";
 }
 
@@ -34,7 +34,7 @@ void SetLocal(CallerRecord& c) {
 
 void ReadDoor32Sys(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kDoor32Sys, kDoor32SysLocation, kDoor32SysLines);
+      c, host, DropFileKind::kDoor32Sys, kDoor32SysLocation, kDoor32SysLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -80,8 +80,8 @@ void ReadDoor32Sys(CallerRecord& c, DropFileHost& host) {
   c.MinutesLeft = IntValue(line(9));
   const Int emulation = IntValue(line(10));
   const bool graphics = emulation != kAscii;
-  c.Ansi = graphics ? -1 : 0;
-  c.Color = graphics ? -1 : 0;
+  c.Ansi = graphics;
+  c.Color = graphics;
   c.GraphicsMode = emulation == kRip ? "RIP" : graphics ? "GR" : "NG";
   c.NodeNumber = IntValue(line(11));
 

@@ -25,11 +25,11 @@ class Door32SysTest : public TextDropFileTest {
 
 TEST_F(Door32SysTest, EveryLineFillsItsField) {
   Read(kDoor32Telnet);
-  EXPECT_EQ(c_.DropFileKind, kDoor32Sys);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kDoor32Sys);
   EXPECT_EQ(c_.Line, LineKind::kSocket);
   EXPECT_EQ(c_.LineSocket, 7);
   EXPECT_EQ(c_.ComPortNumber, 1);
-  EXPECT_EQ(c_.LocalMode, 0);
+  EXPECT_FALSE(c_.LocalMode);
   EXPECT_EQ(c_.BaudRate, "115200");
   EXPECT_EQ(c_.DropBbsName, "Synchronet 3.19");
   EXPECT_EQ(c_.RecordNumber, 42);
@@ -38,8 +38,8 @@ TEST_F(Door32SysTest, EveryLineFillsItsField) {
   EXPECT_EQ(c_.SecurityLevel, 110);
   EXPECT_EQ(c_.StartSecurityLevel, 110);
   EXPECT_EQ(c_.MinutesLeft, 57);
-  EXPECT_EQ(c_.Ansi, -1);
-  EXPECT_EQ(c_.Color, -1);
+  EXPECT_TRUE(c_.Ansi);
+  EXPECT_TRUE(c_.Color);
   EXPECT_EQ(c_.NodeNumber, 3);
   EXPECT_EQ(c_.LogonTime, "14:05");  // the clock: the file has no logon time
   EXPECT_EQ(c_.LogonMinute, 14 * 60 + 5);
@@ -49,18 +49,19 @@ TEST_F(Door32SysTest, CommTypeAndHandleChooseTheLine) {
   struct Case {
     std::string type, handle;
     LineKind line;
-    Int socket, port, local;
+    Int socket, port;
+    bool local;
     std::string baud;
   };
   const Case cases[] = {
-      {"2", "7", LineKind::kSocket, 7, 1, 0, "115200"},
-      {"2", "0", LineKind::kStdio, -1, 1, 0, "115200"},
-      {"2", "-1", LineKind::kStdio, -1, 1, 0, "115200"},
-      {"1", "2", LineKind::kPort, -1, 2, 0, "115200"},
-      {"1", "16", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"1", "0", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"0", "7", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"9", "7", LineKind::kPort, -1, 0, 1, "LOCAL"},
+      {"2", "7", LineKind::kSocket, 7, 1, false, "115200"},
+      {"2", "0", LineKind::kStdio, -1, 1, false, "115200"},
+      {"2", "-1", LineKind::kStdio, -1, 1, false, "115200"},
+      {"1", "2", LineKind::kPort, -1, 2, false, "115200"},
+      {"1", "16", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"1", "0", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"0", "7", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"9", "7", LineKind::kPort, -1, 0, true, "LOCAL"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("type " + k.type + " handle " + k.handle);
@@ -78,14 +79,14 @@ TEST_F(Door32SysTest, CommTypeAndHandleChooseTheLine) {
 TEST_F(Door32SysTest, EmulationSetsAnsiAndGraphics) {
   struct Case {
     std::string emulation;
-    Int ansi;
+    bool ansi;
     std::string graphics;
   };
-  const Case cases[] = {{"0", 0, "NG"},
-                        {"1", -1, "GR"},
-                        {"2", -1, "GR"},
-                        {"3", -1, "RIP"},
-                        {"4", -1, "GR"}};
+  const Case cases[] = {{"0", false, "NG"},
+                        {"1", true, "GR"},
+                        {"2", true, "GR"},
+                        {"3", true, "RIP"},
+                        {"4", true, "GR"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.emulation);
     Read(WithLine(kDoor32Telnet, 10, k.emulation));

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -59,8 +59,8 @@ bool ReadLineMarker(const std::string& line, CallerRecord& c) {
 }  // namespace
 
 void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kDoorSys, kDoorSysLocation, kDoorSysLines);
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, DropFileKind::kDoorSys, kDoorSysLocation, kDoorSysLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -78,17 +78,17 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
   c.ComPortNumber = marker ? 1 : PortNumber(c.ComPort, c.DropFilePath);
   if (c.ComPortNumber < 1 || c.ComPortNumber > 15) {
     c.ComPortNumber = 0;
-    c.LocalMode = 1;
+    c.LocalMode = true;
     c.BaudRate = "LOCAL";
   }
 
   c.DataBits = IntValue(line(3));
   c.NodeNumber = IntValue(line(4));
   c.PortRate = line(5);
-  c.LocalScreen = YFlag(line(6), -1);
-  c.PrinterOn = YFlag(line(7), -1);
-  c.PageBell = YFlag(line(8), -1);
-  c.CallerAlarm = YFlag(line(9), -1);
+  c.LocalDisplayOn = IsYes(line(6));
+  c.PrinterOn = IsYes(line(7));
+  c.PageBell = IsYes(line(8));
+  c.CallerAlarm = IsYes(line(9));
   c.UserName = line(10);
   c.City = line(11);
   c.HomePhone = line(12);
@@ -101,7 +101,7 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
   c.MinutesLeft = IntValue(line(19));
   c.GraphicsMode = UpperCase(line(20));
   const std::string graphics = TrimBlanks(c.GraphicsMode);
-  c.Color = (graphics == "GR" || graphics == "RIP") ? -1 : 0;
+  c.Color = graphics == "GR" || graphics == "RIP";
   c.PageLength = IntValue(line(21));
   c.ExpertMode = line(22);
   c.Conferences = line(23);
@@ -119,9 +119,9 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
   c.DropSysopName = line(35);
   c.Alias = line(36);
   c.EventTime = line(37);
-  c.ErrorCorrected = YFlag(line(38), 1);
+  c.ErrorCorrected = IsYes(line(38));
   c.AnsiCapable = line(39);
-  c.RecordLocking = YFlag(line(40), 1);
+  c.RecordLocking = IsYes(line(40));
   c.DefaultColor = IntValue(line(41));
   c.TimeCredits = IntValue(line(42));
   c.LastScanDate = line(43);
@@ -147,10 +147,10 @@ void WriteDoorSys(const CallerRecord& c, DropFileHost& host) {
       NumberText(c.DataBits),
       NumberText(c.NodeNumber),
       c.PortRate,
-      YesNo(c.LocalScreen, -1),
-      YesNo(c.PrinterOn, -1),
-      YesNo(c.PageBell, -1),
-      YesNo(c.CallerAlarm, -1),
+      YesNo(c.LocalDisplayOn),
+      YesNo(c.PrinterOn),
+      YesNo(c.PageBell),
+      YesNo(c.CallerAlarm),
       c.UserName,
       c.City,
       c.HomePhone,
@@ -184,7 +184,7 @@ void WriteDoorSys(const CallerRecord& c, DropFileHost& host) {
           c.DropSysopName,
           c.Alias,
           c.EventTime,
-          YesNo(c.ErrorCorrected, 1),
+          YesNo(c.ErrorCorrected),
           c.AnsiCapable,
           LineAt(c.Held.lines, 40),
           NumberText(c.DefaultColor),

@@ -25,22 +25,23 @@ TEST_F(DoorSysLineMarkerTest, MarkersChooseTheLineWithoutLocalMode) {
   struct Case {
     std::string line1;
     LineKind line;
-    Int socket, port, local;
+    Int socket, port;
+    bool local;
     std::string baud;
   };
   const Case cases[] = {
-      {"COM0:STDIO", LineKind::kStdio, -1, 1, 0, "38400"},
-      {"com0:stdio", LineKind::kStdio, -1, 1, 0, "38400"},
-      {"COM0:SOCKET5", LineKind::kSocket, 5, 1, 0, "38400"},
-      {"COM0:SOCKET0", LineKind::kSocket, 0, 1, 0, "38400"},
-      {"COM2:", LineKind::kPort, -1, 2, 0, "38400"},
+      {"COM0:STDIO", LineKind::kStdio, -1, 1, false, "38400"},
+      {"com0:stdio", LineKind::kStdio, -1, 1, false, "38400"},
+      {"COM0:SOCKET5", LineKind::kSocket, 5, 1, false, "38400"},
+      {"COM0:SOCKET0", LineKind::kSocket, 0, 1, false, "38400"},
+      {"COM2:", LineKind::kPort, -1, 2, false, "38400"},
       // Not markers: a port of 0, so local mode as ever.
-      {"COM0:", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"COM0:SOCKET", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"COM0:SOCKET-3", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"COM0:SOCKET5X", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"COM0:SOCKET99999999999", LineKind::kPort, -1, 0, 1, "LOCAL"},
-      {"COM0:STDIOX", LineKind::kPort, -1, 0, 1, "LOCAL"},
+      {"COM0:", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"COM0:SOCKET", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"COM0:SOCKET-3", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"COM0:SOCKET5X", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"COM0:SOCKET99999999999", LineKind::kPort, -1, 0, true, "LOCAL"},
+      {"COM0:STDIOX", LineKind::kPort, -1, 0, true, "LOCAL"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dropfiles/drop_files.h"
+#include "dropfiles/line_file.h"
 #include "platform/fault.h"
 #include "tests/fixtures/sample_drop_files.h"
 #include "tests/fixtures/text_file_fixture.h"
@@ -29,7 +30,7 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
     std::string actual;
     std::string expected;
   } fields[] = {
-      {"DropFileKind", std::to_string(c_.DropFileKind), "3"},
+      {"DropFileKind", std::to_string(static_cast<Int>(c_.DropFileKind)), "3"},
       {"ComPort", c_.ComPort, "COM2:"},
       {"ComPortNumber", std::to_string(c_.ComPortNumber), "2"},
       {"BaudRate", c_.BaudRate, "14400"},
@@ -37,10 +38,10 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
       {"DataBits", std::to_string(c_.DataBits), "8"},
       {"NodeNumber", std::to_string(c_.NodeNumber), "3"},
       {"PortRate", c_.PortRate, "38400"},
-      {"LocalScreen", std::to_string(c_.LocalScreen), "-1"},
-      {"PrinterOn", std::to_string(c_.PrinterOn), "0"},
-      {"PageBell", std::to_string(c_.PageBell), "-1"},
-      {"CallerAlarm", std::to_string(c_.CallerAlarm), "0"},
+      {"LocalDisplayOn", YesNo(c_.LocalDisplayOn), "Y"},
+      {"PrinterOn", YesNo(c_.PrinterOn), "N"},
+      {"PageBell", YesNo(c_.PageBell), "Y"},
+      {"CallerAlarm", YesNo(c_.CallerAlarm), "N"},
       {"UserName", c_.UserName, "JOHN Q PUBLIC"},
       {"City", c_.City, "SPRINGFIELD, IL"},
       {"HomePhone", c_.HomePhone, "217-555-0100"},
@@ -53,7 +54,7 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
       {"SecondsLeft", c_.SecondsLeft, "3600"},
       {"MinutesLeft", std::to_string(c_.MinutesLeft), "60"},
       {"GraphicsMode", c_.GraphicsMode, "GR"},
-      {"Color", std::to_string(c_.Color), "-1"},
+      {"Color", YesNo(c_.Color), "Y"},
       {"PageLength", std::to_string(c_.PageLength), "24"},
       {"ExpertMode", c_.ExpertMode, "N"},
       {"Conferences", c_.Conferences, "1,2,3"},
@@ -71,9 +72,9 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
       {"DropSysopName", c_.DropSysopName, "PAT SYSOP"},
       {"Alias", c_.Alias, "JQP"},
       {"EventTime", c_.EventTime, "02:00"},
-      {"ErrorCorrected", std::to_string(c_.ErrorCorrected), "1"},
+      {"ErrorCorrected", YesNo(c_.ErrorCorrected), "Y"},
       {"AnsiCapable", c_.AnsiCapable, "Y"},
-      {"RecordLocking", std::to_string(c_.RecordLocking), "1"},
+      {"RecordLocking", YesNo(c_.RecordLocking), "Y"},
       {"DefaultColor", std::to_string(c_.DefaultColor), "7"},
       {"TimeCredits", std::to_string(c_.TimeCredits), "3"},
       {"LastScanDate", c_.LastScanDate, "11-30-95"},
@@ -87,7 +88,7 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
       {"Comment", c_.Comment, "A good caller"},
       {"DoorsOpened", std::to_string(c_.DoorsOpened), "6"},
       {"MessagesLeft", std::to_string(c_.MessagesLeft), "12"},
-      {"LocalMode", std::to_string(c_.LocalMode), "0"},
+      {"LocalMode", YesNo(c_.LocalMode), "N"},
   };
   for (const Field& f : fields) EXPECT_EQ(f.actual, f.expected) << f.name;
   EXPECT_EQ(host_.checked_location, 30);
@@ -150,7 +151,7 @@ TEST_F(DoorSysTest, PortLineDecidesLocalMode) {
     EXPECT_EQ(c_.ComPort, k.com_port);
     EXPECT_EQ(c_.ComPortNumber, k.number);
     EXPECT_EQ(c_.BaudRate, k.baud_rate);
-    EXPECT_EQ(c_.LocalMode, k.baud_rate == "LOCAL" ? 1 : 0);
+    EXPECT_EQ(c_.LocalMode, k.baud_rate == "LOCAL");
     c_.MinutesLeftNow = 60;
     Lines written = WriteBack();
     EXPECT_EQ(written[0], k.com_port);
@@ -175,9 +176,9 @@ TEST_F(DoorSysTest, GraphicsModeIsUpperCasedAndGivesColour) {
   struct Case {
     std::string line20;
     std::string mode;
-    Int color;
-  } cases[] = {{"gr", "GR", -1},   {"GR", "GR", -1}, {"RIP", "RIP", -1},
-               {"rip", "RIP", -1}, {"NG", "NG", 0},  {"", "", 0}};
+    bool color;
+  } cases[] = {{"gr", "GR", true},   {"GR", "GR", true},  {"RIP", "RIP", true},
+               {"rip", "RIP", true}, {"NG", "NG", false}, {"", "", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line20);
     Read(WithLine(kDoorSys52, 20, k.line20));
@@ -216,9 +217,9 @@ TEST_F(DoorSysTest, FlagsNeedUpperCaseYAndAreWrittenAsYOrN) {
   Lines lines = WithLine(WithLine(kDoorSys52, 38, "y"), 6, "y");
   lines = WithLine(lines, 40, "y");
   Read(lines);
-  EXPECT_EQ(c_.ErrorCorrected, 0);
-  EXPECT_EQ(c_.LocalScreen, 0);
-  EXPECT_EQ(c_.RecordLocking, 0);
+  EXPECT_FALSE(c_.ErrorCorrected);
+  EXPECT_FALSE(c_.LocalDisplayOn);
+  EXPECT_FALSE(c_.RecordLocking);
   c_.MinutesLeftNow = 60;
   Lines written = WriteBack();
   EXPECT_EQ(written[37], "N");
@@ -230,8 +231,8 @@ TEST_F(DoorSysTest, RunChangesAreWrittenBack) {
   Read(kDoorSys52);
   c_.MinutesLeftNow = 0;
   c_.SecurityLevel = -20;
-  c_.PrinterOn = -1;
-  c_.LocalScreen = 0;
+  c_.PrinterOn = true;
+  c_.LocalDisplayOn = false;
   Lines expected = WithLine(kDoorSys52, 19, "0");
   expected = WithLine(expected, 15, "-20");
   expected = WithLine(expected, 7, "Y");

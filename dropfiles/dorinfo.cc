@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -29,8 +29,8 @@ std::string SignedNumberText(Long value) {
 }  // namespace
 
 void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kDorinfoDef, kDorinfoLocation, kDorinfoLines);
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, DropFileKind::kDorinfoDef, kDorinfoLocation, kDorinfoLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -49,20 +49,20 @@ void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
   c.UserName = c.FirstName + " " + c.LastName;
   c.City = line(9);
   c.GraphicsMode = line(10);
-  c.Color = line(10) == "0" ? 0 : -1;
+  c.Color = line(10) != "0";
   c.SecurityLevel = LongValue(line(11));
   c.MinutesLeft = IntValue(line(12));
 
   c.ComPortNumber = PortNumber(c.ComPort, c.DropFilePath);
   if (c.ComPortNumber >= 1 && c.ComPortNumber <= 15) {
-    c.LocalMode = 0;
+    c.LocalMode = false;
   } else {
-    c.LocalMode = 1;
+    c.LocalMode = true;
     c.ComPortNumber = 0;
     c.BaudRate = "LOCAL";
   }
   c.NodeNumber = NodeFromName(c.DropFilePath);
-  c.LocalScreen = -1;
+  c.LocalDisplayOn = true;
   c.PortRate = c.BaudRate;
   SetLogonTime(c, CurrentHhMm(host));
   c.TimesOn = 1;
@@ -76,7 +76,7 @@ void WriteDorinfo(const CallerRecord& c, DropFileHost& host) {
       TrimBlanks(c.DropBbsName),
       c.DropSysopFirstName,
       c.DropSysopLastName,
-      c.LocalMode == 1 ? std::string("COM0") : c.ComPort,
+      c.LocalMode ? std::string("COM0") : c.ComPort,
       LineAt(c.Held.lines, 5),
       LineAt(c.Held.lines, 6),
       c.FirstName,

@@ -25,14 +25,14 @@ class DorinfoTest : public TextDropFileTest {
 
 TEST_F(DorinfoTest, LinesAndDefaultsFillTheRecord) {
   Read(kDorinfo);
-  EXPECT_EQ(c_.DropFileKind, kDorinfoDef);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kDorinfoDef);
   EXPECT_EQ(host_.checked_location, 40);
   EXPECT_EQ(c_.DropBbsName, "THE QORVETTA BBS");
   EXPECT_EQ(c_.DropSysopFirstName, "PAT");
   EXPECT_EQ(c_.DropSysopLastName, "SYSOP");
   EXPECT_EQ(c_.ComPort, "COM1");
   EXPECT_EQ(c_.ComPortNumber, 1);
-  EXPECT_EQ(c_.LocalMode, 0);
+  EXPECT_FALSE(c_.LocalMode);
   EXPECT_EQ(c_.BaudRate, "2400");
   EXPECT_EQ(c_.PortRate, "2400");
   EXPECT_EQ(c_.FirstName, "JOHN");
@@ -44,7 +44,7 @@ TEST_F(DorinfoTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.StartSecurityLevel, 50);
   EXPECT_EQ(c_.MinutesLeft, 45);
   EXPECT_EQ(c_.NodeNumber, 3);
-  EXPECT_EQ(c_.LocalScreen, -1);
+  EXPECT_TRUE(c_.LocalDisplayOn);
   EXPECT_EQ(c_.LogonTime, "14:05");
   EXPECT_EQ(c_.LogonMinute, 845);
   EXPECT_EQ(c_.TimesOn, 1);
@@ -78,7 +78,7 @@ TEST_F(DorinfoTest, NumbersKeepTheirSignPosition) {
 
 TEST_F(DorinfoTest, Com0IsLocalAndIsWrittenBackAsCom0) {
   Read(WithLine(kDorinfo, 4, "COM0"), "DORINFO1.DEF");
-  EXPECT_EQ(c_.LocalMode, 1);
+  EXPECT_TRUE(c_.LocalMode);
   EXPECT_EQ(c_.BaudRate, "LOCAL");
   EXPECT_EQ(c_.PortRate, "LOCAL");
   EXPECT_EQ(c_.ComPortNumber, 0);
@@ -106,8 +106,8 @@ TEST_F(DorinfoTest, NodeComesFromTheFileName) {
 TEST_F(DorinfoTest, GraphicsZeroAloneMeansNoColour) {
   struct Case {
     std::string line10;
-    Int color;
-  } cases[] = {{"0", 0}, {"1", -1}, {"2", -1}, {"", -1}};
+    bool color;
+  } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"", true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line10);
     Read(WithLine(kDorinfo, 10, k.line10));
@@ -119,7 +119,7 @@ TEST_F(DorinfoTest, RateLineWithoutBlankLeavesBaudRateUnset) {
   Read(WithLine(kDorinfo, 5, "2400"));
   EXPECT_EQ(c_.BaudRate, "");
   EXPECT_EQ(c_.PortRate, "");
-  EXPECT_EQ(c_.LocalMode, 0);
+  EXPECT_FALSE(c_.LocalMode);
 }
 
 TEST_F(DorinfoTest, EmptyLastLineIsNotWritten) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -52,27 +52,27 @@ void ReadGtuserWithPortAndNode(CallerRecord& c, DropFileHost& host,
 using Rule = DropFileFormat::PathRule;
 
 constexpr std::array<DropFileFormat, 10> kFormats{{
-    {kPcboardSys, Rule::kEndsWith, "PCBOARD.SYS", "PCBOARD.SYS",
+    {DropFileKind::kPcboardSys, Rule::kEndsWith, "PCBOARD.SYS", "PCBOARD.SYS",
      Plain<ReadPcboardSys>, WritePcboardSys, kPcboardSysStep},
-    {kUsersSys, Rule::kEndsWith, "USERS.SYS", "USERS.SYS", Plain<ReadUsersSys>,
-     WriteUsersSys, kUsersSysStep},
-    {kDoorSys, Rule::kEndsWith, "DOOR.SYS", "DOOR.SYS", Plain<ReadDoorSys>,
-     WriteDoorSys, kDoorSysStep},
-    {kCallinfoBbs, Rule::kEndsWith, "CALLINFO.BBS", "CALLINFO.BBS",
-     Plain<ReadCallinfo>, WriteCallinfo, kCallinfoStep},
-    {kDorinfoDef, Rule::kLast12Contain, "DORINFO", "DORINFOx.DEF",
+    {DropFileKind::kUsersSys, Rule::kEndsWith, "USERS.SYS", "USERS.SYS",
+     Plain<ReadUsersSys>, WriteUsersSys, kUsersSysStep},
+    {DropFileKind::kDoorSys, Rule::kEndsWith, "DOOR.SYS", "DOOR.SYS",
+     Plain<ReadDoorSys>, WriteDoorSys, kDoorSysStep},
+    {DropFileKind::kCallinfoBbs, Rule::kEndsWith, "CALLINFO.BBS",
+     "CALLINFO.BBS", Plain<ReadCallinfo>, WriteCallinfo, kCallinfoStep},
+    {DropFileKind::kDorinfoDef, Rule::kLast12Contain, "DORINFO", "DORINFOx.DEF",
      Plain<ReadDorinfo>, WriteDorinfo, kDorinfoStep},
-    {kSfdoorsDat, Rule::kEndsWith, "SFDOORS.DAT", "SFDOORS.DAT",
+    {DropFileKind::kSfdoorsDat, Rule::kEndsWith, "SFDOORS.DAT", "SFDOORS.DAT",
      Plain<ReadSfdoors>, WriteSfdoors, kSfdoorsStep},
     // The DOOR.SYS read beside it stays as the BBS wrote it.
-    {kUserinfoDat, Rule::kEndsWith, "USERINFO.DAT", "USERINFO.DAT",
-     ReadUserinfoWithDoorSys, WriteUserinfo, kUserinfoStep},
-    {kGtuserBbs, Rule::kEndsWith, "GTUSER.BBS", "GTUSER.BBS",
+    {DropFileKind::kUserinfoDat, Rule::kEndsWith, "USERINFO.DAT",
+     "USERINFO.DAT", ReadUserinfoWithDoorSys, WriteUserinfo, kUserinfoStep},
+    {DropFileKind::kGtuserBbs, Rule::kEndsWith, "GTUSER.BBS", "GTUSER.BBS",
      ReadGtuserWithPortAndNode, nullptr, kGtuserTribbsStep},
-    {kTribbsSys, Rule::kEndsWith, "TRIBBS.SYS", "TRIBBS.SYS", Plain<ReadTribbs>,
-     WriteTribbs, kGtuserTribbsStep},
+    {DropFileKind::kTribbsSys, Rule::kEndsWith, "TRIBBS.SYS", "TRIBBS.SYS",
+     Plain<ReadTribbs>, WriteTribbs, kGtuserTribbsStep},
     // Linux BBSes: tried after the nine classic formats.
-    {kDoor32Sys, Rule::kEndsWith, "DOOR32.SYS", "DOOR32.SYS",
+    {DropFileKind::kDoor32Sys, Rule::kEndsWith, "DOOR32.SYS", "DOOR32.SYS",
      Plain<ReadDoor32Sys>, nullptr, kGtuserTribbsStep},
 }};
 
@@ -87,7 +87,7 @@ bool Matches(const DropFileFormat& f, std::string_view upper_path) {
 
 std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
 
-const DropFileFormat* DropFileFormatOfKind(Int kind) {
+const DropFileFormat* DropFileFormatOfKind(DropFileKind kind) {
   const auto found =
       std::find_if(kFormats.begin(), kFormats.end(),
                    [kind](const DropFileFormat& f) { return f.kind == kind; });

@@ -23,8 +23,8 @@ struct DropFileFormat {
   // How the end of the upper-cased drop-file path names the format.
   enum class PathRule { kEndsWith, kLast12Contain };
 
-  Int kind;       // the DropFileKind its reader sets
-  PathRule rule;  // with `path_text`
+  DropFileKind kind;  // set by its reader
+  PathRule rule;      // with `path_text`
   std::string_view path_text;
   std::string_view name;  // as the sysop knows it
   // Reads caller.DropFilePath as start-up does; the configuration's next
@@ -41,7 +41,7 @@ struct DropFileFormat {
 std::span<const DropFileFormat> DropFileFormats();
 
 // The format of a DropFileKind, or nullptr for none.
-const DropFileFormat* DropFileFormatOfKind(Int kind);
+const DropFileFormat* DropFileFormatOfKind(DropFileKind kind);
 
 // The format an upper-cased drop-file path names, or nullptr for none.
 const DropFileFormat* DropFileFormatForPath(std::string_view upper_path);

@@ -7,41 +7,42 @@
 namespace qorvetta {
 namespace {
 
-// The kind of the format an upper-cased path names; kNoDropFile for none.
-Int KindForPath(std::string_view upper_path) {
+// The kind of the format an upper-cased path names; DropFileKind::kNone for
+// none.
+DropFileKind KindForPath(std::string_view upper_path) {
   const DropFileFormat* f = DropFileFormatForPath(upper_path);
-  return f ? f->kind : kNoDropFile;
+  return f ? f->kind : DropFileKind::kNone;
 }
 
 struct KindCase {
   std::string_view path;
-  Int kind;
+  DropFileKind kind;
 };
 
 TEST(DropFileFormatForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
   const KindCase cases[] = {
-      {"C:\\PCB\\PCBOARD.SYS", kPcboardSys},
-      {"USERS.SYS", kUsersSys},
-      {"C:\\BBS\\DOOR.SYS", kDoorSys},
-      {"MYDOOR.SYS", kDoorSys},  // only the end is compared
-      {"/SRV/BBS/NODE1/CALLINFO.BBS", kCallinfoBbs},
-      {"DORINFO1.DEF", kDorinfoDef},
-      {"C:\\RBBS\\DORINFOA.DEF", kDorinfoDef},
-      {"DORINFO.DEF", kDorinfoDef},
-      {"SFDOORS.DAT", kSfdoorsDat},
-      {"D:\\WC\\USERINFO.DAT", kUserinfoDat},
-      {"GTUSER.BBS", kGtuserBbs},
-      {"TRIBBS.SYS", kTribbsSys},
-      {"/SBBS/NODE1/DOOR32.SYS", kDoor32Sys},
-      {"MYDOOR32.SYS", kDoor32Sys},
+      {"C:\\PCB\\PCBOARD.SYS", DropFileKind::kPcboardSys},
+      {"USERS.SYS", DropFileKind::kUsersSys},
+      {"C:\\BBS\\DOOR.SYS", DropFileKind::kDoorSys},
+      {"MYDOOR.SYS", DropFileKind::kDoorSys},  // only the end is compared
+      {"/SRV/BBS/NODE1/CALLINFO.BBS", DropFileKind::kCallinfoBbs},
+      {"DORINFO1.DEF", DropFileKind::kDorinfoDef},
+      {"C:\\RBBS\\DORINFOA.DEF", DropFileKind::kDorinfoDef},
+      {"DORINFO.DEF", DropFileKind::kDorinfoDef},
+      {"SFDOORS.DAT", DropFileKind::kSfdoorsDat},
+      {"D:\\WC\\USERINFO.DAT", DropFileKind::kUserinfoDat},
+      {"GTUSER.BBS", DropFileKind::kGtuserBbs},
+      {"TRIBBS.SYS", DropFileKind::kTribbsSys},
+      {"/SBBS/NODE1/DOOR32.SYS", DropFileKind::kDoor32Sys},
+      {"MYDOOR32.SYS", DropFileKind::kDoor32Sys},
       // "DORINFO" must lie within the last twelve characters.
-      {"DORINFO12.DEF", kNoDropFile},
-      {"C:\\DORINFO\\X.DEF", kNoDropFile},
-      {"C:\\BBS\\DOOR.SYS.BAK", kNoDropFile},
-      {"", kNoDropFile},
-      {"SYS", kNoDropFile},
+      {"DORINFO12.DEF", DropFileKind::kNone},
+      {"C:\\DORINFO\\X.DEF", DropFileKind::kNone},
+      {"C:\\BBS\\DOOR.SYS.BAK", DropFileKind::kNone},
+      {"", DropFileKind::kNone},
+      {"SYS", DropFileKind::kNone},
       // Comparisons are exact: the path is upper-cased before the choice.
-      {"door.sys", kNoDropFile},
+      {"door.sys", DropFileKind::kNone},
   };
   for (const KindCase& k : cases) {
     SCOPED_TRACE(k.path);
@@ -59,7 +60,7 @@ TEST(DropFileFormatsTest, EachRowNamesItsOwnFormatAndHasAReader) {
     EXPECT_NE(f.read, nullptr);
     EXPECT_NE(DropFileFormatNames().find(f.name), std::string::npos);
   }
-  EXPECT_EQ(DropFileFormatOfKind(kNoDropFile), nullptr);
+  EXPECT_EQ(DropFileFormatOfKind(DropFileKind::kNone), nullptr);
 }
 
 }  // namespace

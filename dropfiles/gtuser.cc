@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -37,7 +37,7 @@ size_t BlankFrom(const std::string& text, size_t start) {
 
 void ReadGtuser(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kGtuserBbs, kGtuserLocation, 1);
+      ReadDropFileLines(c, host, DropFileKind::kGtuserBbs, kGtuserLocation, 1);
   const std::string& line = lines[0];
   auto malformed = [&]() {
     return Fault(kIllegalFunctionCall, c.DropFilePath + ": too few fields");
@@ -72,9 +72,9 @@ void ReadGtuser(CallerRecord& c, DropFileHost& host) {
   }
   if (rate.find("LOCAL") != std::string::npos) {
     c.BaudRate = "LOCAL";
-    c.LocalMode = 1;
+    c.LocalMode = true;
   }
-  if (field(5) == "ANSI") c.Color = -1;
+  if (field(5) == "ANSI") c.Color = true;
   c.LastCallDate = field(6);
 
   SetLogonTime(c, line.size() > 5 ? line.substr(line.size() - 5) : line);
@@ -92,7 +92,7 @@ void ReadGtuser(CallerRecord& c, DropFileHost& host) {
   c.MinutesLeft =
       static_cast<Int>(clamp_to_int(minutes_left - clamp_to_int(elapsed)));
 
-  c.LocalScreen = -1;
+  c.LocalDisplayOn = true;
   c.StartSecurityLevel = c.SecurityLevel;
   c.Held.lines = lines;
 }

@@ -26,7 +26,7 @@ class GtuserTest : public TextDropFileTest {
 
 TEST_F(GtuserTest, FieldsFillTheRecord) {
   Read(kGtuser);
-  EXPECT_EQ(c_.DropFileKind, kGtuserBbs);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kGtuserBbs);
   EXPECT_EQ(host_.checked_location, 45);
   EXPECT_EQ(c_.SecurityLevel, 51);
   EXPECT_EQ(c_.StartSecurityLevel, 51);
@@ -35,13 +35,13 @@ TEST_F(GtuserTest, FieldsFillTheRecord) {
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC");
   EXPECT_EQ(c_.PortRate, "38400");
   EXPECT_EQ(c_.BaudRate, "14400");
-  EXPECT_EQ(c_.LocalMode, 0);
-  EXPECT_EQ(c_.Color, -1);
+  EXPECT_FALSE(c_.LocalMode);
+  EXPECT_TRUE(c_.Color);
   EXPECT_EQ(c_.LastCallDate, "12-01-95");
   EXPECT_EQ(c_.LogonTime, "13:55");
   EXPECT_EQ(c_.LogonMinute, 835);
   EXPECT_EQ(c_.MinutesLeft, 35);  // the limit of 45, less 10 minutes on
-  EXPECT_EQ(c_.LocalScreen, -1);
+  EXPECT_TRUE(c_.LocalDisplayOn);
 }
 
 TEST_F(GtuserTest, FirstCharacterGivesTheSecurityLevel) {
@@ -83,13 +83,13 @@ TEST_F(GtuserTest, RateAndTerminalFields) {
     std::string terminal;
     std::string baud_rate;
     std::string port_rate;
-    Int local_mode;
-    Int color;
+    bool local_mode;
+    bool color;
   } cases[] = {
-      {"9600", "ANSI", "9600", "", 0, -1},
-      {"LOCAL", "ASCII", "LOCAL", "", 1, 0},
-      {"38400,LOCAL", "ansi", "LOCAL", "38400", 1, 0},
-      {",2400", "ANSI", "2400", "", 0, -1},
+      {"9600", "ANSI", "9600", "", false, true},
+      {"LOCAL", "ASCII", "LOCAL", "", true, false},
+      {"38400,LOCAL", "ansi", "LOCAL", "38400", true, false},
+      {",2400", "ANSI", "2400", "", false, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.rate);

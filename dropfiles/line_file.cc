@@ -9,7 +9,7 @@
 namespace qorvetta {
 
 std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
-                                           Int kind, int location,
+                                           DropFileKind kind, int location,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
   host.CheckSystemFile(c.DropFilePath, location);
@@ -66,7 +66,7 @@ Long LongValue(std::string_view line) { return NumericValue(line); }
 
 Int IntValue(std::string_view line) { return NumericValue32(line); }
 
-Int YFlag(std::string_view line, Int yes) { return line == "Y" ? yes : 0; }
+bool IsYes(std::string_view line) { return line == "Y"; }
 
 Int PortNumber(std::string_view port, const std::string& context) {
   if (port.size() < 3) {
@@ -98,6 +98,6 @@ std::string LineAt(const std::vector<std::string>& lines, int number) {
 
 std::string NumberText(Long value) { return DecimalText(value); }
 
-std::string YesNo(Int flag, Int yes) { return flag == yes ? "Y" : "N"; }
+std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 }  // namespace qorvetta

@@ -23,7 +23,7 @@ enum class LineTrim { kTrimmed, kAsRead };
 // trailing blanks unless `trim` is kAsRead. How the file's lines end is kept
 // in `c.Held.line_end` for the writer.
 std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
-                                           Int kind, int location,
+                                           DropFileKind kind, int location,
                                            int line_count,
                                            LineTrim trim = LineTrim::kTrimmed);
 
@@ -59,8 +59,8 @@ void RequireDropFile(bool looks_right, const CallerRecord& c,
 Long LongValue(std::string_view line);
 Int IntValue(std::string_view line);
 
-// `yes` when the line is exactly "Y", else 0.
-Int YFlag(std::string_view line, Int yes);
+// True when the line is exactly "Y".
+bool IsYes(std::string_view line);
 
 // The number after the first three characters of a port text ("COM2:" gives
 // 2). A text shorter than three characters is error 5 (a Fault naming
@@ -81,8 +81,8 @@ std::string LineAt(const std::vector<std::string>& lines, int number);
 
 // A number as written back: decimal digits, "-" when negative, no blank.
 std::string NumberText(Long value);
-// "Y" when `flag` equals `yes`, else "N".
-std::string YesNo(Int flag, Int yes);
+// "Y" or "N".
+std::string YesNo(bool flag);
 
 }  // namespace qorvetta
 

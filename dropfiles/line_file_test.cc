@@ -44,11 +44,10 @@ TEST(LineFileTest, LogonMinuteTakesFirstTwoAndLastTwoCharacters) {
   }
 }
 
-TEST(LineFileTest, YFlagNeedsAnUpperCaseYAlone) {
-  EXPECT_EQ(YFlag("Y", -1), -1);
-  EXPECT_EQ(YFlag("Y", 1), 1);
+TEST(LineFileTest, YesNeedsAnUpperCaseYAlone) {
+  EXPECT_TRUE(IsYes("Y"));
   for (std::string_view no : {"y", "N", "", "YES", "Y "}) {
-    EXPECT_EQ(YFlag(no, -1), 0) << no;
+    EXPECT_FALSE(IsYes(no)) << no;
   }
 }
 
@@ -64,41 +63,42 @@ class ReadDropFileLinesTest : public TextDropFileTest {};
 
 TEST_F(ReadDropFileLinesTest, ReadsUpToTheCountTrimsAndPadsWithEmptyLines) {
   Place("DROP.TXT", {"  one ", "two", " three"});
-  Lines two = ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+  Lines two = ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 2);
   EXPECT_EQ(two, (Lines{"one", "two"}));
-  Lines five = ReadDropFileLines(c_, host_, kDoorSys, 30, 5);
+  Lines five = ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 5);
   EXPECT_EQ(five, (Lines{"one", "two", "three", "", ""}));
-  Lines as_read =
-      ReadDropFileLines(c_, host_, kTribbsSys, 73, 4, LineTrim::kAsRead);
+  Lines as_read = ReadDropFileLines(c_, host_, DropFileKind::kTribbsSys, 73, 4,
+                                    LineTrim::kAsRead);
   EXPECT_EQ(as_read, (Lines{"  one ", "two", " three", ""}));
-  EXPECT_EQ(c_.DropFileKind, kTribbsSys);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kTribbsSys);
 }
 
 TEST_F(ReadDropFileLinesTest, LineFeedEndsReadLikeCarriageReturnLineFeed) {
   Place("LF.TXT", {"a", "b", "c"}, "\n");
   Place("CRLF.TXT", {"a", "b", "c"}, "\r\n");
-  EXPECT_EQ(ReadDropFileLines(c_, host_, kDoorSys, 30, 4),
+  EXPECT_EQ(ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 4),
             (Lines{"a", "b", "c", ""}));
   c_.DropFilePath = dir_ / "LF.TXT";
-  EXPECT_EQ(ReadDropFileLines(c_, host_, kDoorSys, 30, 4),
+  EXPECT_EQ(ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 4),
             (Lines{"a", "b", "c", ""}));
 }
 
 TEST_F(ReadDropFileLinesTest, MissingFileFaultsWithTheReadersLocation) {
   c_.DropFilePath = dir_ / "NONE.TXT";
   try {
-    ReadDropFileLines(c_, host_, kCallinfoBbs, 20, 36);
+    ReadDropFileLines(c_, host_, DropFileKind::kCallinfoBbs, 20, 36);
     ADD_FAILURE() << "no fault";
   } catch (const Fault& f) {
     EXPECT_EQ(f.error_number(), kFileNotFound);
     EXPECT_EQ(f.location(), 20);
   }
-  EXPECT_EQ(c_.DropFileKind, kCallinfoBbs);  // set before the check
+  EXPECT_EQ(c_.DropFileKind,
+            DropFileKind::kCallinfoBbs);  // set before the check
 }
 
 TEST_F(ReadDropFileLinesTest, WriterReplacesTheWholeFileWithCrLfLines) {
   Place("OUT.TXT", {"old 1", "old 2", "old 3", "old 4"});
-  ReadDropFileLines(c_, host_, kDoorSys, 30, 4);
+  ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 4);
   WriteDropFileLines(c_, host_, {"new", "", "-5"});
   EXPECT_EQ(dir_.Read("OUT.TXT"), "new\r\n\r\n-5\r\n");
 }
@@ -119,10 +119,10 @@ TEST_F(ReadDropFileLinesTest, WriterEndsLinesAsTheFileReadEndedThem) {
     SCOPED_TRACE(k.bytes);
     dir_.Write("LF.TXT", "a\nb\n");  // read before: its line end is not kept
     c_.DropFilePath = dir_ / "LF.TXT";
-    ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+    ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 2);
     dir_.Write("OUT.TXT", k.bytes);
     c_.DropFilePath = dir_ / "OUT.TXT";
-    ReadDropFileLines(c_, host_, kDoorSys, 30, 2);
+    ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 2);
     WriteDropFileLines(c_, host_, {"new", "-5"});
     EXPECT_EQ(dir_.Read("OUT.TXT"), k.written);
   }

@@ -47,13 +47,16 @@ TEST(NotADropFileTest, RandomBytesAreRefusedAndLeftAsTheyWere) {
   }
   struct Case {
     const char* name;
-    Int kind;
+    DropFileKind kind;
     int location;
   } cases[] = {
-      {"DOOR.SYS", kDoorSys, 30},         {"DORINFO1.DEF", kDorinfoDef, 40},
-      {"CALLINFO.BBS", kCallinfoBbs, 20}, {"SFDOORS.DAT", kSfdoorsDat, 120},
-      {"TRIBBS.SYS", kTribbsSys, 73},     {"DOOR32.SYS", kDoor32Sys, 32},
-      {"PCBOARD.SYS", kPcboardSys, 50},
+      {"DOOR.SYS", DropFileKind::kDoorSys, 30},
+      {"DORINFO1.DEF", DropFileKind::kDorinfoDef, 40},
+      {"CALLINFO.BBS", DropFileKind::kCallinfoBbs, 20},
+      {"SFDOORS.DAT", DropFileKind::kSfdoorsDat, 120},
+      {"TRIBBS.SYS", DropFileKind::kTribbsSys, 73},
+      {"DOOR32.SYS", DropFileKind::kDoor32Sys, 32},
+      {"PCBOARD.SYS", DropFileKind::kPcboardSys, 50},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -26,7 +26,7 @@ std::string WithoutLast(std::string_view text, size_t count) {
 // Where PCBOARD.DAT is when PCBDAT does not say: beside PCBOARD.SYS, or
 // beside USERS.SYS.
 std::string DerivedPcbDatPath(const CallerRecord& c) {
-  if (c.DropFileKind == kUsersSys) {
+  if (c.DropFileKind == DropFileKind::kUsersSys) {
     return WithoutLast(c.DropFilePath, 9) + "PCBOARD.DAT";
   }
   return WithoutLast(TrimBlanks(c.DropFilePath), 3) + "DAT";
@@ -46,7 +46,7 @@ void ReadPcbDat(CallerRecord& c, DropFileHost& host) {
   if (c.SysopNextFlag.empty() && NumericValue(line(kSysopFlagLine)) == -1) {
     c.SysopNextFlag = "X";
   }
-  c.RecordLocking = line(kRecordLockingLine) == "-1" ? 1 : 0;
+  c.RecordLocking = line(kRecordLockingLine) == "-1";
 }
 
 }  // namespace qorvetta

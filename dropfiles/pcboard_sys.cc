@@ -4,12 +4,12 @@
 #include <string>
 
 #include "dropfiles/binary_codec.h"
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "dropfiles/pcboard.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 #include "platform/record_file.h"
 
 namespace qorvetta {
@@ -18,7 +18,7 @@ namespace {
 
 // The record's layout. Bytes 66..79, 112..124 and 126..127 are not read and
 // go back as they were.
-constexpr FieldSpan kLocalScreen{0, 2};  // "-1" yes, anything else no
+constexpr FieldSpan kLocalDisplay{0, 2};  // "-1" yes, anything else no
 constexpr FieldSpan kPrinterOn{2, 2};
 constexpr FieldSpan kPageBell{4, 2};
 constexpr FieldSpan kCallerAlarm{6, 2};
@@ -73,15 +73,15 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
   // PCBoard leaves the connect rate blank when no door should run.
   if (c.BaudRate.empty()) throw ProgramEnd();
 
-  c.LocalScreen = GetPcbFlag(r, kLocalScreen.offset);
+  c.LocalDisplayOn = GetPcbFlag(r, kLocalDisplay.offset);
   c.PrinterOn = GetPcbFlag(r, kPrinterOn.offset);
   c.PageBell = GetPcbFlag(r, kPageBell.offset);
   c.CallerAlarm = GetPcbFlag(r, kCallerAlarm.offset);
   c.SysopNextFlag = TrimBlanks(GetField(r, kSysopNextFlag));
-  c.ErrorCorrected = GetField(r, kErrorCorrected) == "-1" ? 1 : 0;
+  c.ErrorCorrected = GetField(r, kErrorCorrected) == "-1";
   const bool graphics = GetField(r, kGraphics) == "Y";
   c.GraphicsMode.assign(1, graphics ? 'Y' : 'N');
-  c.Color = graphics ? -1 : 0;
+  c.Color = graphics;
   c.RecordNumber = GetInt16LE(r, kRecordNumber.offset);
   c.FirstName = TrimBlanks(GetField(r, kFirstName));
   c.LogonMinute = GetInt16LE(r, kLogonMinute.offset);
@@ -105,7 +105,7 @@ std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field) {
     throw Fault(kIllegalFunctionCall, "PCBOARD.SYS was not read");
   }
   std::string r = c.Held.pcboard_sys;
-  PutPcbFlag(r, kLocalScreen.offset, c.LocalScreen);
+  PutPcbFlag(r, kLocalDisplay.offset, c.LocalDisplayOn);
   PutPcbFlag(r, kPrinterOn.offset, c.PrinterOn);
   PutPcbFlag(r, kPageBell.offset, c.PageBell);
   PutPcbFlag(r, kCallerAlarm.offset, c.CallerAlarm);
@@ -124,7 +124,7 @@ std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field) {
 }
 
 void ReadPcboardSys(CallerRecord& c, DropFileHost& host) {
-  c.DropFileKind = kPcboardSys;
+  c.DropFileKind = DropFileKind::kPcboardSys;
   host.CheckSystemFile(c.DropFilePath, kPcboardSysLocation);
   ReadPcboardSysRecord(c, host, c.DropFilePath,
                        PcboardSysFields::kPcboardSysKind);

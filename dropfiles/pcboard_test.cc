@@ -37,16 +37,16 @@ TEST_F(PcboardSysTest, ReadsTheDropFilePcbDatAndTheCallersRecord) {
   WriteStandardBbs();
   ReadPcboardSys(c, host);
 
-  EXPECT_EQ(c.DropFileKind, kPcboardSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kPcboardSys);
   EXPECT_EQ(host.checked_location, 50);
-  EXPECT_EQ(c.LocalScreen, -1);
-  EXPECT_EQ(c.PrinterOn, 0);
-  EXPECT_EQ(c.PageBell, 0);
-  EXPECT_EQ(c.CallerAlarm, -1);
+  EXPECT_TRUE(c.LocalDisplayOn);
+  EXPECT_FALSE(c.PrinterOn);
+  EXPECT_FALSE(c.PageBell);
+  EXPECT_TRUE(c.CallerAlarm);
   EXPECT_EQ(c.SysopNextFlag, "");
-  EXPECT_EQ(c.ErrorCorrected, 1);
+  EXPECT_TRUE(c.ErrorCorrected);
   EXPECT_EQ(c.GraphicsMode, "Y");
-  EXPECT_EQ(c.Color, -1);
+  EXPECT_TRUE(c.Color);
   EXPECT_EQ(c.PortRate, "38400");
   EXPECT_EQ(c.BaudRate, "14400");
   EXPECT_EQ(c.RecordNumber, 2);
@@ -65,7 +65,7 @@ TEST_F(PcboardSysTest, ReadsTheDropFilePcbDatAndTheCallersRecord) {
 
   EXPECT_EQ(c.PcbDatPath, "C:\\PCB\\PCBOARD.DAT");
   EXPECT_EQ(c.UsersFilePath, "C:\\PCB\\USERS");
-  EXPECT_EQ(c.RecordLocking, 1);
+  EXPECT_TRUE(c.RecordLocking);
 
   EXPECT_EQ(c.City, "SPRINGFIELD");
   EXPECT_EQ(c.DataPhone, "555-111-2222");
@@ -90,22 +90,23 @@ TEST_F(PcboardSysTest, SingleBytesAndSwitches) {
   struct Case {
     const char* name;
     Patches sys;
-    Int local_screen, node, port;
+    bool local_display;
+    Int node, port;
     std::string graphics;
-    Int error_corrected;
+    bool error_corrected;
   } cases[] = {
-      {"blank zero", {{0, " 0"}}, 0, 3, 2, "Y", 1},
-      {"zero blank", {{0, "0 "}}, 0, 3, 2, "Y", 1},
-      {"one", {{0, " 1"}}, 0, 3, 2, "Y", 1},
+      {"blank zero", {{0, " 0"}}, false, 3, 2, "Y", true},
+      {"zero blank", {{0, "0 "}}, false, 3, 2, "Y", true},
+      {"one", {{0, " 1"}}, false, 3, 2, "Y", true},
       {"node 255, port letter",
        {{111, Byte(255)}, {125, "A"}},
-       -1,
+       true,
        255,
        0,
        "Y",
-       1},
-      {"port zero byte", {{125, Byte(0)}}, -1, 3, 0, "Y", 1},
-      {"lower-case graphics", {{11, "y"}, {9, " 0"}}, -1, 3, 2, "N", 0},
+       true},
+      {"port zero byte", {{125, Byte(0)}}, true, 3, 0, "Y", true},
+      {"lower-case graphics", {{11, "y"}, {9, " 0"}}, true, 3, 2, "N", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -113,11 +114,11 @@ TEST_F(PcboardSysTest, SingleBytesAndSwitches) {
     c = CallerRecord();
     c.DropFilePath = "C:\\PCB\\PCBOARD.SYS";
     ReadPcboardSys(c, host);
-    EXPECT_EQ(c.LocalScreen, k.local_screen);
+    EXPECT_EQ(c.LocalDisplayOn, k.local_display);
     EXPECT_EQ(c.NodeNumber, k.node);
     EXPECT_EQ(c.ComPortNumber, k.port);
     EXPECT_EQ(c.GraphicsMode, k.graphics);
-    EXPECT_EQ(c.Color, k.graphics == "Y" ? -1 : 0);
+    EXPECT_EQ(c.Color, k.graphics == "Y");
     EXPECT_EQ(c.ErrorCorrected, k.error_corrected);
   }
 }
@@ -127,11 +128,11 @@ TEST_F(PcboardSysTest, SysopFlagAndRecordLockingFromPcbDat) {
     const char* flag_byte;
     std::string line78, line90;
     std::string flag;
-    Int locking;
+    bool locking;
   } cases[] = {
-      {" ", "-1", "-1", "X", 1}, {" ", " -1", "0", "X", 0},
-      {" ", "0", "-1 ", "", 0},  {"A", "-1", " -1", "A", 0},
-      {" ", "", "", "", 0},
+      {" ", "-1", "-1", "X", true}, {" ", " -1", "0", "X", false},
+      {" ", "0", "-1 ", "", false}, {"A", "-1", " -1", "A", false},
+      {" ", "", "", "", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("flag '" + std::string(k.flag_byte) + "' line 78 '" +
@@ -151,7 +152,7 @@ TEST_F(PcboardSysTest, PcbDatFromTheEnvironmentComesFirst) {
   host.environment.Set("PCBDAT", "C:\\CFG\\MAIN.DAT");
   ReadPcboardSys(c, host);
   EXPECT_EQ(c.PcbDatPath, "C:\\CFG\\MAIN.DAT");
-  EXPECT_EQ(c.RecordLocking, 0);
+  EXPECT_FALSE(c.RecordLocking);
 }
 
 TEST_F(PcboardSysTest, UnchangedRunWritesEveryByteBackButTheNormalisedOnes) {
@@ -172,8 +173,8 @@ TEST_F(PcboardSysTest, DoorChangesLandInTheirFieldsOnly) {
   WriteStandardBbs({}, {}, PcbDat("-1"));
   ReadPcboardSys(c, host);
   ASSERT_EQ(c.SysopNextFlag, "X");
-  c.LocalScreen = 0;
-  c.PrinterOn = -1;
+  c.LocalDisplayOn = false;
+  c.PrinterOn = true;
   c.MinutesUsed = 17;
   c.MinutesLeftNow = 33;
   c.DownloadBytesAllowed = 150000;  // 146.48 kilobytes

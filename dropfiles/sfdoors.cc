@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -19,14 +19,14 @@ std::string TrueFalse(bool yes) { return yes ? "TRUE" : "FALSE"; }
 }  // namespace
 
 void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
-  c.DropFileKind = kSfdoorsDat;
-  c.LocalScreen = -1;
+  c.DropFileKind = DropFileKind::kSfdoorsDat;
+  c.LocalDisplayOn = true;
   c.LastCallDate = DateMmDdYy(host.Now());
   SetLogonTime(c, CurrentHhMm(host));
   c.TimesOn = 1;
 
-  const std::vector<std::string> lines =
-      ReadDropFileLines(c, host, kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
+  const std::vector<std::string> lines = ReadDropFileLines(
+      c, host, DropFileKind::kSfdoorsDat, kSfdoorsLocation, kSfdoorsLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -40,8 +40,8 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
   c.ComPortNumber = IntValue(line(6));
   c.MinutesLeft = IntValue(line(7));
   if (UpperCase(line(10)) == "TRUE") {
-    c.Ansi = -1;
-    c.Color = -1;
+    c.Ansi = true;
+    c.Color = true;
   }
   c.SecurityLevel = LongValue(line(11));
   c.Uploads = LongValue(line(12));
@@ -52,7 +52,7 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
   const Long logon_seconds = LongValue(line(15));
   c.LogonTime = NumberText(logon_seconds / 3600) + ":" +
                 NumberText((logon_seconds % 3600) / 60);
-  c.ErrorCorrected = UpperCase(line(21)) == "TRUE" ? 1 : 0;
+  c.ErrorCorrected = UpperCase(line(21)) == "TRUE";
   c.NodeNumber = IntValue(line(24));
   c.FilesToday = LongValue(line(26));
   c.MaxDailyDownloadK = LongValue(line(27));
@@ -93,7 +93,7 @@ void WriteSfdoors(const CallerRecord& c, DropFileHost& host) {
       LineAt(held, 18),
       LineAt(held, 19),
       LineAt(held, 20),
-      TrueFalse(c.ErrorCorrected == 1),
+      TrueFalse(c.ErrorCorrected),
       LineAt(held, 22),
       LineAt(held, 23),
       NumberText(c.NodeNumber),

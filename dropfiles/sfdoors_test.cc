@@ -23,7 +23,7 @@ class SfdoorsTest : public TextDropFileTest {
 
 TEST_F(SfdoorsTest, LinesAndDefaultsFillTheRecord) {
   Read(kSfdoors);
-  EXPECT_EQ(c_.DropFileKind, kSfdoorsDat);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kSfdoorsDat);
   EXPECT_EQ(host_.checked_location, 120);
   EXPECT_EQ(c_.RecordNumber, 17);
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC");
@@ -32,8 +32,8 @@ TEST_F(SfdoorsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.BaudRate, "14400");
   EXPECT_EQ(c_.ComPortNumber, 2);
   EXPECT_EQ(c_.MinutesLeft, 60);
-  EXPECT_EQ(c_.Ansi, -1);
-  EXPECT_EQ(c_.Color, -1);
+  EXPECT_TRUE(c_.Ansi);
+  EXPECT_TRUE(c_.Color);
   EXPECT_EQ(c_.SecurityLevel, 110);
   EXPECT_EQ(c_.StartSecurityLevel, 110);
   EXPECT_EQ(c_.Uploads, 5);
@@ -41,7 +41,7 @@ TEST_F(SfdoorsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.TimeAllowed, 90);
   EXPECT_EQ(c_.LogonTime, "13:45");
   EXPECT_EQ(c_.LogonMinute, 845);  // the reader's own minute
-  EXPECT_EQ(c_.ErrorCorrected, 1);
+  EXPECT_TRUE(c_.ErrorCorrected);
   EXPECT_EQ(c_.NodeNumber, 3);
   EXPECT_EQ(c_.FilesToday, 4);
   EXPECT_EQ(c_.MaxDailyDownloadK, 5000);
@@ -50,7 +50,7 @@ TEST_F(SfdoorsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.DownloadK, 1250);
   EXPECT_EQ(c_.HomePhone, "217-555-0100");
   EXPECT_EQ(c_.City, "SPRINGFIELD, IL");
-  EXPECT_EQ(c_.LocalScreen, -1);
+  EXPECT_TRUE(c_.LocalDisplayOn);
   EXPECT_EQ(c_.LastCallDate, "12-22-26");
   EXPECT_EQ(c_.TimesOn, 1);
 }
@@ -90,8 +90,8 @@ TEST_F(SfdoorsTest, LogonSecondsGiveHoursAndMinutesWithoutLeadingZeros) {
 TEST_F(SfdoorsTest, AnsiLineInAnyCaseGoesBackAsRead) {
   struct Case {
     std::string line10;
-    Int ansi;
-  } cases[] = {{"true", -1}, {"True", -1}, {"FALSE", 0}, {"", 0}};
+    bool ansi;
+  } cases[] = {{"true", true}, {"True", true}, {"FALSE", false}, {"", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line10);
     Read(WithLine(kSfdoors, 10, k.line10));
@@ -104,11 +104,11 @@ TEST_F(SfdoorsTest, AnsiLineInAnyCaseGoesBackAsRead) {
 
 TEST_F(SfdoorsTest, ErrorCorrectionIsWrittenAsTrueOrFalse) {
   Read(WithLine(kSfdoors, 21, "true"));
-  EXPECT_EQ(c_.ErrorCorrected, 1);
+  EXPECT_TRUE(c_.ErrorCorrected);
   c_.MinutesLeftNow = 60;
   EXPECT_EQ(WriteBack()[20], "TRUE");
   Read(WithLine(kSfdoors, 21, "no"));
-  EXPECT_EQ(c_.ErrorCorrected, 0);
+  EXPECT_FALSE(c_.ErrorCorrected);
   EXPECT_EQ(WriteBack()[20], "FALSE");
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -21,8 +21,9 @@ std::string RateText(const std::string& rate) {
 }  // namespace
 
 void ReadTribbs(CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kTribbsSys, kTribbsLocation, kTribbsLines, LineTrim::kAsRead);
+  const std::vector<std::string> lines =
+      ReadDropFileLines(c, host, DropFileKind::kTribbsSys, kTribbsLocation,
+                        kTribbsLines, LineTrim::kAsRead);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -36,7 +37,7 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
   c.Password = line(3);
   c.SecurityLevel = LongValue(line(4));
   c.ExpertMode = TrimBlanks(line(5));
-  c.Ansi = TrimBlanks(line(6)) == "Y" ? -1 : 0;
+  c.Ansi = IsYes(TrimBlanks(line(6)));
   c.MinutesLeft = IntValue(line(7));
   c.HomePhone = line(8);
   c.City = line(9);
@@ -45,7 +46,7 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
   c.ComPortNumber = IntValue(line(12));
   c.BaudRate = line(13) == "0" ? std::string("LOCAL") : line(13);
   c.PortRate = line(14) == "0" ? c.BaudRate : line(14);
-  c.ErrorCorrected = TrimBlanks(line(16)) == "Y" ? -1 : 0;
+  c.ErrorCorrected = IsYes(TrimBlanks(line(16)));
   c.DropBbsName = line(17);
   c.SysopName = TrimBlanks(line(18));
   if (size_t blank = c.SysopName.find(' '); blank != std::string::npos) {
@@ -53,7 +54,7 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
     c.SysopLastName = c.SysopName.substr(blank + 1);
   }
 
-  c.LocalScreen = -1;
+  c.LocalDisplayOn = true;
   SetLogonTime(c, CurrentHhMm(host));
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
@@ -68,7 +69,7 @@ void WriteTribbs(const CallerRecord& c, DropFileHost& host) {
       c.Password,
       NumberText(c.SecurityLevel),
       c.ExpertMode,
-      YesNo(c.Ansi, -1),
+      YesNo(c.Ansi),
       NumberText(c.MinutesLeftNow),
       c.HomePhone,
       c.City,
@@ -78,7 +79,7 @@ void WriteTribbs(const CallerRecord& c, DropFileHost& host) {
       RateText(c.BaudRate),
       RateText(c.PortRate),
       LineAt(c.Held.lines, 15),
-      YesNo(c.ErrorCorrected, -1),
+      YesNo(c.ErrorCorrected),
       c.DropBbsName,
       c.SysopName,
   };

@@ -47,7 +47,7 @@ class TribbsTest : public TextDropFileTest {
 
 TEST_F(TribbsTest, LinesAndDefaultsFillTheRecord) {
   Read(kTribbs);
-  EXPECT_EQ(c_.DropFileKind, kTribbsSys);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kTribbsSys);
   EXPECT_EQ(host_.checked_location, 73);
   EXPECT_EQ(c_.RecordNumber, 17);
   EXPECT_EQ(c_.UserName, "JOHN PUBLIC  ");
@@ -56,7 +56,7 @@ TEST_F(TribbsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.SecurityLevel, 110);
   EXPECT_EQ(c_.StartSecurityLevel, 110);
   EXPECT_EQ(c_.ExpertMode, "N");
-  EXPECT_EQ(c_.Ansi, -1);
+  EXPECT_TRUE(c_.Ansi);
   EXPECT_EQ(c_.MinutesLeft, 60);
   EXPECT_EQ(c_.HomePhone, "217-555-0100 ");
   EXPECT_EQ(c_.City, " SPRINGFIELD, IL");
@@ -65,17 +65,17 @@ TEST_F(TribbsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.ComPortNumber, 2);
   EXPECT_EQ(c_.BaudRate, "14400");
   EXPECT_EQ(c_.PortRate, "38400");
-  EXPECT_EQ(c_.ErrorCorrected, -1);
+  EXPECT_TRUE(c_.ErrorCorrected);
   EXPECT_EQ(c_.DropBbsName, "The Qorvetta BBS ");
   EXPECT_EQ(c_.SysopName, "PAT SYSOP");
   EXPECT_EQ(c_.SysopFirstName, "PAT");
   EXPECT_EQ(c_.SysopLastName, "SYSOP");
-  EXPECT_EQ(c_.LocalScreen, -1);
+  EXPECT_TRUE(c_.LocalDisplayOn);
   EXPECT_EQ(c_.LogonTime, "14:05");
   EXPECT_EQ(c_.LogonMinute, 845);
   EXPECT_EQ(c_.TimesOn, 1);
   EXPECT_EQ(c_.LastCallDate, "01-01-80");
-  EXPECT_EQ(c_.Color, 0);  // the door program decides colour for this kind
+  EXPECT_FALSE(c_.Color);  // the door program decides colour for this kind
 }
 
 TEST_F(TribbsTest, WrittenBackByteForByteButForMinutesLeftOnLine7) {
@@ -123,9 +123,12 @@ TEST_F(TribbsTest, SysopNameSplitsOnlyWhenItHasABlank) {
 TEST_F(TribbsTest, FlagLinesAreComparedTrimmedAndWrittenAsYOrN) {
   struct Case {
     std::string line;
-    Int flag;
+    bool flag;
     std::string written;
-  } cases[] = {{" Y ", -1, "Y"}, {"y", 0, "N"}, {"N", 0, "N"}, {"", 0, "N"}};
+  } cases[] = {{" Y ", true, "Y"},
+               {"y", false, "N"},
+               {"N", false, "N"},
+               {"", false, "N"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
     Read(WithLine(WithLine(kTribbs, 6, k.line), 16, k.line));

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/drop_file_steps.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/line_file.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -18,7 +18,7 @@ constexpr int kUserinfoLines = 19;
 
 void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
-      c, host, kUserinfoDat, kUserinfoLocation, kUserinfoLines);
+      c, host, DropFileKind::kUserinfoDat, kUserinfoLocation, kUserinfoLines);
   auto line = [&](int n) -> const std::string& {
     return lines[static_cast<size_t>(n) - 1];
   };
@@ -26,7 +26,7 @@ void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
   c.UserName = line(1);
   c.BaudRate = line(2);
   c.AnsiCapable = line(4);
-  c.ErrorCorrected = YFlag(line(5), 1);
+  c.ErrorCorrected = IsYes(line(5));
   SetLogonTime(c, TrimBlanks(line(6).substr(0, 5)));
   c.MinutesLeft = IntValue(line(8));
   c.Alias = line(15);
@@ -47,7 +47,7 @@ void WriteUserinfo(const CallerRecord& c, DropFileHost& host) {
       c.BaudRate,
       LineAt(held, 3),
       c.AnsiCapable,
-      YesNo(c.ErrorCorrected, 1),
+      YesNo(c.ErrorCorrected),
       LineAt(held, 6),
       LineAt(held, 7),
       NumberText(c.MinutesLeftNow),

@@ -46,12 +46,12 @@ class UserinfoTest : public TextDropFileTest {
 
 TEST_F(UserinfoTest, ReplacesTheFieldsItCarriesAndKeepsDoorSys) {
   Read(kUserinfo);
-  EXPECT_EQ(c_.DropFileKind, kUserinfoDat);
+  EXPECT_EQ(c_.DropFileKind, DropFileKind::kUserinfoDat);
   EXPECT_EQ(host_.checked_location, 75);
   EXPECT_EQ(c_.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(c_.BaudRate, "14400");
   EXPECT_EQ(c_.AnsiCapable, "Y");
-  EXPECT_EQ(c_.ErrorCorrected, 1);
+  EXPECT_TRUE(c_.ErrorCorrected);
   EXPECT_EQ(c_.LogonTime, "13:45");
   EXPECT_EQ(c_.LogonMinute, 825);
   EXPECT_EQ(c_.MinutesLeft, 60);
@@ -63,8 +63,8 @@ TEST_F(UserinfoTest, ReplacesTheFieldsItCarriesAndKeepsDoorSys) {
   EXPECT_EQ(c_.SecurityLevel, 110);
   EXPECT_EQ(c_.StartSecurityLevel, 110);
   EXPECT_EQ(c_.City, "SPRINGFIELD, IL");
-  EXPECT_EQ(c_.LocalScreen, -1);
-  EXPECT_EQ(c_.Color, -1);
+  EXPECT_TRUE(c_.LocalDisplayOn);
+  EXPECT_TRUE(c_.Color);
 }
 
 TEST_F(UserinfoTest, WrittenBackUnchangedButForMinutesLeftOnLine8) {
@@ -79,7 +79,7 @@ TEST_F(UserinfoTest, ShortFileIsWrittenBackWithAllNineteenLines) {
   Read(FirstLines(kUserinfo, 8));
   EXPECT_EQ(c_.Alias, "");
   c_.MinutesLeftNow = 60;
-  c_.ErrorCorrected = 0;
+  c_.ErrorCorrected = false;
   WriteUserinfo(c_, host_);
   Lines expected = WithLine(FirstLines(kUserinfo, 8), 5, "N");
   expected.resize(19);

@@ -115,7 +115,7 @@ std::string EncodeUsersSys(const CallerRecord& c, const LocalTime& now) {
 }  // namespace
 
 void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
-  c.DropFileKind = kUsersSys;
+  c.DropFileKind = DropFileKind::kUsersSys;
   ReadPcboardSysRecord(c, host, PcboardSysBeside(c.DropFilePath),
                        PcboardSysFields::kUsersSysKind);
   ReadPcbDat(c, host);

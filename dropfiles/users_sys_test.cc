@@ -78,7 +78,7 @@ TEST_F(UsersSysTest, TakesTheAccountFromUsersSysAndTheRestFromPcboardFiles) {
   WriteStandardBbs();
   ReadUsersSys(c, host);
 
-  EXPECT_EQ(c.DropFileKind, kUsersSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kUsersSys);
   EXPECT_EQ(c.UsersSysVersion, 1500);
   EXPECT_EQ(c.UserName, "JOHN DOE");
   EXPECT_EQ(c.City, "SHELBYVILLE");

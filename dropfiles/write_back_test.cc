@@ -94,7 +94,7 @@ TEST_F(WriteBackTest, KindOutsideTheTableWritesNothing) {
   Place("DOOR.SYS", kDoorSysBeside);
   for (Int kind : {0, 5, 12, -1}) {
     SCOPED_TRACE(kind);
-    c_.DropFileKind = kind;
+    c_.DropFileKind = static_cast<DropFileKind>(kind);
     EXPECT_FALSE(WriteBackDropFile(c_, host_));
     EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSysBeside));
   }

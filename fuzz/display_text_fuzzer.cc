@@ -3,7 +3,7 @@
 // texts, one DisplayText call per line (LF).
 //
 // Checked: the output position stays on rows 1-23 and columns 1-80, every
-// call leaves LiteralOnce at 0, a caller without ANSI receives no escape
+// call clears LiteralOnce, a caller without ANSI receives no escape
 // sequence that the texts did not hold themselves, and a caller with colour
 // sees the same cells as the sysop.
 #include <cstddef>
@@ -27,7 +27,7 @@ using namespace qorvetta;
 void CheckPosition(const Output& out) {
   FUZZ_CHECK(out.CursorRow >= 1 && out.CursorRow <= 23);
   FUZZ_CHECK(out.CursorColumn >= 1 && out.CursorColumn <= 80);
-  FUZZ_CHECK(out.LiteralOnce == 0);
+  FUZZ_CHECK(!out.LiteralOnce);
 }
 
 int Signed(uint8_t byte) { return static_cast<int8_t>(byte); }
@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t flags = h[0];
   CallerRecord caller;
-  caller.Ansi = (flags & 0x01) ? 0 : -1;
-  caller.Color = (flags & 0x02) ? 0 : -1;
-  caller.LocalMode = (flags & 0x04) ? 1 : 0;
-  caller.LocalScreen = (flags & 0x08) ? 0 : -1;
+  caller.Ansi = !(flags & 0x01);
+  caller.Color = !(flags & 0x02);
+  caller.LocalMode = (flags & 0x04) != 0;
+  caller.LocalDisplayOn = !(flags & 0x08);
   FakePortOpener opener;
   Com com(opener);
   com.Attach(std::make_unique<MemoryPort>(opener.line));
@@ -57,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Show show;
   show.foreground = Signed(h[1]);
   show.background = Signed(h[2]);
-  show.blink = h[3] & 0x01;
-  show.beep = (h[3] >> 1) & 0x01;
-  show.new_line = (h[3] >> 2) & 0x01;
-  show.centre = (h[3] >> 3) & 0x01;
-  static constexpr int kCases[] = {0, 1, -1, 2};
+  show.blink = (h[3] & 0x01) != 0;
+  show.beep = ((h[3] >> 1) & 0x01) != 0;
+  show.new_line = ((h[3] >> 2) & 0x01) != 0;
+  show.centre = ((h[3] >> 3) & 0x01) != 0;
+  static constexpr CaseChange kCases[] = {CaseChange::kNone, CaseChange::kUpper,
+                                          CaseChange::kLower,
+                                          CaseChange::kNone};
   show.case_change = kCases[(h[3] >> 4) & 0x03];
-  show.codes = (flags & 0x20) ? 0 : 1;
+  show.codes = !(flags & 0x20);
   show.row = Signed(h[4]);
   show.column = Signed(h[5]);
 
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (true) {
     const size_t end = texts.find('\n');
     std::string text(texts.substr(0, end));
-    if (flags & 0x10) out.LiteralOnce = 1;
+    if (flags & 0x10) out.LiteralOnce = true;
     if (flags & 0x40) {
       DisplayText(out, std::string_view(text), show);
     } else {
@@ -95,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // (Line ends and bells differ between the sides by design, and so does
   // the current colour after a call; a text holding an escape sequence of
   // its own may leave either side's parser inside it.)
-  if (!texts_hold_escape && caller.Ansi == -1 && caller.Color == -1 &&
-      caller.LocalScreen == -1 && caller.LocalMode == 0 && !show.beep &&
+  if (!texts_hold_escape && caller.Ansi && caller.Color &&
+      caller.LocalDisplayOn && !caller.LocalMode && !show.beep &&
       !show.new_line) {
     LocalScreen callers;
     callers.Write(sent);
@@ -108,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(callers.cursor_row() == screen.cursor_row());
     FUZZ_CHECK(callers.cursor_column() == screen.cursor_column());
   }
-  if (caller.Ansi == 0 && !texts_hold_escape) {
+  if (!caller.Ansi && !texts_hold_escape) {
     FUZZ_CHECK(sent.find('\x1b') == std::string::npos);
   }
   // (NewLines' extra line end past row 23 is not tied to LocalMode.)
-  if (caller.LocalMode == 1 && !show.new_line) FUZZ_CHECK(sent.empty());
+  if (caller.LocalMode && !show.new_line) FUZZ_CHECK(sent.empty());
 
   // The colour-code stripper on its own, from every start position.
   std::string text(fuzz::AsText(data, size).substr(0, 300));

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        .read = ReadPcboardSys,
        .write = WritePcboardSys,
        .in_place = {"PCBOARD.SYS", std::string(fuzz::kUsersFileName)},
-       .kept = {KEPT(LocalScreen),
+       .kept = {KEPT(LocalDisplayOn),
                 KEPT(PrinterOn),
                 KEPT(PageBell),
                 KEPT(CallerAlarm),

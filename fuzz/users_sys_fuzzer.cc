@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            KEPT(PageLength),         KEPT(Uploads),       KEPT(Downloads),
            KEPT(DailyDownloadBytes), KEPT(Comment),       KEPT(MessagesRead),
            KEPT(MessagesLeft),       KEPT(Alias),         KEPT(ElapsedToday),
-           KEPT(LocalScreen),        KEPT(PrinterOn),     KEPT(PageBell),
+           KEPT(LocalDisplayOn),     KEPT(PrinterOn),     KEPT(PageBell),
            KEPT(CallerAlarm),        KEPT(SysopNextFlag), KEPT(Color),
            KEPT(MinutesLeft)}});
   return 0;

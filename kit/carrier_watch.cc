@@ -8,7 +8,7 @@
 namespace qorvetta {
 
 void CarrierLost(Session& s) {
-  if (s.caller.LocalScreen == -1) {
+  if (s.caller.LocalDisplayOn) {
     ClearScreen(s.out, 0);
     // The sysop's screen only: the caller is gone.
     s.local.SetCursor(10, 20);
@@ -25,11 +25,14 @@ void CarrierLost(Session& s) {
   DoorExit(s, ExitMode::kQuiet);
 }
 
+bool CallerGone(Session& s, bool look_at_line) {
+  if (!look_at_line) return false;
+  if (!s.caller.LocalMode) return s.com.ComNoCarrier() != 0;
+  return s.com.HangupSignalled() || s.console().TerminalGone();
+}
+
 void EndIfCallOver(Session& s, bool look_at_line) {
-  if ((s.caller.LocalMode == 0 && look_at_line && s.com.ComNoCarrier()) ||
-      s.com.StopRequested()) {
-    CarrierLost(s);
-  }
+  if (CallerGone(s, look_at_line) || s.com.StopRequested()) CarrierLost(s);
 }
 
 void CarrierWatch(Session& s) { CarrierLost(s); }

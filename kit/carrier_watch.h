@@ -10,9 +10,14 @@ namespace qorvetta {
 // Tells the sysop and ends the door through a quiet DoorExit. Never returns.
 [[noreturn]] void CarrierLost(Session& s);
 
-// Ends the door as CarrierLost does when a remote caller has hung up, or
-// when the door has been told to stop (in local mode too). Without
-// `look_at_line` the line is known not to have hung up and is not asked.
+// Whether the caller has gone: the line's carrier is lost or, with no line
+// (local mode), the sysop's terminal, where the caller sits, has hung up
+// (end of file, EIO, SIGHUP). Without `look_at_line` the line is known not to
+// have hung up and is not asked.
+bool CallerGone(Session& s, bool look_at_line = true);
+
+// Ends the door as CarrierLost does when the caller has gone (CallerGone),
+// or when the door has been told to stop (in local mode too).
 void EndIfCallOver(Session& s, bool look_at_line = true);
 
 // The watch's handler.

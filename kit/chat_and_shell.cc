@@ -22,13 +22,13 @@ struct SavedState {
         text(s.InputResult),
         suppress_new_line(s.SuppressNewLine) {
     SaveScreen(s.out, copy);
-    s.SuppressNewLine = 0;
+    s.SuppressNewLine = false;
   }
   ScreenCopy copy{};
   int row;
   int column;
   std::string text;
-  int suppress_new_line;
+  bool suppress_new_line;
 };
 
 // Repaints the saved screen, puts the output position back on both sides
@@ -73,33 +73,29 @@ void ShowHiddenCallerScreen(Session& s) {
                     s.hidden_local.cursor_column());
 }
 
+InputArguments ChatLineField() {
+  return {.EchoForeground = 10, .AutoEnter = true, .PromptForeground = 11};
+}
+
 void SysopChat(Session& s) {
   CallerRecord& c = s.caller;
-  const Int saved_local_screen = c.LocalScreen;
+  const bool display_was_on = c.LocalDisplayOn;
   // The screen saved and repainted afterwards is the caller's, even when
   // the sysop's display was off.
-  if (saved_local_screen == 0) ShowHiddenCallerScreen(s);
-  c.LocalScreen = -1;
+  if (!display_was_on) ShowHiddenCallerScreen(s);
+  c.LocalDisplayOn = true;
   const SavedState saved(s);
   ClearScreen(s.out, 0);
   DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
-              {.foreground = 15, .new_line = 1});
+              {.foreground = 15, .new_line = true});
   const int chat_start_minute = MinuteOfDay(s.Now());
-  s.ChatActive = 1;
+  s.ChatActive = true;
   s.out.CursorRow = 3;
   s.out.CursorColumn = 1;
   s.local.SetCursor(3, 1);
   CarrierCheckpoint(s);
 
-  InputArguments line;
-  line.MaxLength = 0;
-  line.TimeLimitSeconds = 0;
-  line.EchoForeground = 10;
-  line.EchoBackground = 0;
-  line.AutoEnter = 1;
-  line.PromptForeground = 11;
-  line.PromptBackground = 0;
-  line.Echo = 1;
+  const InputArguments line = ChatLineField();
   while (s.InputResult != "\x1b") {
     InputLine(s, line);
     s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
@@ -109,17 +105,17 @@ void SysopChat(Session& s) {
   s.InputResult.clear();
   NewLines(s.out, 2);
   DisplayText(s.out, "Sysop CHAT ended at " + ClockHhMm(s.Now()),
-              {.foreground = 15, .new_line = 1});
+              {.foreground = 15, .new_line = true});
   // The chat's minutes are given back to the caller.
   const int chat_minutes =
       MinutesSince(chat_start_minute, MinuteOfDay(s.Now()));
-  s.SysopTimeAdjust -= chat_minutes;
+  s.caller.SysopTimeAdjust -= chat_minutes;
   ShowStatusLine(s);
   CarrierCheckpoint(s);
 
-  s.ChatActive = 0;
-  c.LocalScreen = saved_local_screen;
-  if (c.LocalScreen == 0) {
+  s.ChatActive = false;
+  c.LocalDisplayOn = display_was_on;
+  if (!c.LocalDisplayOn) {
     HideCallerScreen(s);
     s.local.SetColour(7, 0);
     s.local.SetWindow(1, 25);
@@ -141,7 +137,7 @@ void SysopShell(Session& s) {
     DisplayText(s.out, message, {.foreground = 12, .row = 23, .column = 1});
   } else {
     NewLines(s.out, 1);
-    DisplayText(s.out, message, {.foreground = 12, .new_line = 1});
+    DisplayText(s.out, message, {.foreground = 12, .new_line = true});
     NewLines(s.out, 1);
   }
   CarrierCheckpoint(s);
@@ -166,7 +162,7 @@ void SysopShell(Session& s) {
   ClearScreen(s.out, 0);
   NewLines(s.out, 2);
   DisplayText(s.out, "I'm back. Thanks for waiting!",
-              {.foreground = 11, .new_line = 1, .centre = 1});
+              {.foreground = 11, .new_line = true, .centre = true});
   PressEnter(s);
   CarrierCheckpoint(s);
   Restore(s, saved);
@@ -182,7 +178,7 @@ void RepaintScreen(Session& s, const ScreenCopy& copy) {
       DisplayText(s.out, run,
                   {.foreground = run_attribute & 0x0F,
                    .background = (run_attribute >> 4) & 0x07,
-                   .blink = (run_attribute >> 7) & 1});
+                   .blink = ((run_attribute >> 7) & 1) != 0});
       run.clear();
     };
     for (int column = 1; column <= 80; ++column) {

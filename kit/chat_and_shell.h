@@ -3,12 +3,16 @@
 #ifndef QORVETTA_KIT_CHAT_AND_SHELL_H_
 #define QORVETTA_KIT_CHAT_AND_SHELL_H_
 
+#include "kit/input_line.h"
 #include "kit/session.h"
 #include "output/box.h"
 
 namespace qorvetta {
 
 void SysopChat(Session& s);
+// The field each line of the chat is read with: the width of the screen,
+// green echo, ended by Enter.
+InputArguments ChatLineField();
 void SysopShell(Session& s);
 // Writes rows 1 to 23 of `copy` to both sides.
 void RepaintScreen(Session& s, const ScreenCopy& copy);

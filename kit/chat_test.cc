@@ -40,9 +40,9 @@ TEST_F(ChatTest, ChatMinutesAreGivenBackAcrossMidnightToo) {
     TypeAt(c.length_seconds + 1, "\r");  // the chat's press-Enter
     TypeAt(c.length_seconds + 2, "\r");  // the interrupted field
     InputLine(s(), Field());
-    EXPECT_EQ(s().SysopTimeAdjust, -c.minutes_back);
     EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
-    EXPECT_EQ(s().ChatActive, 0);
+    EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
+    EXPECT_FALSE(s().ChatActive);
     const std::string sent = line().TakeSent();
     EXPECT_NE(sent.find("Sysop CHAT active at " + ClockHhMm(c.start)),
               std::string::npos);
@@ -53,9 +53,9 @@ TEST_F(ChatTest, ChatMinutesAreGivenBackAcrossMidnightToo) {
 TEST_F(ChatTest, RepaintAfterChatRestoresRowsOneTo23AndTheCursor) {
   Output& out = s().out;
   DisplayText(out, " Title in white on blue ",
-              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
+              {.foreground = 15, .background = 1, .row = 1, .centre = true});
   DisplayText(out, "blinking",
-              {.foreground = 12, .blink = 1, .row = 5, .column = 3});
+              {.foreground = 12, .blink = true, .row = 5, .column = 3});
   DisplayText(out, " then brown", {.foreground = 6});
   DisplayText(out, std::string(80, '\xb0'),
               {.foreground = 4, .background = 2, .row = 10, .column = 1});
@@ -120,9 +120,9 @@ TEST_F(ChatTest, InterruptedFieldContinuesWithWhatWasTyped) {
 }
 
 TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   At(2, [this] {
-    EXPECT_EQ(s().caller.LocalScreen, -1);
+    EXPECT_TRUE(s().caller.LocalDisplayOn);
     EXPECT_EQ(s().local.RowText(1).substr(0, 21), "Sysop CHAT active at ");
   });
   PressAt(1, keys::kF10);
@@ -130,7 +130,7 @@ TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
   TypeAt(4, "\r");
   TypeAt(5, "\r");
   InputLine(s(), Field());
-  EXPECT_EQ(s().caller.LocalScreen, 0);
+  EXPECT_FALSE(s().caller.LocalDisplayOn);
 }
 
 TEST_F(ChatTest, ChatWithTheDisplayOffRepaintsTheCallersScreen) {
@@ -147,7 +147,7 @@ TEST_F(ChatTest, ChatWithTheDisplayOffRepaintsTheCallersScreen) {
   const size_t repaint = sent.rfind("\x1b[2J");
   ASSERT_NE(repaint, std::string::npos);
   EXPECT_NE(sent.find("the caller's text", repaint), std::string::npos);
-  EXPECT_EQ(s().caller.LocalScreen, 0);
+  EXPECT_FALSE(s().caller.LocalDisplayOn);
 }
 
 TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
@@ -226,7 +226,7 @@ TEST_F(ChatTest, ChatAtAPressEnterPromptKeepsEachLineOnItsOwnRow) {
   PressEnter(s());
   // The prompt's own Enter is still taken without a line break, and the
   // output position goes back to where the prompt found it.
-  EXPECT_EQ(s().SuppressNewLine, 0);
+  EXPECT_FALSE(s().SuppressNewLine);
   EXPECT_EQ(s().out.CursorRow, 1);
 }
 

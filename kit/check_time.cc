@@ -51,7 +51,7 @@ void ResetLine(Session& s) {
   ReopenDoorLine(s);
   if (s.com.ComNoCarrier()) CarrierLost(s);
   ArmCarrierWatch(s);
-  s.caller.LocalMode = 0;
+  s.caller.LocalMode = false;
 }
 
 }  // namespace
@@ -66,8 +66,9 @@ void TimeExpired(Session& s) {
   s.com.SetSendTimeLimit(nullptr);
   ShowStatusLine(s);
   NewLines(s.out, 1);
-  DisplayText(s.out, "Sorry, but your time has expired!",
-              {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+  DisplayText(
+      s.out, "Sorry, but your time has expired!",
+      {.foreground = 12, .beep = true, .new_line = true, .centre = true});
   CarrierCheckpoint(s);
   DoorExit(s, ExitMode::kGoodbye);
 }
@@ -80,8 +81,9 @@ void CheckTime(Session& s, int32_t& last_activity) {
 
   if (idle > s.KeyboardTimeout) {
     NewLines(s.out, 2);
-    DisplayText(s.out, TimeoutMessage(s.KeyboardTimeout),
-                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    DisplayText(
+        s.out, TimeoutMessage(s.KeyboardTimeout),
+        {.foreground = 12, .beep = true, .new_line = true, .centre = true});
     CarrierCheckpoint(s);
     Delay(s, 3);
     CarrierCheckpoint(s);
@@ -89,7 +91,7 @@ void CheckTime(Session& s, int32_t& last_activity) {
   }
   if (s.caller.MinutesLeftNow < 2 || s.com.send_time_up()) TimeExpired(s);
   s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
-  if (InResetWindow(idle) && s.caller.LocalMode == 0) ResetLine(s);
+  if (InResetWindow(idle) && !s.caller.LocalMode) ResetLine(s);
 }
 
 int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
@@ -102,7 +104,7 @@ int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
   }
   const int32_t idle = SecondsSince(last_activity, now);
   int32_t seconds = std::max(1, KeyboardTimeoutOf(s) + 1 - idle);
-  if (s.caller.LocalMode == 0) {
+  if (!s.caller.LocalMode) {
     for (const ResetWindow& w : kResetWindows) {
       if (idle + 1 <= w.last) {
         seconds = std::min(seconds, std::max(1, w.first - idle));

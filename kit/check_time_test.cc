@@ -59,8 +59,8 @@ TEST_F(CheckTimeTest, SilentCallerTimesOutWhileThePromptWaits) {
   // A caller who types once and then nothing: the end comes 301 seconds
   // after the last key, not after the prompt began.
   AllowDoorEnd();
-  s().caller.LocalMode = 1;  // no line resets in the way
-  PressAt(20, "1");          // the sysop's keys count too
+  s().caller.LocalMode = true;  // no line resets in the way
+  PressAt(20, "1");             // the sysop's keys count too
   const int32_t start = SecondsNow();
   InputArguments args = NumberField();
   args.TimeLimitSeconds = 0;
@@ -127,13 +127,14 @@ TEST_F(CheckTimeTest, TimeRunsOutDuringALongSend) {
 TEST_F(CheckTimeTest, LineIsResetInBothSilenceWindowsOfARemoteCall) {
   struct Case {
     int idle;
-    Int local_mode;
+    bool local_mode;
     bool resets;
   };
-  const Case cases[] = {{49, 0, false}, {50, 0, true},   {55, 0, true},
-                        {56, 0, false}, {109, 0, false}, {110, 0, true},
-                        {115, 0, true}, {116, 0, false}, {50, 1, false},
-                        {112, 1, false}};
+  const Case cases[] = {{49, false, false},  {50, false, true},
+                        {55, false, true},   {56, false, false},
+                        {109, false, false}, {110, false, true},
+                        {115, false, true},  {116, false, false},
+                        {50, true, false},   {112, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.idle << " local " << c.local_mode);
     Restart({2026, 12, 22, 10, 0, 0});
@@ -147,7 +148,7 @@ TEST_F(CheckTimeTest, LineIsResetInBothSilenceWindowsOfARemoteCall) {
     if (c.resets) {
       EXPECT_EQ(h->ports.last_port, 1);
       EXPECT_EQ(h->ports.last_irq, 5);
-      EXPECT_EQ(s().caller.LocalMode, 0);
+      EXPECT_FALSE(s().caller.LocalMode);
     }
   }
 }
@@ -173,7 +174,7 @@ TEST_F(CheckTimeTest, CarrierGoneAtAResetEndsTheDoor) {
 }
 
 TEST_F(CheckTimeTest, FossilThatNoLongerAnswersIsReportedAndTheDoorGoesOn) {
-  s().FossilMode = 1;
+  s().FossilMode = true;
   h->ports.fossil_status = 0;
   EXPECT_FALSE(CheckAfterSilence(52));
   EXPECT_EQ(s().FossilStatus, 0);

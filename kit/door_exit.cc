@@ -7,13 +7,13 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/numbers.h"
 #include "kit/carrier_watch.h"
+#include "kit/kit_steps.h"
 #include "kit/report_error.h"
 #include "kit/session_drop_file_host.h"
 #include "kit/waits.h"
 #include "output/display_text.h"
 #include "platform/blanks.h"
 #include "platform/fault.h"
-#include "platform/fault_locations.h"
 
 namespace qorvetta {
 
@@ -32,20 +32,20 @@ std::string Pad(const std::string& plain) {
 
 // One goodbye line in `foreground`, its code character around the name.
 void ShowGoodbyeLine(Session& s, const std::string& plain,
-                     const std::string& coded, int foreground, int new_line) {
-  if (s.caller.Ansi == -1) {
+                     const std::string& coded, int foreground, bool new_line) {
+  if (s.caller.Ansi) {
     DisplayText(s.out, coded,
                 {.foreground = foreground,
                  .background = 0,
                  .new_line = new_line,
-                 .centre = 1,
-                 .codes = 1});
+                 .centre = true,
+                 .codes = true});
   } else {
     DisplayText(s.out, Pad(plain) + coded,
                 {.foreground = foreground,
                  .background = 0,
                  .new_line = new_line,
-                 .codes = 1});
+                 .codes = true});
   }
 }
 
@@ -55,15 +55,16 @@ void ShowGoodbyeLines(Session& s) {
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
   ShowGoodbyeLine(s, "Thank you for using " + s.ProgramName,
-                  "Thank you for using ^" + s.ProgramName + "^", 14, 1);
+                  "Thank you for using ^" + s.ProgramName + "^", 14, true);
   CarrierCheckpoint(s);
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
   const std::string bbs = TrimBlanks(s.caller.BbsName);
   ShowGoodbyeLine(s, "Please wait while " + bbs + " RELOADS.",
-                  "Please wait while |" + bbs + "| reloads.", 11, 0);
+                  "Please wait while |" + bbs + "| reloads.", 11, false);
   CarrierCheckpoint(s);
-  DisplayText(s.out, " ", {.foreground = 15, .background = 0, .new_line = 1});
+  DisplayText(s.out, " ",
+              {.foreground = 15, .background = 0, .new_line = true});
   CarrierCheckpoint(s);
 }
 
@@ -85,7 +86,7 @@ void WriteBack(Session& s) {
 }  // namespace
 
 void DoorExit(Session& s, ExitMode mode) {
-  s.Location = kGoodbyeStep;
+  StepInProgress step(s, kGoodbyeStep);
   s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
@@ -93,11 +94,11 @@ void DoorExit(Session& s, ExitMode mode) {
     s.local.TeletypeText("\r\nReturning you to DOS\r\n");
   } else {
     if (mode == ExitMode::kGoodbye) ShowGoodbyeLines(s);
-    s.Location = kWriteBackStep;
+    step.Begin(kWriteBackStep);
     WriteBack(s);
   }
-  s.Location = kReleaseStep;
-  if (s.caller.LocalMode != 1) {
+  step.Begin(kReleaseStep);
+  if (!s.caller.LocalMode) {
     // A BBS may stop relaying the line the moment the door exits.
     s.com.ComDrain(kLastScreenWait);
     s.com.ComClose();

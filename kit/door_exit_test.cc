@@ -42,7 +42,7 @@ TEST_F(DoorExitTest, BothModesWriteBackOnlyGoodbyeSaysGoodbye) {
     SCOPED_TRACE(c.name);
     Build("door.cfg");
     StartDoorSysCaller();
-    s().SysopTimeAdjust = 5;
+    s().caller.SysopTimeAdjust = 5;
     EXPECT_THROW(DoorExit(s(), c.mode), ProgramEnd);
     const std::string sent = line().TakeSent();
     EXPECT_EQ(sent.find("Thank you for using ") != std::string::npos,
@@ -79,7 +79,7 @@ TEST_F(DoorExitTest, WithoutAnsiTheLinesArePaddedTiesToEven) {
     StartDoorSysCaller();
     s().ProgramName = c.program_name;
     s().caller.BbsName = c.bbs_name;
-    s().caller.Ansi = 0;
+    s().caller.Ansi = false;
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     const int name_row =
         RowWith("Thank you for using " + c.program_name.substr(0, 10));
@@ -131,7 +131,7 @@ TEST_F(DoorExitTest, GtuserIsNeverWrittenBack) {
 
 TEST_F(DoorExitTest, AKindOutsideTheTableShowsTheWriteErrorThenEnds) {
   StartDoorSysCaller();
-  s().caller.DropFileKind = kNoDropFile;
+  s().caller.DropFileKind = DropFileKind::kNone;
   const uint64_t bells = s().local.bells();
   EXPECT_THROW(DoorExit(s(), ExitMode::kQuiet), ProgramEnd);
   EXPECT_EQ(s().local.RowText(20).substr(19, 27),
@@ -143,15 +143,16 @@ TEST_F(DoorExitTest, AKindOutsideTheTableShowsTheWriteErrorThenEnds) {
 }
 
 TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
-  for (const Int kind : {kDoorSys, kNoDropFile}) {
-    SCOPED_TRACE(kind);
+  for (const DropFileKind kind :
+       {DropFileKind::kDoorSys, DropFileKind::kNone}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     Build("door.cfg");
     StartDoorSysCaller();
     s().caller.DropFileKind = kind;
     line().hang_up_after = 10;  // inside the name line
     const uint64_t bells = s().local.bells();
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
-    if (kind == kDoorSys) {
+    if (kind == DropFileKind::kDoorSys) {
       EXPECT_NE(RowWith("Carrier lost ..."), 0);
       // The watch's exit ended the door: the outer one never went on.
       EXPECT_EQ(RowWith("Please wait while"), 0);

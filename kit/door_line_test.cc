@@ -53,7 +53,7 @@ TEST_F(DoorLineTest, PortLinesGoToTheBuiltInOrFossilDriver) {
   EXPECT_EQ(h_.ports.last_port, 1);
   EXPECT_FALSE(LineIsStandardIo(h_.s));
 
-  h_.s.FossilMode = 1;
+  h_.s.FossilMode = true;
   OpenDoorLine(h_.s);
   EXPECT_EQ(h_.s.FossilStatus, 0x1954);
   EXPECT_TRUE(LineIsStandardIo(h_.s));
@@ -64,7 +64,7 @@ TEST_F(DoorLineTest, StdioMarkerIsTheFossilDriver) {
   h_.s.caller.Line = LineKind::kStdio;
   EXPECT_TRUE(LineIsStandardIo(h_.s));
   OpenDoorLine(h_.s);
-  EXPECT_EQ(h_.s.FossilMode, 1);
+  EXPECT_TRUE(h_.s.FossilMode);
   EXPECT_EQ(h_.s.FossilStatus, 0x1954);
   h_.s.com.ComSendString("hi");
   EXPECT_EQ(h_.line().TakeSent(), "hi");
@@ -84,7 +84,7 @@ TEST_F(DoorLineTest, SocketFromTheDropFileCarriesTheCall) {
   MakeSocket();
   h_.s.caller.Line = LineKind::kSocket;
   h_.s.caller.LineSocket = fds_[0];
-  h_.s.FossilMode = 1;  // the drop file's socket wins over "/FD"
+  h_.s.FossilMode = true;  // the drop file's socket wins over "/FD"
   OpenDoorLine(h_.s);
   EXPECT_FALSE(LineIsStandardIo(h_.s));
   EXPECT_EQ(h_.line().opens, 0);
@@ -137,7 +137,7 @@ TEST_F(DoorLineTest, ADescriptorThatIsNoSocketIsDeviceUnavailable) {
 TEST_F(DoorLineTest, FdStandsForASocketTheDoorDidNotInherit) {
   h_.s.caller.Line = LineKind::kSocket;
   h_.s.caller.LineSocket = 987;  // the BBS's own number, not ours
-  h_.s.FossilMode = 1;
+  h_.s.FossilMode = true;
   EXPECT_TRUE(LineIsStandardIo(h_.s));
   OpenDoorLine(h_.s);
   EXPECT_EQ(h_.s.FossilStatus, 0x1954);

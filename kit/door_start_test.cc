@@ -21,29 +21,30 @@ TEST(ParseCommandLineTest, SwitchesAreWholeWords) {
     const char* line;
     const char* config;
     bool local;
-    int fossil;
+    bool fossil;
     int irq;
   };
   const Case cases[] = {
-      {"door.cfg local", "DOOR.CFG", true, 0, 0},
-      {"", "", false, 0, 0},
-      {"   ", "", false, 0, 0},
-      {"door.cfg /5", "DOOR.CFG", false, 0, 5},
-      {"door.cfg *7", "DOOR.CFG", false, 0, 7},
-      {"door.cfg /12", "DOOR.CFG", false, 0, 12},
-      {"door.cfg /FD", "DOOR.CFG", false, 1, 0},
-      {"door.cfg /fd", "DOOR.CFG", false, 1, 0},
-      {"door.cfg /%IRQ%", "DOOR.CFG", false, 0, 10},
-      {"door.cfg *%irq%", "DOOR.CFG", false, 0, 10},
-      {"door.cfg LOCAL /FD *3", "DOOR.CFG", true, 1, 0},  // /FD comes first
-      {"door.cfg *3 /FD", "DOOR.CFG", false, 1, 3},
-      {"  door.cfg   /5  ", "DOOR.CFG", false, 0, 5},
-      {"/usr/local/bbs/door.cfg", "/USR/LOCAL/BBS/DOOR.CFG", false, 0, 0},
-      {"/usr/local/bbs/door.cfg /3", "/USR/LOCAL/BBS/DOOR.CFG", false, 0, 3},
-      {"door.cfg LOCALLY", "DOOR.CFG", false, 0, 0},
-      {"door.cfg x/5", "DOOR.CFG", false, 0, 0},
-      {"LOCAL", "LOCAL", true, 0, 0},
-      {"door.cfg\tlocal", "DOOR.CFG", true, 0, 0},
+      {"door.cfg local", "DOOR.CFG", true, false, 0},
+      {"", "", false, false, 0},
+      {"   ", "", false, false, 0},
+      {"door.cfg /5", "DOOR.CFG", false, false, 5},
+      {"door.cfg *7", "DOOR.CFG", false, false, 7},
+      {"door.cfg /12", "DOOR.CFG", false, false, 12},
+      {"door.cfg /FD", "DOOR.CFG", false, true, 0},
+      {"door.cfg /fd", "DOOR.CFG", false, true, 0},
+      {"door.cfg /%IRQ%", "DOOR.CFG", false, false, 10},
+      {"door.cfg *%irq%", "DOOR.CFG", false, false, 10},
+      {"door.cfg LOCAL /FD *3", "DOOR.CFG", true, true, 0},  // /FD comes first
+      {"door.cfg *3 /FD", "DOOR.CFG", false, true, 3},
+      {"  door.cfg   /5  ", "DOOR.CFG", false, false, 5},
+      {"/usr/local/bbs/door.cfg", "/USR/LOCAL/BBS/DOOR.CFG", false, false, 0},
+      {"/usr/local/bbs/door.cfg /3", "/USR/LOCAL/BBS/DOOR.CFG", false, false,
+       3},
+      {"door.cfg LOCALLY", "DOOR.CFG", false, false, 0},
+      {"door.cfg x/5", "DOOR.CFG", false, false, 0},
+      {"LOCAL", "LOCAL", true, false, 0},
+      {"door.cfg\tlocal", "DOOR.CFG", true, false, 0},
   };
   MapEnvironment env;
   env.Set("IRQ", "10");
@@ -90,7 +91,7 @@ class DoorStartTest : public DoorRunTest {
       ADD_FAILURE() << "DoorStart returned";
     } catch (const Fault& fault) {
       EXPECT_THROW(ReportError(s(), fault.error_number(),
-                               fault.location().value_or(s().Location)),
+                               fault.location().value_or(s().Location())),
                    ProgramEnd);
     } catch (const ProgramEnd&) {
     }
@@ -104,18 +105,18 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
 
   const CallerRecord& c = s().caller;
   EXPECT_EQ(c.DropFilePath, "DOOR.SYS");
-  EXPECT_EQ(c.DropFileKind, kDoorSys);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kDoorSys);
   EXPECT_EQ(c.BbsName, "Test BBS");
   EXPECT_EQ(c.SysopFirstName, "Pat");
   EXPECT_EQ(c.SysopLastName, "Sysop");
   EXPECT_EQ(c.SysopName, "Pat Sysop");
   EXPECT_EQ(c.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(c.FirstName, "JOHN");
-  EXPECT_EQ(c.LocalMode, 0);
+  EXPECT_FALSE(c.LocalMode);
   EXPECT_EQ(c.StartSecurityLevel, 50);
   EXPECT_EQ(s().DoorStartMinute, 10 * 60 + 20);
   EXPECT_EQ(s().LastActivity, 10 * 3600 + 20 * 60 + 30);
-  EXPECT_EQ(s().SysopTimeAdjust, 0);
+  EXPECT_EQ(s().caller.SysopTimeAdjust, 0);
 
   // The status line is up, and clearing the screen repaints it.
   EXPECT_NE(s().local.RowText(24), std::string(80, ' '));
@@ -152,7 +153,7 @@ TEST_F(DoorStartTest, TheInterruptLineAndTheFossilDriverReachTheLine) {
     WriteDoorSysRun();
     DoorStart(s());
     EXPECT_EQ(h->ports.last_port, 2);
-    if (s().FossilMode == 0) {
+    if (!s().FossilMode) {
       EXPECT_EQ(h->ports.last_irq, c.irq);
     }
     EXPECT_EQ(s().IrqNumber, c.irq);
@@ -177,21 +178,23 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
   // location of the reader that ran.
   struct Case {
     const char* path;
-    Int kind;
+    DropFileKind kind;
     int step;
     int error_location;
   };
   const Case cases[] = {
-      {"C:\\BBS\\PCBOARD.SYS", kPcboardSys, 11, 50},
-      {"USERS.SYS", kUsersSys, 12, 12},  // PCBOARD.SYS beside it: no check
-      {"NODE1\\DOOR.SYS", kDoorSys, 13, 30},
-      {"MYDOOR.SYS", kDoorSys, 13, 30},
-      {"CALLINFO.BBS", kCallinfoBbs, 14, 20},
-      {"DORINFO1.DEF", kDorinfoDef, 16, 40},
-      {"SFDOORS.DAT", kSfdoorsDat, 17, 120},
-      {"USERINFO.DAT", kDoorSys, 18, 30},  // the DOOR.SYS beside it first
-      {"GTUSER.BBS", kGtuserBbs, 19, 45},
-      {"TRIBBS.SYS", kTribbsSys, 19, 73},
+      {"C:\\BBS\\PCBOARD.SYS", DropFileKind::kPcboardSys, 11, 50},
+      {"USERS.SYS", DropFileKind::kUsersSys, 12,
+       12},  // PCBOARD.SYS beside it: no check
+      {"NODE1\\DOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"MYDOOR.SYS", DropFileKind::kDoorSys, 13, 30},
+      {"CALLINFO.BBS", DropFileKind::kCallinfoBbs, 14, 20},
+      {"DORINFO1.DEF", DropFileKind::kDorinfoDef, 16, 40},
+      {"SFDOORS.DAT", DropFileKind::kSfdoorsDat, 17, 120},
+      {"USERINFO.DAT", DropFileKind::kDoorSys, 18,
+       30},  // the DOOR.SYS beside it first
+      {"GTUSER.BBS", DropFileKind::kGtuserBbs, 19, 45},
+      {"TRIBBS.SYS", DropFileKind::kTribbsSys, 19, 73},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -200,7 +203,7 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
     dir.Write("LINTEL.ERR", "");
     StartAsTheDoorDoes();
     EXPECT_EQ(s().caller.DropFileKind, c.kind);
-    EXPECT_EQ(s().Location, c.step);
+    EXPECT_EQ(s().Location(), c.step);
     EXPECT_NE(dir.Read("LINTEL.ERR")
                   .find("#  53  in Line " + std::to_string(c.error_location) +
                         "  ON "),
@@ -236,7 +239,7 @@ TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
     EXPECT_EQ(s().local.RowText(row + 2).substr(0, 53),
               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
     EXPECT_EQ(s().local.bells(), bells + 1);
-    EXPECT_EQ(s().Location, 21);
+    EXPECT_EQ(s().Location(), 21);
     EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
   }
 }
@@ -275,7 +278,7 @@ TEST_F(DoorStartTest, AMissingOrShortConfigurationFileFaultsAtLocation10) {
       ADD_FAILURE() << "DoorStart returned";
     } catch (const Fault& fault) {
       EXPECT_EQ(fault.error_number(), c.error);
-      EXPECT_EQ(fault.location().value_or(s().Location), 10);
+      EXPECT_EQ(fault.location().value_or(s().Location()), 10);
     }
   }
 }
@@ -303,16 +306,16 @@ TEST_F(DoorStartTest, LocalModeSetsUpTheSysopAndSkipsTheKitsLines) {
     EXPECT_EQ(r.BbsName, "Local");
     EXPECT_EQ(r.ComPortNumber, 1);
     EXPECT_EQ(r.NodeNumber, 1);
-    EXPECT_EQ(r.LocalMode, 1);
-    EXPECT_EQ(r.LocalScreen, -1);
+    EXPECT_TRUE(r.LocalMode);
+    EXPECT_TRUE(r.LocalDisplayOn);
     EXPECT_EQ(r.LogonTime, "09:07");
     EXPECT_EQ(r.LogonMinute, 9 * 60 + 7);
     EXPECT_EQ(r.LastCallDate, "122226");
     EXPECT_EQ(r.BaudRate, "LOCAL");
     EXPECT_EQ(r.PortRate, "LOCAL");
-    EXPECT_EQ(r.Ansi, -1);
-    EXPECT_EQ(r.Color, -1);
-    EXPECT_EQ(r.DropFileKind, kNoDropFile);  // no drop file is read
+    EXPECT_TRUE(r.Ansi);
+    EXPECT_TRUE(r.Color);
+    EXPECT_EQ(r.DropFileKind, DropFileKind::kNone);  // no drop file is read
     EXPECT_EQ(h->ports.line->opens, 0);
     EXPECT_FALSE(s().com.event.Armed);
     ASSERT_TRUE(s().ConfigFile);
@@ -342,7 +345,7 @@ TEST_F(DoorStartTest, GtuserTakesPortAndNodeFromLines5And6) {
     dir.Write("GTUSER.BBS",
               "B JOHN PUBLIC X 38400,14400 ANSI 12-01-95 60 45 09:55\r\n");
     DoorStart(s());
-    EXPECT_EQ(s().caller.DropFileKind, kGtuserBbs);
+    EXPECT_EQ(s().caller.DropFileKind, DropFileKind::kGtuserBbs);
     EXPECT_EQ(s().caller.ComPort, c.com_port);
     EXPECT_EQ(s().caller.ComPortNumber, c.port);
     EXPECT_EQ(s().caller.NodeNumber, c.node);
@@ -362,7 +365,7 @@ TEST_F(DoorStartTest, UserinfoIsReadAfterTheDoorSysBesideIt) {
   dir.Write("node1/USERINFO.DAT", CrLfLines(userinfo));
   DoorStart(s());
   const CallerRecord& c = s().caller;
-  EXPECT_EQ(c.DropFileKind, kUserinfoDat);
+  EXPECT_EQ(c.DropFileKind, DropFileKind::kUserinfoDat);
   EXPECT_EQ(c.DropFilePath, "NODE1\\USERINFO.DAT");
   EXPECT_EQ(c.UserName, "JANE DOE");
   EXPECT_EQ(c.MinutesLeft, 42);
@@ -375,12 +378,12 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     const char* baud_rate;
     const char* user_name;
     const char* first_name;
-    Int local_mode;
+    bool local_mode;
   };
   const Case cases[] = {
-      {"38400", "JOHN Q PUBLIC", "JOHN", 0},
-      {"LOCAL", "JOHN Q PUBLIC", "JOHN", 1},
-      {"38400", "SYSOP", "", 0},  // no blank: no first name
+      {"38400", "JOHN Q PUBLIC", "JOHN", false},
+      {"LOCAL", "JOHN Q PUBLIC", "JOHN", true},
+      {"38400", "SYSOP", "", false},  // no blank: no first name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baud_rate);
@@ -392,8 +395,8 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     DoorStart(s());
     EXPECT_EQ(s().caller.FirstName, c.first_name);
     EXPECT_EQ(s().caller.LocalMode, c.local_mode);
-    EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
-    EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
+    EXPECT_EQ(s().com.is_open(), !c.local_mode);
+    EXPECT_EQ(s().com.event.Armed, !c.local_mode);
   }
 }
 
@@ -404,15 +407,15 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
   struct Case {
     std::string command_line;
     std::string socket;  // LINTEL_SOCKET
-    Int local_mode;
+    bool local_mode;
     bool port_opened;  // the fake line (standard I/O here)
   };
   const Case cases[] = {
-      {"door.cfg", "", 1, false},
-      {"door.cfg /FD", "", 0, true},
-      {"door.cfg", std::to_string(fds[0]), 0, false},
-      {"door.cfg", "five", 1, false},  // no descriptor: not a line
-      {"door.cfg LOCAL /FD", "", 1, false},
+      {"door.cfg", "", true, false},
+      {"door.cfg /FD", "", false, true},
+      {"door.cfg", std::to_string(fds[0]), false, false},
+      {"door.cfg", "five", true, false},  // no descriptor: not a line
+      {"door.cfg LOCAL /FD", "", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command_line + " LINTEL_SOCKET=" + c.socket);
@@ -424,13 +427,13 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
                          "JQP", "50", "60", "1", "1"}));
     DoorStart(s());
     EXPECT_EQ(s().caller.LocalMode, c.local_mode);
-    EXPECT_EQ(s().com.is_open(), c.local_mode == 0);
+    EXPECT_EQ(s().com.is_open(), !c.local_mode);
     EXPECT_EQ(h->ports.line->opens, c.port_opened ? 1 : 0);
-    EXPECT_EQ(s().com.event.Armed, c.local_mode == 0);
+    EXPECT_EQ(s().com.event.Armed, !c.local_mode);
     // A caller on the line is shown at the drop file's speed.
-    EXPECT_EQ(s().caller.BaudRate, c.local_mode == 0 ? "38400" : "LOCAL");
-    if (c.local_mode == 0) {
-      s().caller.LocalScreen = -1;  // DOOR32.SYS has no local-screen flag
+    EXPECT_EQ(s().caller.BaudRate, !c.local_mode ? "38400" : "LOCAL");
+    if (!c.local_mode) {
+      s().caller.LocalDisplayOn = true;  // DOOR32.SYS has no local-screen flag
       ShowStatusLine(s());
       EXPECT_EQ(s().local.RowText(24).substr(0, 9), "1 (38400)")
           << s().local.RowText(24);
@@ -444,12 +447,12 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
 TEST_F(DoorStartTest,
        ASetUpReadBeforehandIsAppliedWithoutReadingTheFilesAgain) {
   WriteDoorSysRun();
-  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
-  ASSERT_FALSE(s().SetUp->Stop);
+  s().GiveSetUp(ReadNodeSetUp("door.cfg", h->env, h->clock.Now()));
+  ASSERT_FALSE(s().setup()->Stop);
   unlink("door.cfg");
   unlink("DOOR.SYS");
   DoorStart(s());
-  EXPECT_FALSE(s().SetUp);
+  EXPECT_EQ(s().setup()->caller.UserName, "JOHN Q PUBLIC");  // kept whole
   EXPECT_EQ(s().caller.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(s().caller.BbsName, "Test BBS");
   EXPECT_TRUE(s().com.is_open());
@@ -459,9 +462,9 @@ TEST_F(DoorStartTest,
 
 TEST_F(DoorStartTest, AStopFoundBeforehandEndsStartUpAsItsOwnStepWould) {
   WriteConfig("DOOR.SYS");  // and no DOOR.SYS
-  s().SetUp = ReadNodeSetUp("door.cfg", h->env, h->clock.Now());
-  ASSERT_TRUE(s().SetUp->Stop);
-  EXPECT_EQ(s().SetUp->Stop->reason, SetUpStop::Reason::kMissingFile);
+  s().GiveSetUp(ReadNodeSetUp("door.cfg", h->env, h->clock.Now()));
+  ASSERT_TRUE(s().setup()->Stop);
+  EXPECT_EQ(s().setup()->Stop->reason, SetUpStop::Reason::kMissingFile);
   dir.Write("DOOR.SYS", CrLfLines(SampleDoorSys()));  // too late
   EXPECT_THROW(DoorStart(s()), ProgramEnd);
   EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 35),

@@ -62,18 +62,16 @@ bool IsBackspace(const std::string& key) {
 
 int32_t Now(const Session& s) { return SecondsOfDay(s.Now()); }
 
-void Toggle(Int& flag) { flag = flag == -1 ? 0 : -1; }
-
 void ToggleNextFlag(Session& s, const char* flag) {
   s.caller.SysopNextFlag = s.caller.SysopNextFlag == flag ? " " : flag;
-  if (s.caller.LocalScreen == -1) ShowStatusLine(s);
+  if (s.caller.LocalDisplayOn) ShowStatusLine(s);
 }
 
 // F9: the local display on (status line drawn afresh) or off (cleared).
 void ToggleLocalDisplay(Session& s) {
   LocalScreen& local = s.local;
-  if (s.caller.LocalScreen == 0) {
-    s.caller.LocalScreen = -1;
+  if (!s.caller.LocalDisplayOn) {
+    s.caller.LocalDisplayOn = true;
     local.SetWindow(1, 25);
     local.SetCursor(24, 1);
     local.SetCursorVisible(true);
@@ -90,7 +88,7 @@ void ToggleLocalDisplay(Session& s) {
     ShowHiddenCallerScreen(s);
   } else {
     HideCallerScreen(s);
-    s.caller.LocalScreen = 0;
+    s.caller.LocalDisplayOn = false;
     local.SetWindow(1, 25);
     local.SetColour(7, 0);
     local.SetCursor(1, 1);
@@ -159,7 +157,7 @@ void Field::Run() {
                .background = args_.PromptBackground,
                .row = args_.PromptRow,
                .column = args_.PromptColumn,
-               .codes = 1});
+               .codes = true});
   start_column_ = s_.out.CursorColumn;
   bool look_at_input = true;
   for (;;) {
@@ -237,13 +235,13 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   EndIfCallOver(s_, look_at_input);
 
   std::string line_key;
-  if (s_.caller.LocalMode == 0 && look_at_input) {
+  if (!s_.caller.LocalMode && look_at_input) {
     const int byte = s_.com.ComReceiveByte();
     // A NUL byte is no key, but the bytes behind it may already have been
     // read off the device: going to sleep now would leave them waiting.
     if (s_.com.took_byte()) took_input = true;
     line_key.assign(1, static_cast<char>(byte));
-    if (s_.FossilMode == 1 && line_key == "*") line_key.clear();
+    if (s_.FossilMode && line_key == "*") line_key.clear();
   }
   const std::string local_key =
       look_at_input ? s_.console().ReadKey() : std::string();
@@ -285,25 +283,25 @@ bool Field::TypeCharacter(const std::string& line_key,
   }
   Output& out = s_.out;
   s_.LastActivity = Now(s_);
-  out.LiteralOnce = 1;
-  if (args_.AutoEnter == 0 && Full()) {
+  out.LiteralOnce = true;
+  if (!args_.AutoEnter && Full()) {
     // Refused: the caller hears a bell; nothing is shown locally.
-    DisplayText(out, "", {.foreground = 15, .beep = 1});
+    DisplayText(out, "", {.foreground = 15, .beep = true});
     return false;
   }
   // The sysop's key wins a pass that both sides typed in.
   const std::string typed =
       local_single && Printable(local_key) ? local_key : line_key;
-  if (args_.Echo == 1) {
+  if (args_.Echo) {
     DisplayText(out, typed,
                 {.foreground = args_.EchoForeground,
                  .background = args_.EchoBackground});
   }
-  out.LiteralOnce = 0;
+  out.LiteralOnce = false;
   s_.InputResult += typed;
   // Nothing echoed, nothing moved: only an echoed line wraps.
-  if (args_.Echo == 1 && out.CursorColumn >= 80) WordWrap();
-  if (args_.AutoEnter == 1 && Full()) {
+  if (args_.Echo && out.CursorColumn >= 80) WordWrap();
+  if (args_.AutoEnter && Full()) {
     EndOfInput();
     return true;
   }
@@ -326,7 +324,7 @@ void Field::Backspace() {
         out.CursorColumn = 80;
       }
     }
-    if (s_.caller.LocalMode == 0) s_.com.ComSendString("\b \b");
+    if (!s_.caller.LocalMode) s_.com.ComSendString("\b \b");
     text.pop_back();
     s_.local.SetCursor(out.CursorRow, out.CursorColumn);
     s_.local.SetCursorVisible(true);
@@ -360,14 +358,14 @@ void Field::WordWrap() {
   wrap_lines_.push_back(text.substr(0, blank + 1));
   wrapped_length_ += blank + 1;
   out.CursorColumn -= static_cast<int>(tail.size());
-  out.LiteralOnce = 1;
+  out.LiteralOnce = true;
   DisplayText(out, std::string(tail.size(), ' '),
               {.foreground = args_.EchoForeground,
                .background = args_.EchoBackground,
                .row = out.CursorRow,
                .column = out.CursorColumn,
-               .new_line = 1});
-  out.LiteralOnce = 1;
+               .new_line = true});
+  out.LiteralOnce = true;
   DisplayText(out, tail,
               {.foreground = args_.EchoForeground,
                .background = args_.EchoBackground,
@@ -377,8 +375,8 @@ void Field::WordWrap() {
 }
 
 void Field::EndOfInput() {
-  if (s_.SuppressNewLine != 0) {
-    s_.SuppressNewLine = 0;
+  if (s_.SuppressNewLine) {
+    s_.SuppressNewLine = false;
   } else {
     NewLines(s_.out, 1);
   }
@@ -393,11 +391,11 @@ bool Field::SysopKey(const std::string& key) {
   CallerRecord& c = s_.caller;
   switch (KeyCode(key)) {
     case kKeyUp:
-      s_.SysopTimeAdjust -= 5;
+      s_.caller.SysopTimeAdjust -= 5;
       ShowStatusLine(s_);
       break;
     case kKeyDown:
-      s_.SysopTimeAdjust += 5;
+      s_.caller.SysopTimeAdjust += 5;
       ShowStatusLine(s_);
       break;
     case kKeyLeft:
@@ -412,21 +410,21 @@ bool Field::SysopKey(const std::string& key) {
       ShowHelpLine(s_);
       break;
     case kKeyF3:
-      Toggle(c.PrinterOn);
-      s_.HelpLineShown = 0;
+      c.PrinterOn = !c.PrinterOn;
+      s_.HelpLineShown = false;
       ShowHelpLine(s_);
       break;
     case kKeyF4:
-      Toggle(c.PageBell);
-      s_.HelpLineShown = 0;
+      c.PageBell = !c.PageBell;
+      s_.HelpLineShown = false;
       ShowHelpLine(s_);
       break;
     case kKeyF5:
       SysopShell(s_);
       break;
     case kKeyF7:
-      Toggle(c.CallerAlarm);
-      s_.HelpLineShown = 0;
+      c.CallerAlarm = !c.CallerAlarm;
+      s_.HelpLineShown = false;
       ShowHelpLine(s_);
       break;
     case kKeyF8:
@@ -435,10 +433,10 @@ bool Field::SysopKey(const std::string& key) {
       ToggleLocalDisplay(s_);
       break;
     case kKeyF10:
-      if (s_.ChatActive == 0) SysopChat(s_);
+      if (!s_.ChatActive) SysopChat(s_);
       break;
     case kKeyEsc:
-      if (s_.ChatActive != 0) {
+      if (s_.ChatActive) {
         s_.InputResult.assign(1, kEscCharacter);
         return true;
       }

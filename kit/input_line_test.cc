@@ -51,7 +51,7 @@ TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
   };
   InputArguments press_enter = NumberField();
   press_enter.MaxLength = 80;
-  press_enter.AutoEnter = 0;
+  press_enter.AutoEnter = false;
   press_enter.TimeLimitSeconds = 0;
   const Case cases[] = {
       {"Enter on an empty field", NumberField(), "\r", "", ""},
@@ -76,9 +76,9 @@ TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
 TEST_F(InputLineTest, FullFieldRefusesWithABellToTheCallerOnly) {
   InputArguments args = NumberField();
   args.MaxLength = 80;
-  args.AutoEnter = 0;
+  args.AutoEnter = false;
   args.TimeLimitSeconds = 0;
-  args.Echo = 0;
+  args.Echo = false;
   TypeAt(1, std::string(81, 'a') + "\r");
   const uint64_t local_bells = s().local.bells();
   InputLine(s(), args);
@@ -90,7 +90,7 @@ TEST_F(InputLineTest, FullFieldRefusesWithABellToTheCallerOnly) {
 
 TEST_F(InputLineTest, EchoZeroShowsNothingAndKeepsTheColumn) {
   InputArguments args = NumberField();
-  args.Echo = 0;
+  args.Echo = false;
   s().out.CursorRow = 5;
   s().out.CursorColumn = 78;
   const std::string row_before = s().local.RowText(5);
@@ -145,7 +145,7 @@ TEST_F(InputLineTest,
 }
 
 TEST_F(InputLineTest, BackspaceWithTheLocalDisplayOffStillStepsBack) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   s().out.CursorRow = 5;
   s().out.CursorColumn = 10;
   TypeAt(1, "12\b3\r");
@@ -179,41 +179,41 @@ TEST_F(InputLineTest, KeysFromBothSidesInOnePass) {
     TypeAt(2, "\r");
     InputLine(s(), NumberField());
     EXPECT_EQ(s().InputResult, c.result);
-    EXPECT_EQ(s().SysopTimeAdjust, c.time_adjust);
+    EXPECT_EQ(s().caller.SysopTimeAdjust, c.time_adjust);
   }
 }
 
 TEST_F(InputLineTest, WhichCharactersReachTheField) {
   struct Case {
     const char* name;
-    int fossil_mode;
+    bool fossil_mode;
     std::string line_bytes;
     std::string local_key;  // pressed with the first line byte
     std::string result;
   };
   const Case cases[] = {
-      {"DEL erases as Backspace does", 0,
+      {"DEL erases as Backspace does", false,
        "12\x7f"
        "3\r",
        "", "13"},
-      {"the caller's cursor and function keys add nothing", 0,
+      {"the caller's cursor and function keys add nothing", false,
        "1\x1b[A2\x1bOP3\x1b[15~4\x1b[[A5\x1b[1;5D6\r", "", "123456"},
-      {"a lone Esc leaves the next key standing", 0,
+      {"a lone Esc leaves the next key standing", false,
        "1\x1b"
        "2\r",
        "", "12"},
-      {"128 and above from the line", 0,
+      {"128 and above from the line", false,
        "a\x80\xff"
        "b\r",
        "", "ab"},
-      {"above 127 from the sysop", 0, "\r", "\xe9", ""},
-      {"control characters", 0,
+      {"above 127 from the sysop", false, "\r", "\xe9", ""},
+      {"control characters", false,
        "a\x01\x1f"
        "b\r",
        "", "ab"},
-      {"star from a FOSSIL line", 1, "1*2\r", "", "12"},
-      {"star from the built-in line", 0, "1*2\r", "", "1*2"},
-      {"extended keys add nothing", 0, "\r", keys::kF3, ""},
+      {"star from a FOSSIL line", true, "1*2\r", "", "12"},
+      {"star from the built-in line", false, "1*2\r", "", "1*2"},
+      {"extended keys add nothing", false, "\r", keys::kF3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,58 +233,58 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
 TEST_F(InputLineTest, SysopKeysActOnTheSession) {
   struct Case {
     const char* name;
-    Int drop_file_kind;
+    DropFileKind drop_file_kind;
     std::string key;
     std::function<void(Session&)> check;
   };
   const Case cases[] = {
-      {"Up gives five minutes", kDoorSys, keys::kUp,
+      {"Up gives five minutes", DropFileKind::kDoorSys, keys::kUp,
        [](Session& s) {
-         EXPECT_EQ(s.SysopTimeAdjust, -5);
+         EXPECT_EQ(s.caller.SysopTimeAdjust, -5);
          EXPECT_EQ(s.caller.MinutesLeftNow, 65);
          EXPECT_EQ(s.caller.SysopTimeAdjust, -5);
        }},
-      {"Down takes five", kDoorSys, keys::kDown,
+      {"Down takes five", DropFileKind::kDoorSys, keys::kDown,
        [](Session& s) { EXPECT_EQ(s.caller.MinutesLeftNow, 55); }},
-      {"Left lowers the level", kDoorSys, keys::kLeft,
+      {"Left lowers the level", DropFileKind::kDoorSys, keys::kLeft,
        [](Session& s) { EXPECT_EQ(s.caller.SecurityLevel, 9); }},
-      {"Right raises it", kDoorSys, keys::kRight,
+      {"Right raises it", DropFileKind::kDoorSys, keys::kRight,
        [](Session& s) {
          EXPECT_EQ(s.caller.SecurityLevel, 11);
          EXPECT_EQ(s.local.RowText(25).substr(14, 11), "Sec(10)=11 ");
        }},
-      {"Home shows the help line", kDoorSys, keys::kHome,
+      {"Home shows the help line", DropFileKind::kDoorSys, keys::kHome,
        [](Session& s) {
-         EXPECT_EQ(s.HelpLineShown, 1);
+         EXPECT_TRUE(s.HelpLineShown);
          EXPECT_EQ(s.local.RowText(25).substr(0, 12), "  F3=Print[N");
        }},
-      {"F3 toggles the printer", kDoorSys, keys::kF3,
+      {"F3 toggles the printer", DropFileKind::kDoorSys, keys::kF3,
        [](Session& s) {
-         EXPECT_EQ(s.caller.PrinterOn, -1);
+         EXPECT_TRUE(s.caller.PrinterOn);
          EXPECT_EQ(s.local.RowText(25)[11], 'Y');
        }},
-      {"F4 toggles the page bell", kDoorSys, keys::kF4,
+      {"F4 toggles the page bell", DropFileKind::kDoorSys, keys::kF4,
        [](Session& s) {
-         EXPECT_EQ(s.caller.PageBell, -1);
+         EXPECT_TRUE(s.caller.PageBell);
          EXPECT_EQ(s.local.RowText(25)[23], 'Y');
        }},
-      {"F7 toggles the caller alarm", kDoorSys, keys::kF7,
+      {"F7 toggles the caller alarm", DropFileKind::kDoorSys, keys::kF7,
        [](Session& s) {
-         EXPECT_EQ(s.caller.CallerAlarm, -1);
+         EXPECT_TRUE(s.caller.CallerAlarm);
          EXPECT_EQ(s.local.RowText(25)[46], 'Y');
        }},
-      {"F9 turns the local display off", kDoorSys, keys::kF9,
+      {"F9 turns the local display off", DropFileKind::kDoorSys, keys::kF9,
        [](Session& s) {
-         EXPECT_EQ(s.caller.LocalScreen, 0);
+         EXPECT_FALSE(s.caller.LocalDisplayOn);
          EXPECT_EQ(s.local.RowText(24), std::string(80, ' '));
        }},
-      {"Alt-X on a PCBoard call", kPcboardSys, keys::kAltX,
+      {"Alt-X on a PCBoard call", DropFileKind::kPcboardSys, keys::kAltX,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "X"); }},
-      {"Alt-N on a USERS.SYS call", kUsersSys, keys::kAltN,
+      {"Alt-N on a USERS.SYS call", DropFileKind::kUsersSys, keys::kAltN,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "N"); }},
-      {"Alt-X on a DOOR.SYS call", kDoorSys, keys::kAltX,
+      {"Alt-X on a DOOR.SYS call", DropFileKind::kDoorSys, keys::kAltX,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, ""); }},
-      {"Esc outside chat does nothing", kDoorSys, keys::kEsc,
+      {"Esc outside chat does nothing", DropFileKind::kDoorSys, keys::kEsc,
        [](Session& s) { EXPECT_EQ(s.InputResult, ""); }},
   };
   for (const Case& c : cases) {
@@ -305,7 +305,7 @@ TEST_F(InputLineTest, F9TurnsTheLocalDisplayBackOn) {
   PressAt(2, keys::kF9);
   PressAt(3, keys::kEnter);
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().caller.LocalScreen, -1);
+  EXPECT_TRUE(s().caller.LocalDisplayOn);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
   EXPECT_EQ(s().local.window_bottom(), 23);
 }
@@ -360,7 +360,7 @@ TEST_F(InputLineTest, LostCarrierEndsTheWait) {
 TEST_F(InputLineTest, AWaitingPromptWakesOnlyForItsDeadlines) {
   // Local mode: no line resets, which have waits of their own. Bytes on a
   // line that local mode does not read must not wake it either.
-  s().caller.LocalMode = 1;
+  s().caller.LocalMode = true;
   line().Type("noise");
   InputArguments args = NumberField();
   args.TimeLimitSeconds = 200;

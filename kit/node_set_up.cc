@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "dropfiles/numbers.h"
+#include "kit/kit_steps.h"
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
-#include "platform/fault_locations.h"
 #include "platform/file_probe.h"
 #include "platform/text_file.h"
 
@@ -43,16 +43,16 @@ void SetUpLocalCaller(CallerRecord& c, const LocalTime& now) {
   c.TimesOn = 1;
   c.BbsName = "Local";
   c.ComPortNumber = 1;
-  c.LocalMode = 1;
+  c.LocalMode = true;
   c.NodeNumber = 1;
-  c.LocalScreen = -1;
+  c.LocalDisplayOn = true;
   c.LogonTime = ClockHhMm(now);
   c.LogonMinute = MinuteOfDay(now);
   c.LastCallDate = DateMmDdYyDigits(now);
   c.BaudRate = "LOCAL";
   c.PortRate = "LOCAL";
-  c.Ansi = -1;
-  c.Color = -1;
+  c.Ansi = true;
+  c.Color = true;
 }
 
 // The readers' view of the node while the set-up is read: names resolve as
@@ -177,7 +177,7 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   if (u.switches.Local) {
     // No drop file is read, but the door's own lines follow the kit's in the
     // same file: GTUSER.BBS's two are passed over.
-    if (u.Format && u.Format->kind == kGtuserBbs) {
+    if (u.Format && u.Format->kind == DropFileKind::kGtuserBbs) {
       config.NextIfAny();
       config.NextIfAny();
     }
@@ -206,13 +206,13 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
       c.FirstName = c.UserName.substr(0, blank);
     }
   }
-  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+  c.LocalMode = c.BaudRate == "LOCAL";
   // A BBS may write "local" for a caller on a line (WWIV on Linux writes
   // DOOR32.SYS comm type 0 for every caller): a line the sysop names on the
   // command line or in the environment wins.
-  if (c.LocalMode == 1 && !u.switches.Local &&
-      (u.switches.FossilMode == 1 || SocketFromEnvironment(env))) {
-    c.LocalMode = 0;
+  if (c.LocalMode && !u.switches.Local &&
+      (u.switches.FossilMode || SocketFromEnvironment(env))) {
+    c.LocalMode = false;
     u.LineNamedOverLocal = true;
     // The caller is on that line: the status line shows the speed the drop
     // file gave, not "LOCAL".
@@ -235,7 +235,7 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "LOCAL") switches.Local = true;
-    if (word == "/FD") switches.FossilMode = 1;
+    if (word == "/FD") switches.FossilMode = true;
     if (i == 0 || irq_seen) continue;
     if (word.front() == '/' || word.front() == '*') {
       irq_seen = true;
@@ -247,15 +247,20 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
   return switches;
 }
 
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+  std::string command_line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) command_line += ' ';
+    command_line += args[i];
+  }
+  return command_line;
+}
+
 std::string SubstituteEnvironment(const std::string& line,
                                   const Environment& env) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4>
-      kTokens{{{"%PCBDRIVE%", "PCBDRIVE"},
-               {"%PCBDIR%", "PCBDIR"},
-               {"%PCBNODE%", "PCBNODE"},
-               {"%WCNODEID%", "WCNODEID"}}};
   std::string result = line;
-  for (const auto& [token, variable] : kTokens) {
+  for (std::string_view variable : kLineOneVariables) {
+    const std::string token = "%" + std::string(variable) + "%";
     const size_t at = result.find(token);
     if (at == std::string::npos) continue;
     result.replace(at, token.size(), env.GetOr(variable));

@@ -30,33 +30,34 @@ struct EnterPrompt {
   const char* ansi_text;   // centred on row 23, colour codes on
   int plain_indent;        // blanks before the text without ANSI
   const char* plain_text;  // for a terminal without ANSI
-  int plain_new_line;      // a line break after the text without ANSI
+  bool plain_new_line;     // a line break after the text without ANSI
   // Row 23 is cleared before the output position is remembered (which then
   // comes back on row 23 with a remote caller), not after it.
   bool clear_before_remembering;
   // The field it waits in; nothing typed is echoed.
   int max_length;
   int echo_foreground;
-  int auto_enter;
+  bool auto_enter;
 };
 
-constexpr EnterPrompt kContinue = {" Press (%}ENTER}) to Continue ",
-                                   27,
-                                   " Press (ENTER) to Continue ",
-                                   0,
-                                   false,
-                                   80,
-                                   0,
-                                   0};
+constexpr EnterPrompt kContinue = {
+    .ansi_text = " Press (%}ENTER}) to Continue ",
+    .plain_indent = 27,
+    .plain_text = " Press (ENTER) to Continue ",
+    .plain_new_line = false,
+    .clear_before_remembering = false,
+    .max_length = 80,
+    .echo_foreground = 0,
+    .auto_enter = false};
 constexpr EnterPrompt kContinueOrExit = {
-    " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-    20,
-    "Press (ENTER) to Continue or (E) to Exit",
-    1,
-    true,
-    1,
-    10,
-    1};
+    .ansi_text = " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+    .plain_indent = 20,
+    .plain_text = "Press (ENTER) to Continue or (E) to Exit",
+    .plain_new_line = true,
+    .clear_before_remembering = true,
+    .max_length = 1,
+    .echo_foreground = 10,
+    .auto_enter = true};
 
 void WaitAtPrompt(Session& s, const EnterPrompt& p) {
   Output& out = s.out;
@@ -66,15 +67,18 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
     ClearToEol(out, 23, 1, 0);
   }
   CarrierCheckpoint(s);
-  const bool ansi = s.caller.Ansi == -1;
+  const bool ansi = s.caller.Ansi;
   const int saved_row = out.CursorRow;
   const int saved_column = out.CursorColumn;
   if (ansi) {
     if (!p.clear_before_remembering) ClearToEol(out, 23, 1, 0);
     DiscardTypeAhead(s, [&] {
-      DisplayText(
-          out, p.ansi_text,
-          {.foreground = 12, .row = 23, .column = 1, .centre = 1, .codes = 1});
+      DisplayText(out, p.ansi_text,
+                  {.foreground = 12,
+                   .row = 23,
+                   .column = 1,
+                   .centre = true,
+                   .codes = true});
     });
   } else {
     if (out.CursorRow < 23) NewLines(out, 1);
@@ -86,7 +90,7 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
     });
   }
   CarrierCheckpoint(s);
-  s.SuppressNewLine = 1;
+  s.SuppressNewLine = true;
   InputArguments field;
   field.MaxLength = p.max_length;
   field.TimeLimitSeconds = 0;
@@ -95,7 +99,7 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
   field.AutoEnter = p.auto_enter;
   field.PromptForeground = 11;
   field.PromptBackground = 0;
-  field.Echo = 0;
+  field.Echo = false;
   InputLine(s, field);
   CarrierCheckpoint(s);
   if (ansi) {
@@ -117,7 +121,7 @@ void ClearInput(Session& s, int which) {
 }
 
 void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
-  if (s.caller.LocalMode != 0 || !s.com.is_open()) {
+  if (s.caller.LocalMode || !s.com.is_open()) {
     show_prompt();
     return;
   }

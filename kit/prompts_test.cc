@@ -34,11 +34,11 @@ TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
   EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
   EXPECT_EQ(s().out.CursorRow, 23);
   EXPECT_EQ(s().out.CursorColumn, 1);
-  EXPECT_EQ(s().SuppressNewLine, 0);
+  EXPECT_FALSE(s().SuppressNewLine);
 }
 
 TEST_F(PromptsTest, PressEnterForATerminalWithoutAnsi) {
-  s().caller.Ansi = 0;
+  s().caller.Ansi = false;
   s().out.CursorRow = 5;
   TypeAt(1, "\r");
   PressEnter(s());
@@ -208,15 +208,15 @@ TEST_F(PromptsTest, ClearInputEmptiesTheChosenSides) {
 
 TEST_F(PromptsTest, CarrierLostTellsTheSysopAndEndsWithoutGoodbye) {
   struct Case {
-    Int local_screen;
+    bool local_display;
     bool shown;
   };
-  const Case cases[] = {{-1, true}, {0, false}};
+  const Case cases[] = {{true, true}, {false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.local_screen);
+    SCOPED_TRACE(c.local_display);
     Restart({2026, 12, 22, 10, 0, 0});
     AllowDoorEnd();
-    s().caller.LocalScreen = c.local_screen;
+    s().caller.LocalDisplayOn = c.local_display;
     line().carrier = false;
     const LocalScreen before = s().local;
     EXPECT_THROW(CarrierLost(s()), ProgramEnd);

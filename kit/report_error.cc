@@ -87,7 +87,7 @@ void ReportError(Session& s, int error_number, int location) {
   DelayOrLocalKey(s, 2);
   const std::string line = ErrorLogLine(error_number, location, s.Now());
   try {
-    TextAppender log(ResolveDosName("LINTEL.ERR", s.env()));
+    TextAppender log(ResolveDosName(kErrorLogName, s.env()));
     log.WriteLine(line);
     log.Close();
   } catch (const Fault&) {

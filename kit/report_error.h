@@ -10,6 +10,10 @@
 
 namespace qorvetta {
 
+// The error log in the node's directory, one line appended for each fatal
+// error, by its DOS name.
+inline constexpr std::string_view kErrorLogName = "LINTEL.ERR";
+
 // The error table's text for `error_number`, "Undefined error" otherwise.
 std::string_view ErrorText(int error_number);
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
 #include "dropfiles/caller_record.h"
 #include "kit/config_lines.h"
 #include "kit/node_set_up.h"
@@ -20,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/text_file.h"
 #include "serial/com.h"
+#include "terminal/console.h"
 #include "terminal/local_screen.h"
 
 namespace qorvetta {
@@ -60,42 +60,69 @@ class Session {
   Output out;  // CursorRow, CursorColumn, LiteralOnce, both screens
 
   // Start-up's variables.
-  std::string CommandLine;  // as given (DoorStart upper-cases its copy)
-  std::string ConfigFileName;
-  int FossilMode = 0;
+  bool FossilMode = false;  // the line is driven through the FOSSIL driver
   int IrqNumber = 0;
   uint16_t FossilStatus = 0;
   std::unique_ptr<ConfigLines> ConfigFile;  // channel 1 after DoorStart
-  // The node's set-up when main has read it already (to choose the console);
-  // DoorStart takes it, or reads its own.
-  std::optional<NodeSetUp> SetUp;
 
   // Session variables of the input routine, status line and time checks.
   int32_t LastActivity = 0;
-  // Held in the caller record, where the drop-file writers read it.
-  Int& SysopTimeAdjust = caller.SysopTimeAdjust;
   int DoorStartMinute = 0;
   int MinutesInDoor = 0;
-  int HelpLineShown = 0;
-  int ChatActive = 0;
-  int SuppressNewLine = 0;
+  bool HelpLineShown = false;  // rows 24-25 show the help line
+  bool ChatActive = false;
+  bool SuppressNewLine = false;  // the next end of input makes no line break
   int KeyboardTimeout = 0;
-
-  // The numbered step in progress, reported with a fault that carries none.
-  int Location = 0;
 
   // Set once DoorExit has started the drop file's write-back, so that the
   // write-back runs once however many roads reach the end.
   bool DropFileWrittenBack = false;
 
-  // True when the upper-cased command line holds the word LOCAL.
+  // The words after the program name, joined by blanks, as given.
+  const std::string& command_line() const { return command_line_; }
+
+  // Hands over the node's set-up once it is read: main reads it before the
+  // session exists (to choose the console), else DoorStart reads it. It is
+  // kept whole and never changed.
+  void GiveSetUp(NodeSetUp setup);
+  // The set-up given, or nullptr before.
+  const NodeSetUp* setup() const { return setup_.get(); }
+
+  // True when the command line holds the word LOCAL (the set-up's switch).
   bool CommandLineLocal() const;
 
+  // The numbered step in progress (kit/kit_steps.h, door/door_steps.h),
+  // reported with a fault that carries none. StepInProgress sets it.
+  int Location() const { return location_; }
+
  private:
+  const std::string command_line_;
+  std::unique_ptr<const NodeSetUp> setup_;
+  friend class StepInProgress;
+  int location_ = 0;
   Clock& clock_;
   const Environment& env_;
   CommandRunner& runner_;
   Console& console_;
+};
+
+// Marks the step in progress for the length of a scope; Begin moves the
+// scope on to its next step. A scope left normally puts back the step it
+// interrupted. One left by an exception keeps its own, so that the report of
+// the fault names the step it happened in.
+class StepInProgress {
+ public:
+  StepInProgress(Session& s, int location);
+  ~StepInProgress();
+  StepInProgress(const StepInProgress&) = delete;
+  StepInProgress& operator=(const StepInProgress&) = delete;
+
+  void Begin(int location) { s_.location_ = location; }
+
+ private:
+  Session& s_;
+  int interrupted_;
+  int exceptions_;  // in flight when the scope began
 };
 
 }  // namespace qorvetta

@@ -75,7 +75,7 @@ void SendWhole(Session& s, TextReader& file) {
     side->Write("\r\n");
   }
   CarrierCheckpoint(s);
-  if (s.caller.LocalMode == 0) {
+  if (!s.caller.LocalMode) {
     HomeAfterClears(joined);
     joined.push_back('\0');
     s.com.ComSendString(joined);
@@ -93,7 +93,7 @@ void SendPaged(Session& s, TextReader& file) {
       side->Write(*line);
       side->Write("\r\n");
     }
-    if (s.caller.LocalMode == 0) {
+    if (!s.caller.LocalMode) {
       sent.assign(*line);
       HomeAfterClears(sent);
       sent.push_back('\0');
@@ -139,8 +139,9 @@ void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
   const std::optional<std::string> path = ScreenPath(file_name, s.env());
   if (!path) {
     NewLines(s.out, 1);
-    DisplayText(s.out, "File not found!",
-                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    DisplayText(
+        s.out, "File not found!",
+        {.foreground = 12, .beep = true, .new_line = true, .centre = true});
     Delay(s, 2);
     return;
   }

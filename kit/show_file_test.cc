@@ -162,9 +162,9 @@ TEST_F(ShowFileTest, TrimsTheNameInPlaceAndFindsItWithoutRegardToCase) {
 // user slipped in), is reported as missing; nothing behind it is sent.
 TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
   dir.Write("secret", "SECRET\r\n");
-  symlink("secret", (dir / "LINKED.TXT").c_str());
+  ASSERT_EQ(symlink("secret", (dir / "LINKED.TXT").c_str()), 0);
   const bool root = geteuid() == 0;
-  if (root) lchown((dir / "LINKED.TXT").c_str(), 65534, 65534);
+  if (root) ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
   mkfifo((dir / "FIFO.TXT").c_str(), 0644);
   std::vector<std::string> names = {"NOSUCH.TXT", "FIFO.TXT"};
   if (root) names.push_back("LINKED.TXT");
@@ -185,7 +185,7 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
 // A link that root or the screen's owner made is followed.
 TEST_F(ShowFileTest, ShowsAScreenThroughItsOwnersLink) {
   dir.Write("screens/ok.txt", "welcome\r\n");
-  symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str());
+  ASSERT_EQ(symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str()), 0);
   std::string name = "QOROK.TXT";
   EXPECT_TRUE(ScreenExists(name, s().env()));
   ShowFile(s(), name, 0, 1);
@@ -207,7 +207,7 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
     SCOPED_TRACE(content);
     Restart({2026, 12, 22, 10, 0, 0});
     dir.Write("F.TXT", content);
-    s().caller.LocalScreen = 0;
+    s().caller.LocalDisplayOn = false;
     const LocalScreen before = s().local;
     std::string name = "F.TXT";
     ShowFile(s(), name, 0, 1);
@@ -227,7 +227,7 @@ TEST_F(ShowFileTest, ALargeAnimationGoesOutInOneSend) {
     joined += row;
   }
   dir.Write("BIG.ANS", content);
-  s().caller.LocalScreen = 0;  // the caller's side only
+  s().caller.LocalDisplayOn = false;  // the caller's side only
   std::string name = "BIG.ANS";
   ShowFile(s(), name, 0, 0);
   EXPECT_EQ(line().TakeSent(),

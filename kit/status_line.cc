@@ -61,7 +61,7 @@ std::string TimesOnText(long long times_on) {
   return " " + std::to_string(times_on) + " ";
 }
 
-std::string Mark(Int flag) { return flag == -1 ? "Y" : "N"; }
+std::string Mark(bool flag) { return flag ? "Y" : "N"; }
 
 }  // namespace
 
@@ -89,7 +89,8 @@ int DoorMinute(const Session& s, const LocalTime& now) {
 }
 
 Int MinutesLeftIn(const Session& s, int minutes_in_door) {
-  const Int left = s.caller.MinutesLeft - s.SysopTimeAdjust - minutes_in_door;
+  const Int left =
+      s.caller.MinutesLeft - s.caller.SysopTimeAdjust - minutes_in_door;
   return left < 1 ? 0 : left;
 }
 
@@ -107,15 +108,15 @@ void ShowStatusLineAt(Session& s, const LocalTime& now) {
   s.MinutesInDoor = now_minute - s.DoorStartMinute;
   c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);
   c.MinutesLeftNow = MinutesLeftIn(s, s.MinutesInDoor);
-  if (c.LocalScreen != -1) return;
+  if (!c.LocalDisplayOn) return;
 
   LocalScreen& local = s.local;
   BlankStatusRows(local);
-  s.HelpLineShown = 0;
+  s.HelpLineShown = false;
 
   local.SetCursor(24, 1);
   PrintNode(local, c);
-  const bool error_corrected = c.LocalMode == 0 && c.ErrorCorrected != 0;
+  const bool error_corrected = !c.LocalMode && c.ErrorCorrected;
   local.Print("(" + c.BaudRate + (error_corrected ? "E" : "") + ") " +
               c.UserName);
   const std::string program = s.ProgramName + s.ProgramVersion;
@@ -130,7 +131,7 @@ void ShowStatusLineAt(Session& s, const LocalTime& now) {
   }
   PrintAt(local, 24, 75, c.LogonTime);
 
-  PrintAt(local, 25, 1, c.Ansi == -1 ? "G" : "A");
+  PrintAt(local, 25, 1, c.Ansi ? "G" : "A");
   PrintAt(local, 25, 3, "(" + c.LastCallDate + ")  ");
   PrintAt(local, 25, 15,
           "Sec(" + std::to_string(c.StartSecurityLevel) +
@@ -147,15 +148,13 @@ void ShowStatusLineAt(Session& s, const LocalTime& now) {
 
 void ShowHelpLine(Session& s) {
   CallerRecord& c = s.caller;
-  if (s.HelpLineShown != 0) {
-    if (s.HelpLineShown == 1) {
-      s.HelpLineShown = 0;
-      if (c.LocalScreen == -1) ShowStatusLine(s);
-    }
+  if (s.HelpLineShown) {
+    s.HelpLineShown = false;
+    if (c.LocalDisplayOn) ShowStatusLine(s);
     return;
   }
-  s.HelpLineShown = 1;
-  if (c.LocalScreen != -1) return;
+  s.HelpLineShown = true;
+  if (!c.LocalDisplayOn) return;
 
   LocalScreen& local = s.local;
   BlankStatusRows(local);

@@ -43,16 +43,16 @@ TEST(PictureNumberTest, RightAlignsWithSeparatorsAndMarksOverflow) {
 TEST_F(StatusLineTest, NodeNumberInYellowOnRedThenTheConnection) {
   struct Case {
     Int node;
-    Int local_mode;
-    Int error_corrected;
+    bool local_mode;
+    bool error_corrected;
     const char* row_start;
     int node_cells;
   };
   const Case cases[] = {
-      {7, 0, 0, "7 (38400) JOHN Q PUBLIC", 2},
-      {12, 0, 0, "12(38400) JOHN Q PUBLIC", 2},
-      {7, 0, -1, "7 (38400E) JOHN Q PUBLIC", 2},
-      {7, 1, -1, "7 (38400) JOHN Q PUBLIC", 2},
+      {7, false, false, "7 (38400) JOHN Q PUBLIC", 2},
+      {12, false, false, "12(38400) JOHN Q PUBLIC", 2},
+      {7, false, true, "7 (38400E) JOHN Q PUBLIC", 2},
+      {7, true, true, "7 (38400) JOHN Q PUBLIC", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row_start);
@@ -78,7 +78,7 @@ TEST_F(StatusLineTest, FieldsSitInTheirColumns) {
   c.StartSecurityLevel = 10;
   c.Uploads = 3;
   c.Downloads = 14;
-  c.Ansi = 0;
+  c.Ansi = false;
   ShowStatusLine(s());
   const std::string row24 = s().local.RowText(24);
   const std::string row25 = s().local.RowText(25);
@@ -160,7 +160,7 @@ TEST_F(StatusLineTest, MinutesAcrossMidnightAndNeverBelowZero) {
     Restart(c.start);
     s().caller.LogonMinute = c.logon_minute;
     s().caller.MinutesLeft = c.minutes_left;
-    s().SysopTimeAdjust = c.time_adjust;
+    s().caller.SysopTimeAdjust = c.time_adjust;
     clock().AdvanceSeconds(c.run_minutes * 60);
     ShowStatusLine(s());
     EXPECT_EQ(s().MinutesInDoor, c.in_door);
@@ -171,15 +171,15 @@ TEST_F(StatusLineTest, MinutesAcrossMidnightAndNeverBelowZero) {
 
 TEST_F(StatusLineTest, NextFlagBlinksInColumn74OnlyOnPcboardCalls) {
   struct Case {
-    Int kind;
+    DropFileKind kind;
     uint8_t ch;
     uint8_t attr;
   };
-  const Case cases[] = {{kPcboardSys, 'X', Attribute(16, 7)},
-                        {kUsersSys, 'X', Attribute(16, 7)},
-                        {kDoorSys, ' ', Attribute(0, 7)}};
+  const Case cases[] = {{DropFileKind::kPcboardSys, 'X', Attribute(16, 7)},
+                        {DropFileKind::kUsersSys, 'X', Attribute(16, 7)},
+                        {DropFileKind::kDoorSys, ' ', Attribute(0, 7)}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(static_cast<int>(c.kind));
     s().caller.DropFileKind = c.kind;
     s().caller.SysopNextFlag = "X";
     ShowStatusLine(s());
@@ -205,7 +205,7 @@ TEST_F(StatusLineTest, DrawingHandsBackTheTextWindowAndCursor) {
 TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
   struct Case {
     Int node;
-    Int kind;
+    DropFileKind kind;
     std::string row24;
   };
   const std::string pcboard =
@@ -214,18 +214,18 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
   const std::string other =
       " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
       "\x1b = Subtract Level ";
-  const Case cases[] = {{7, kPcboardSys, "7 " + pcboard},
-                        {12, kUsersSys, "12" + pcboard},
-                        {7, kDoorSys, "7 " + other},
-                        {12, kDoorSys, "12" + other}};
+  const Case cases[] = {{7, DropFileKind::kPcboardSys, "7 " + pcboard},
+                        {12, DropFileKind::kUsersSys, "12" + pcboard},
+                        {7, DropFileKind::kDoorSys, "7 " + other},
+                        {12, DropFileKind::kDoorSys, "12" + other}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row24);
     EXPECT_EQ(c.row24.size(), 79u);
     s().caller.NodeNumber = c.node;
     s().caller.DropFileKind = c.kind;
-    s().HelpLineShown = 0;
+    s().HelpLineShown = false;
     ShowHelpLine(s());
-    EXPECT_EQ(s().HelpLineShown, 1);
+    EXPECT_TRUE(s().HelpLineShown);
     EXPECT_EQ(s().local.RowText(24), Padded(c.row24));
     EXPECT_EQ(s().local.RowText(25),
               Padded("  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  "
@@ -234,26 +234,26 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
 }
 
 TEST_F(StatusLineTest, HelpLineMarksAndTheWayBack) {
-  s().caller.PrinterOn = -1;
-  s().caller.CallerAlarm = -1;
+  s().caller.PrinterOn = true;
+  s().caller.CallerAlarm = true;
   ShowHelpLine(s());
   const std::string row25 = s().local.RowText(25);
   EXPECT_EQ(row25[11], 'Y');
   EXPECT_EQ(row25[23], 'N');
   EXPECT_EQ(row25[46], 'Y');
   ShowHelpLine(s());  // Home again: the status line is back
-  EXPECT_EQ(s().HelpLineShown, 0);
+  EXPECT_FALSE(s().HelpLineShown);
   EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
 }
 
 TEST_F(StatusLineTest, LocalDisplayOffDrawsNothingButKeepsTheMinutes) {
-  s().caller.LocalScreen = 0;
+  s().caller.LocalDisplayOn = false;
   const LocalScreen before = s().local;
   clock().AdvanceSeconds(10 * 60);
   ShowStatusLine(s());
   EXPECT_EQ(s().caller.MinutesLeftNow, 50);
   ShowHelpLine(s());
-  EXPECT_EQ(s().HelpLineShown, 1);  // the next Home puts the status back
+  EXPECT_TRUE(s().HelpLineShown);  // the next Home puts the status back
   EXPECT_TRUE(s().local == before);
 }
 

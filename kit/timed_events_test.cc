@@ -26,7 +26,7 @@ struct Case {
   const char* name = "";
   LocalTime start{};
   int start_ms = 0;  // into the start second
-  Int local_mode = 0;
+  bool local_mode = false;
   int time_limit = 0;                // the field's own
   int minutes_left = 0;              // the caller's
   const char* key_at_20s = nullptr;  // typed by the caller 20.5 s in
@@ -42,7 +42,7 @@ struct Kept {
   int minutes_in_door = 0;
   Int minutes_used = 0;
   Int minutes_left_now = 0;
-  int help_line_shown = 0;
+  bool help_line_shown = false;
   ScreenImage screen;
   bool operator==(const Kept&) const = default;
 };
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "LocalTimeRunsOut",
              .start = {2026, 12, 22, 10, 0, 15},
              .start_ms = 250,
-             .local_mode = 1,
+             .local_mode = true,
              .minutes_left = 3,
              .events = {"10:00:30 status", "10:01:00 status", "10:01:30 status",
                         "10:02:00 status", "10:02:01 end door"}},
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A console that must be served by a moment (a stalled attach client to
 // drop) ends a longer wait in the first whole second after that moment.
 TEST_F(ConnectedSession, AWaitEndsInTheSecondAfterTheConsoleIsDue) {
-  s().caller.LocalMode = 1;
+  s().caller.LocalMode = true;
   clock().Advance(std::chrono::milliseconds(250));  // 10:00:00.250
   console().service_due = std::chrono::milliseconds(5000);
   EXPECT_FALSE(WaitForInputOrSecond(s(), 30));

@@ -35,11 +35,13 @@ void DelayOrLocalKey(Session& s, int seconds) {
 
 bool WaitForInputOrSecond(Session& s, int32_t seconds) {
   PresentLocalScreen(s);
-  // Bringing the screen up to date may have taken a key in already.
-  if (s.console().KeyWaiting()) return true;
+  // Bringing the screen up to date may have taken a key in already, or a
+  // hang-up signal may have come meanwhile: its descriptor is no longer
+  // waited on once it has (HangupFd), so the wait would sleep through it.
+  if (s.console().KeyWaiting() || s.com.HangupSignalled()) return true;
   // In local mode the line is not read, so bytes on it must not wake the
   // loop (it would spin on them).
-  const int line_fd = s.caller.LocalMode == 0 ? s.com.WaitFd() : -1;
+  const int line_fd = !s.caller.LocalMode ? s.com.WaitFd() : -1;
   const std::array<int, 4> fds = {line_fd, s.console().WaitFd(), s.com.StopFd(),
                                   s.com.HangupFd()};
   const std::chrono::milliseconds next = s.clock().UntilNextSecond();

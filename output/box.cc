@@ -120,7 +120,7 @@ void ClearToEol(Output& out, int row, int column, int background) {
     side->SetCursor(row, column);
     side->Write(erase);
   }
-  if (out.caller.LocalMode == 0) {
+  if (!out.caller.LocalMode) {
     Piece(out, "", 0, 0, row, column);
     out.com.ComSendString(erase);
   }

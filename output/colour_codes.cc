@@ -49,7 +49,7 @@ void EraseFirst(std::string& text, char c) {
 void AnsiColour(const Output& out, int foreground, int background,
                 std::string& foreground_fragment,
                 std::string& background_fragment) {
-  if (out.caller.Color == 0 || foreground < 0 || foreground > 15) {
+  if (!out.caller.Color || foreground < 0 || foreground > 15) {
     foreground_fragment = "\x1b[1;37;";
   } else {
     foreground_fragment = "\x1b[";
@@ -59,10 +59,9 @@ void AnsiColour(const Output& out, int foreground, int background,
     foreground_fragment += ';';
   }
   background_fragment = "4";
-  background_fragment +=
-      out.caller.Color != 0 && background >= 1 && background <= 7
-          ? kPcToAnsi[background]
-          : '0';
+  background_fragment += out.caller.Color && background >= 1 && background <= 7
+                             ? kPcToAnsi[background]
+                             : '0';
   background_fragment += 'm';
 }
 
@@ -102,7 +101,7 @@ void StripColourCodes(std::string& text, int start) {
 
 void InterpretColourCodes(const Output& out, std::string& coloured,
                           std::string& visible, int foreground, int background,
-                          int blink) {
+                          bool blink) {
   size_t from = 0;  // where the next scan starts, 0-based
   for (;;) {
     const size_t i = coloured.find_first_of(kCodeCharacters, from);
@@ -136,7 +135,7 @@ void InterpretColourCodes(const Output& out, std::string& coloured,
     if (piece_blinks) ApplyBlinkMarking(inner, colour);
     std::string tail = AnsiColourSequence(out, foreground, background) +
                        coloured.substr(closing + 1);
-    if (blink != 0) ApplyBlinkMarking(tail, foreground);
+    if (blink) ApplyBlinkMarking(tail, foreground);
 
     std::string result = coloured.substr(0, head_length);
     result += kReset;

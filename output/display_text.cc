@@ -14,9 +14,9 @@ namespace {
 constexpr int kLastTextRow = 23;
 constexpr int kLastColumn = 80;
 
-void ChangeCase(std::string& text, int case_change) {
-  if (case_change == 1) text = UpperCase(text);
-  if (case_change == -1) text = LowerCase(text);
+void ChangeCase(std::string& text, CaseChange change) {
+  if (change == CaseChange::kUpper) text = UpperCase(text);
+  if (change == CaseChange::kLower) text = LowerCase(text);
 }
 
 }  // namespace
@@ -28,13 +28,13 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
 
   std::string coloured =
       AnsiColourSequence(out, show.foreground, show.background) + text;
-  if (show.blink != 0) ApplyBlinkMarking(coloured, show.foreground);
+  if (show.blink) ApplyBlinkMarking(coloured, show.foreground);
   std::string visible = text;
-  if (show.codes != 0) {
+  if (show.codes) {
     if (visible.find_first_of("*%") != std::string::npos) {
       StripColourCodes(visible, 1);
     }
-    if (out.LiteralOnce != 1) {
+    if (!out.LiteralOnce) {
       InterpretColourCodes(out, coloured, visible, show.foreground,
                            show.background, show.blink);
     }
@@ -42,16 +42,16 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
 
   out.CursorRow = std::clamp(out.CursorRow, 1, kLastTextRow);
   out.CursorColumn = std::clamp(out.CursorColumn, 1, kLastColumn);
-  if (show.centre == 1 && visible.size() <= kLastColumn) {
+  if (show.centre && visible.size() <= kLastColumn) {
     const int d = kLastColumn - static_cast<int>(visible.size());
     out.CursorColumn = d >= 2 ? d / 2 : 1;
   }
 
   std::string line_text;
-  if (out.caller.Ansi == -1) {
+  if (out.caller.Ansi) {
     line_text = "\x1b[" + std::to_string(out.CursorRow) + ";" +
                 std::to_string(out.CursorColumn) + "f";
-    line_text += out.caller.Color == -1 ? coloured : visible;
+    line_text += out.caller.Color ? coloured : visible;
     line_text += "\x1b[0m";
   } else {
     line_text = visible;
@@ -61,16 +61,16 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
     side->SetCursor(out.CursorRow, out.CursorColumn);
     side->Write(line_text);
   }
-  if (out.caller.LocalMode == 0) {
-    if (show.beep != 0) line_text.push_back('\a');
+  if (!out.caller.LocalMode) {
+    if (show.beep) line_text.push_back('\a');
     out.com.ComSendString(line_text);
   }
 
   out.CursorColumn = static_cast<int>(std::min<size_t>(
       static_cast<size_t>(out.CursorColumn) + visible.size(), kLastColumn));
-  if (show.new_line != 0) NewLines(out, 1);
+  if (show.new_line) NewLines(out, 1);
   out.local.SetColour(15, 0);
-  out.LiteralOnce = 0;
+  out.LiteralOnce = false;
 }
 
 void DisplayText(Output& out, std::string_view text, const Show& show) {
@@ -95,12 +95,12 @@ void ClearScreen(Output& out, int& background) {
   const std::string clear_text =
       AnsiColourSequence(out, 15, background) + "\x1b[2J\x1b[H";
 
-  if (out.caller.LocalMode == 0) {
-    out.com.ComSendString(out.caller.Ansi == -1 ? clear_text : "\f");
+  if (!out.caller.LocalMode) {
+    out.com.ComSendString(out.caller.Ansi ? clear_text : "\f");
   }
   if (LocalScreen* side = SysopSide(out)) {
     side->SetCursor(1, 1);
-    if (out.caller.Ansi == -1) {
+    if (out.caller.Ansi) {
       side->Write(clear_text + "\r\n");
     } else {
       side->SetColour(15, background);
@@ -113,7 +113,7 @@ void ClearScreen(Output& out, int& background) {
 
 void NewLines(Output& out, int count) {
   for (int k = 0; k < count; ++k) {
-    if (out.caller.LocalMode == 0) out.com.ComSendString("\r\n");
+    if (!out.caller.LocalMode) out.com.ComSendString("\r\n");
     if (LocalScreen* side = SysopSide(out)) {
       // From the output position: a text that filled column 80 has already
       // taken the local cursor to the next row.
@@ -122,7 +122,7 @@ void NewLines(Output& out, int count) {
       side->Write("\r\n");
     }
     if (++out.CursorRow > kLastTextRow) {
-      if (out.caller.LocalMode == 0 && out.InputResult != "\r") {
+      if (!out.caller.LocalMode && out.InputResult != "\r") {
         out.com.ComSendString("\r\n");
       }
       out.CursorRow = kLastTextRow;

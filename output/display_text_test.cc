@@ -24,7 +24,7 @@ TEST_F(DisplayTextTest, BannerVersionLineShowsVersionAndDateInRed) {
   DisplayText(out_,
               "Version: ^" + std::string(" 1.0") + "^     Version Date: ^" +
                   "04/15/96" + "^",
-              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+              {.foreground = 11, .row = 16, .centre = true, .codes = true});
   // The visible text is 40 characters: centred at column 20.
   EXPECT_EQ(Sent(), Esc("16;20f") + kBrightCyan + "Version: " + kReset +
                         kBrightRed + " 1.0" + kReset + kBrightCyan +
@@ -47,7 +47,7 @@ struct LineCase {
   const char* name;
   std::string text;
   Show show;
-  int ansi, color, literal_once;
+  bool ansi, color, literal_once;
   std::string sent;
   int column_after;
 };
@@ -56,151 +56,157 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
   const LineCase cases[] = {
       {"BlinkingCodeWithCodesOn",
        "%^ACTIVE^",
-       {.row = 5, .column = 10, .codes = 1},
-       -1,
-       -1,
-       0,
+       {.row = 5, .column = 10, .codes = true},
+       true,
+       true,
+       false,
        Esc("5;10f") + kWhite + kReset + kBrightRed + Esc("5;31;40m") +
            "ACTIVE" + kReset + kWhite + kReset,
        16},
       {"CodesOffShowsTheTextAsWritten",
        "%^ACTIVE^",
        {.row = 5, .column = 10},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("5;10f") + kWhite + "%^ACTIVE^" + kReset,
        19},
       {"NoColourSendsTheVisibleText",
        "%^ACTIVE^ @on@",
-       {.row = 5, .column = 10, .codes = 1},
-       -1,
-       0,
-       0,
+       {.row = 5, .column = 10, .codes = true},
+       true,
+       false,
+       false,
        Esc("5;10f") + "ACTIVE on" + kReset,
        19},
       {"NoAnsiSendsTheVisibleTextAlone",
        "%^ACTIVE^ @on@",
-       {.row = 5, .column = 10, .codes = 1},
-       0,
-       -1,
-       0,
+       {.row = 5, .column = 10, .codes = true},
+       false,
+       true,
+       false,
        "ACTIVE on",
        19},
       {"LiteralOnceShowsTheCodeCharacters",
        "@x@",
-       {.foreground = 7, .row = 2, .column = 1, .codes = 1},
-       -1,
-       -1,
-       1,
+       {.foreground = 7, .row = 2, .column = 1, .codes = true},
+       true,
+       true,
+       true,
        Esc("2;1f") + kGrey + "@x@" + kReset,
        4},
       {"BeepFollowsTheText",
        "hi",
-       {.foreground = 7, .beep = 1, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7, .beep = true, .row = 1, .column = 1},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "hi" + kReset + "\a",
        3},
       {"DarkBlinkingWhole",
        "go",
-       {.foreground = 4, .blink = 1, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 4, .blink = true, .row = 1, .column = 1},
+       true,
+       true,
+       false,
        Esc("1;1f") + Esc("5;31;40m") + "go" + kReset,
        3},
       {"BrightBlinkingWhole",
        "go",
-       {.foreground = 12, .blink = 1, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 12, .blink = true, .row = 1, .column = 1},
+       true,
+       true,
+       false,
        Esc("1;1f") + kBrightRed + Esc("5;31;40m") + "go" + kReset,
        3},
       {"ColoursOutsideTheTable",
        "x",
        {.foreground = 40, .background = 9, .row = 1, .column = 1},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;1f") + kWhite + "x" + kReset,
        2},
       {"UnpairedCodeIsShown",
        "a^b",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "a^b" + kReset,
        4},
       {"DarkCode",
        "*^x^y",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + kReset + kRed + "x" + kReset + kGrey + "y" +
            kReset,
        3},
       {"DarkBlinkingCodeEitherOrder",
        "%*^x^*%^y^",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + kReset + Esc("5;31;40m") + "x" + kReset + kGrey +
            kReset + Esc("5;31;40m") + "y" + kReset + kGrey + kReset,
        3},
       {"NestedPieceReturnsToTheCallColours",
        "^a@b@c^",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + kReset + kBrightRed + "a" + kReset + kBrightCyan +
            "b" + kReset + kGrey + "c" + kReset + kGrey + kReset,
        4},
       {"CallBlinkCarriesToTheTail",
        "^x^y",
-       {.foreground = 7, .blink = 1, .row = 1, .column = 1, .codes = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7, .blink = true, .row = 1, .column = 1, .codes = true},
+       true,
+       true,
+       false,
        Esc("1;1f") + Esc("5;37;40m") + kReset + kBrightRed + "x" + kReset +
            Esc("5;37;40m") + "y" + kReset,
        3},
       {"UpperCase",
        "Mixed 1a",
-       {.foreground = 7, .row = 1, .column = 1, .case_change = 1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7,
+        .row = 1,
+        .column = 1,
+        .case_change = CaseChange::kUpper},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "MIXED 1A" + kReset,
        9},
       {"LowerCase",
        "Mixed 1A",
-       {.foreground = 7, .row = 1, .column = 1, .case_change = -1},
-       -1,
-       -1,
-       0,
+       {.foreground = 7,
+        .row = 1,
+        .column = 1,
+        .case_change = CaseChange::kLower},
+       true,
+       true,
+       false,
        Esc("1;1f") + kGrey + "mixed 1a" + kReset,
        9},
       {"RowsPast23AreDrawnOnRow23",
        "x",
        {.foreground = 7, .row = 24, .column = 3},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("23;3f") + kGrey + "x" + kReset,
        4},
       {"OutOfRangePositionsAreClamped",
        "x",
        {.foreground = 7, .row = -3, .column = 200},
-       -1,
-       -1,
-       0,
+       true,
+       true,
+       false,
        Esc("1;80f") + kGrey + "x" + kReset,
        80},
   };
@@ -213,31 +219,31 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
     DisplayText(out_, text, c.show);
     EXPECT_EQ(Sent(), c.sent);
     EXPECT_EQ(out_.CursorColumn, c.column_after);
-    EXPECT_EQ(out_.LiteralOnce, 0);
+    EXPECT_FALSE(out_.LiteralOnce);
   }
 }
 
 TEST_F(DisplayTextTest, CaseChangeIsAppliedToTheCallersText) {
   std::string text = "Hello";
-  DisplayText(out_, text, {.case_change = 1});
+  DisplayText(out_, text, {.case_change = CaseChange::kUpper});
   EXPECT_EQ(text, "HELLO");
 }
 
 TEST_F(DisplayTextTest, LiteralOnceLastsOneCall) {
-  out_.LiteralOnce = 1;
+  out_.LiteralOnce = true;
   DisplayText(out_, "@x@",
-              {.foreground = 7, .row = 1, .column = 1, .codes = 1});
+              {.foreground = 7, .row = 1, .column = 1, .codes = true});
   Sent();
   DisplayText(out_, "@x@",
-              {.foreground = 7, .row = 1, .column = 1, .codes = 1});
+              {.foreground = 7, .row = 1, .column = 1, .codes = true});
   EXPECT_EQ(Sent(), Esc("1;1f") + kGrey + kReset + kBrightCyan + "x" + kReset +
                         kGrey + kReset);
 }
 
 TEST_F(DisplayTextTest, LocalModeSendsNothingAndStillShowsLocally) {
-  caller_.LocalMode = 1;
+  caller_.LocalMode = true;
   DisplayText(out_, "alone",
-              {.foreground = 14, .beep = 1, .row = 3, .column = 5});
+              {.foreground = 14, .beep = true, .row = 3, .column = 5});
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(local_.RowText(3).substr(4, 5), "alone");
   EXPECT_EQ(local_.GetCell(3, 5).attr, 0x0E);
@@ -245,7 +251,7 @@ TEST_F(DisplayTextTest, LocalModeSendsNothingAndStillShowsLocally) {
 }
 
 TEST_F(DisplayTextTest, LocalDisplayOffLeavesTheLocalScreen) {
-  caller_.LocalScreen = 0;
+  caller_.LocalDisplayOn = false;
   const LocalScreen before = local_;
   DisplayText(out_, "remote", {.row = 3, .column = 5});
   EXPECT_EQ(local_.RowText(3), before.RowText(3));
@@ -253,7 +259,7 @@ TEST_F(DisplayTextTest, LocalDisplayOffLeavesTheLocalScreen) {
 }
 
 TEST_F(DisplayTextTest, NoAnsiTextIsShownLocallyAtTheOutputPosition) {
-  caller_.Ansi = 0;
+  caller_.Ansi = false;
   DisplayText(out_, "plain", {.foreground = 10, .row = 7, .column = 30});
   EXPECT_EQ(local_.RowText(7).substr(29, 5), "plain");
   EXPECT_EQ(out_.CursorColumn, 35);
@@ -268,15 +274,15 @@ TEST_F(DisplayTextTest, CentringPlacesTheText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     DisplayText(out_, std::string(static_cast<size_t>(c.length), 'x'),
-                {.row = 2, .column = 5, .centre = 1});
+                {.row = 2, .column = 5, .centre = true});
     const std::string position = Esc("2;" + std::to_string(c.column) + "f");
     EXPECT_EQ(Sent().substr(0, position.size()), position);
   }
 }
 
 TEST_F(DisplayTextTest, RowAndColumnZeroContinueTheLastText) {
-  DisplayText(out_, "Presents", {.foreground = 14, .row = 3, .centre = 1});
-  DisplayText(out_, "Version: ^", {.foreground = 11, .codes = 1});
+  DisplayText(out_, "Presents", {.foreground = 14, .row = 3, .centre = true});
+  DisplayText(out_, "Version: ^", {.foreground = 11, .codes = true});
   EXPECT_EQ(Sent(), Esc("3;36f") + Esc("1;33;40m") + "Presents" + kReset +
                         Esc("3;44f") + kBrightCyan + "Version: ^" + kReset);
   EXPECT_EQ(local_.RowText(3).substr(35, 18), "PresentsVersion: ^");
@@ -302,20 +308,21 @@ TEST_F(DisplayTextTest, FullRow23DoesNotScrollTheLocalScreen) {
 
 TEST_F(DisplayTextTest, AnsiColourFragments) {
   struct {
-    int color, fg, bg;
+    bool color;
+    int fg, bg;
     const char* fg_fragment;
     const char* bg_fragment;
   } cases[] = {
-      {-1, 0, 0, "\x1b[0;30;", "40m"},  {-1, 1, 1, "\x1b[0;34;", "44m"},
-      {-1, 2, 2, "\x1b[0;32;", "42m"},  {-1, 3, 3, "\x1b[0;36;", "46m"},
-      {-1, 4, 4, "\x1b[0;31;", "41m"},  {-1, 5, 5, "\x1b[0;35;", "45m"},
-      {-1, 6, 6, "\x1b[0;33;", "43m"},  {-1, 7, 7, "\x1b[0;37;", "47m"},
-      {-1, 8, 8, "\x1b[1;30;", "40m"},  {-1, 9, -1, "\x1b[1;34;", "40m"},
-      {-1, 10, 0, "\x1b[1;32;", "40m"}, {-1, 11, 0, "\x1b[1;36;", "40m"},
-      {-1, 12, 0, "\x1b[1;31;", "40m"}, {-1, 13, 0, "\x1b[1;35;", "40m"},
-      {-1, 14, 0, "\x1b[1;33;", "40m"}, {-1, 15, 0, "\x1b[1;37;", "40m"},
-      {-1, 16, 0, "\x1b[1;37;", "40m"}, {-1, -1, 0, "\x1b[1;37;", "40m"},
-      {0, 4, 1, "\x1b[1;37;", "40m"},   {0, 0, 7, "\x1b[1;37;", "40m"},
+      {true, 0, 0, "\x1b[0;30;", "40m"},  {true, 1, 1, "\x1b[0;34;", "44m"},
+      {true, 2, 2, "\x1b[0;32;", "42m"},  {true, 3, 3, "\x1b[0;36;", "46m"},
+      {true, 4, 4, "\x1b[0;31;", "41m"},  {true, 5, 5, "\x1b[0;35;", "45m"},
+      {true, 6, 6, "\x1b[0;33;", "43m"},  {true, 7, 7, "\x1b[0;37;", "47m"},
+      {true, 8, 8, "\x1b[1;30;", "40m"},  {true, 9, -1, "\x1b[1;34;", "40m"},
+      {true, 10, 0, "\x1b[1;32;", "40m"}, {true, 11, 0, "\x1b[1;36;", "40m"},
+      {true, 12, 0, "\x1b[1;31;", "40m"}, {true, 13, 0, "\x1b[1;35;", "40m"},
+      {true, 14, 0, "\x1b[1;33;", "40m"}, {true, 15, 0, "\x1b[1;37;", "40m"},
+      {true, 16, 0, "\x1b[1;37;", "40m"}, {true, -1, 0, "\x1b[1;37;", "40m"},
+      {false, 4, 1, "\x1b[1;37;", "40m"}, {false, 0, 7, "\x1b[1;37;", "40m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.fg) + " on " + std::to_string(c.bg));
@@ -390,7 +397,7 @@ TEST_F(DisplayTextTest, ClearScreenBackgroundReduction) {
 
 TEST_F(DisplayTextTest,
        ClearScreenWithoutAnsiSendsFormFeedAndKeepsRows24And25) {
-  caller_.Ansi = 0;
+  caller_.Ansi = false;
   local_.PutCell(24, 1, Cell{'S', 0x70});
   local_.PutCell(25, 80, Cell{'T', 0x70});
   DisplayText(out_, "old", {.row = 23, .column = 1});
@@ -405,7 +412,7 @@ TEST_F(DisplayTextTest,
 }
 
 TEST_F(DisplayTextTest, ClearScreenInLocalModeSendsNothing) {
-  caller_.LocalMode = 1;
+  caller_.LocalMode = true;
   ClearScreen(out_, 0);
   EXPECT_EQ(Sent(), "");
 }
@@ -454,7 +461,7 @@ TEST_F(DisplayTextTest, NewLineAfterAFullRowMovesOneLineLocally) {
   // The local cursor has wrapped already; the line break must not add a
   // second one, or the last rows would scroll away from the caller's.
   DisplayText(out_, std::string(80, '-'),
-              {.row = 22, .column = 1, .new_line = 1});
+              {.row = 22, .column = 1, .new_line = true});
   EXPECT_EQ(local_.cursor_row(), 23);
   EXPECT_EQ(local_.RowText(22), std::string(80, '-'));
   EXPECT_EQ(out_.CursorRow, 23);
@@ -462,11 +469,13 @@ TEST_F(DisplayTextTest, NewLineAfterAFullRowMovesOneLineLocally) {
 
 TEST_F(DisplayTextTest, LinesWithBreaksLookTheSameToTheCaller) {
   for (int i = 1; i <= 30; ++i) {
-    DisplayText(
-        out_, "line " + std::to_string(i),
-        {.foreground = i % 16, .background = i % 8, .new_line = 1, .codes = 1});
+    DisplayText(out_, "line " + std::to_string(i),
+                {.foreground = i % 16,
+                 .background = i % 8,
+                 .new_line = true,
+                 .codes = true});
   }
-  DisplayText(out_, "^end^ of it", {.codes = 1});
+  DisplayText(out_, "^end^ of it", {.codes = true});
   // A 24-row terminal: it scrolls where the sysop's window does.
   ExpectCallerSeesTheLocalScreen(24);
 }
@@ -484,9 +493,9 @@ TEST_F(DisplayTextTest, DarkBlinkingTextLooksTheSameOnBothSides) {
   for (int foreground : {1, 7, -3}) {
     SCOPED_TRACE(foreground);
     DisplayText(out_, "first",
-                {.foreground = foreground, .blink = 1, .row = 2});
+                {.foreground = foreground, .blink = true, .row = 2});
     DisplayText(out_, "second",
-                {.foreground = foreground, .blink = 1, .row = 3});
+                {.foreground = foreground, .blink = true, .row = 3});
   }
   ExpectCallerSeesTheLocalScreen();
 }

@@ -22,14 +22,14 @@ struct Output {
         local(screen),
         InputResult(input_result) {}
 
-  CallerRecord& caller;  // Ansi, Color, LocalMode, LocalScreen are read
+  CallerRecord& caller;  // Ansi, Color, LocalMode, LocalDisplayOn are read
   Com& com;              // the caller's side
   LocalScreen& local;    // the sysop's side
   const std::string& InputResult;  // the kit's last input (NewLines reads it)
 
-  int CursorRow = 1;     // 1..23
-  int CursorColumn = 1;  // 1..80
-  int LiteralOnce = 0;   // 1: the next DisplayText shows codes literally
+  int CursorRow = 1;         // 1..23
+  int CursorColumn = 1;      // 1..80
+  bool LiteralOnce = false;  // the next DisplayText shows codes literally
 
   // Repaints the sysop status line (ClearScreen calls it); set by the kit.
   std::function<void()> ShowStatusLine;
@@ -42,7 +42,7 @@ struct Output {
 // The model the sysop's side of the output goes to: the local screen while
 // the display is on, else the hidden copy (nullptr when none is kept).
 inline LocalScreen* SysopSide(Output& out) {
-  return out.caller.LocalScreen == -1 ? &out.local : out.hidden;
+  return out.caller.LocalDisplayOn ? &out.local : out.hidden;
 }
 
 }  // namespace qorvetta

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/clock.h"
+
 namespace qorvetta {
 
 ssize_t ReadNow(int fd, char* buffer, size_t size) {
@@ -54,23 +56,22 @@ ssize_t WriteNow(int fd, std::string_view bytes, WriteTarget target) {
 size_t WriteWhole(int fd, std::string_view bytes,
                   std::chrono::milliseconds stall_limit,
                   const std::function<bool()>& keep_going, WriteTarget target) {
-  using Clock = std::chrono::steady_clock;
   const auto going = [&] { return !keep_going || keep_going(); };
   size_t sent = 0;
-  Clock::time_point last_progress = Clock::now();
+  SteadyClock::time_point last_progress = SteadyClock::now();
   for (bool first = true; sent < bytes.size(); first = false) {
     if (!first && !going()) break;
     const ssize_t n = WriteNow(fd, bytes.substr(sent), target);
     if (n < 0) break;
     if (n > 0) {
       sent += static_cast<size_t>(n);
-      last_progress = Clock::now();
+      last_progress = SteadyClock::now();
       continue;
     }
     // No room: wait in short slices, so that a hang-up, a signal or the
     // caller's own reason to stop ends the wait.
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Clock::now() - last_progress);
+        SteadyClock::now() - last_progress);
     if (waited >= stall_limit) break;
     const auto slice =
         std::min(stall_limit - waited, std::chrono::milliseconds(500));

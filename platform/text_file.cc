@@ -142,13 +142,23 @@ void RewriteInPlace(int dir_fd, const std::string& base,
   if (err != 0) ThrowErrno(err, path);
 }
 
+int OpenForReading(const std::string& path, LinkRule links) {
+  switch (links) {
+    case LinkRule::kAny:
+      return OpenRegularFileThroughLinks(path);
+    case LinkRule::kTrustedOnly:
+      return OpenRegularFile(FollowTrustedLinks(path), O_RDONLY);
+    case LinkRule::kNone:
+      break;
+  }
+  return OpenRegularFile(path, O_RDONLY);
+}
+
 }  // namespace
 
 TextReader::TextReader(const std::string& path, LinkRule links)
     : path_(path),
-      fd_(links == LinkRule::kAny
-              ? OpenRegularFileThroughLinks(path)
-              : OpenRegularFile(FollowTrustedLinks(path), O_RDONLY)),
+      fd_(OpenForReading(path, links)),
       read_size_(ReadSizeFor(fd_, kChunk)) {}
 
 TextReader::~TextReader() {

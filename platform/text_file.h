@@ -17,10 +17,11 @@
 namespace qorvetta {
 
 // Which symbolic links a reader follows: any (the configuration file and the
-// logs the sysop names), or only those FollowTrustedLinks takes (a drop file,
-// which is written back, and the screens shown to the caller). Either way
-// only a regular file is read, and the open never waits.
-enum class LinkRule { kAny, kTrustedOnly };
+// logs the sysop names), only those FollowTrustedLinks takes (a drop file,
+// which is written back, and the screens shown to the caller), or none (a
+// file the door writes itself, which it opens only without a link). Either
+// way only a regular file is read, and the open never waits.
+enum class LinkRule { kAny, kTrustedOnly, kNone };
 
 // Reads a text file line by line, keeping its position between calls (the
 // configuration file stays open after the kit's lines for the door's own).

@@ -164,7 +164,7 @@ TEST(TextFileFaultTest, BadPathsAreFaultsWithTheDoorsNumbers) {
 TEST(TextFileFaultTest, ReadersFollowLinksButTakeOnlyRegularFiles) {
   TempDir dir;
   dir.Write("IM.LOG", "NMBR = 5551234567\r\n");
-  symlink("IM.LOG", (dir / "linked.log").c_str());
+  ASSERT_EQ(symlink("IM.LOG", (dir / "linked.log").c_str()), 0);
   mkfifo((dir / "fifo.log").c_str(), 0644);
   EXPECT_EQ(ReadTextLines(dir / "linked.log"), (Lines{"NMBR = 5551234567"}));
   for (const std::string& path : {dir / "fifo.log", std::string("/dev/zero")}) {
@@ -222,7 +222,7 @@ TEST(ReplaceTextFileTest, WritesTheLineEndItIsGiven) {
 TEST(ReplaceTextFileTest, FollowsALinkOfTheTargetsOwner) {
   TempDir dir;
   dir.Write("real.sys", "old\r\n");
-  symlink("real.sys", (dir / "DOOR.SYS").c_str());
+  ASSERT_EQ(symlink("real.sys", (dir / "DOOR.SYS").c_str()), 0);
   ReplaceTextFile(dir / "DOOR.SYS", {"new"}, Read(dir / "DOOR.SYS"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "DOOR.SYS"));
   EXPECT_EQ(dir.Read("real.sys"), "new\r\n");
@@ -245,7 +245,7 @@ TEST(ReplaceTextFileTest, WritesOnlyTheFileThatWasRead) {
       {"replaced by a link to another file",
        [](const TempDir& d) {
          unlink((d / "DOOR.SYS").c_str());
-         symlink("victim", (d / "DOOR.SYS").c_str());
+         EXPECT_EQ(symlink("victim", (d / "DOOR.SYS").c_str()), 0);
        },
        kPermissionDenied},
       {"replaced by a FIFO",
@@ -283,7 +283,7 @@ TEST(ReplaceTextFileTest, RefusesALinkOfAnotherUser) {
   TempDir dir;
   dir.Write("victim", "root's own\r\n");
   const std::string link = dir / "DOOR.SYS";
-  symlink("victim", link.c_str());
+  ASSERT_EQ(symlink("victim", link.c_str()), 0);
   const FileIdentity read = Read(link);  // root's own link
   ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
   EXPECT_EQ(FaultOf([&] { Read(link); }), kPermissionDenied);
@@ -385,8 +385,8 @@ TEST(TextAppenderTest, FullDiskIsDiskFull) {
 TEST(TextAppenderTest, RefusesAnythingButARegularFile) {
   TempDir dir;
   dir.Write("victim", "victim\r\n");
-  symlink("victim", (dir / "QORLOG.1").c_str());
-  symlink("nowhere", (dir / "QORLOG.2").c_str());
+  ASSERT_EQ(symlink("victim", (dir / "QORLOG.1").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "QORLOG.2").c_str()), 0);
   mkfifo((dir / "QORLOG.3").c_str(), 0644);
   for (const std::string& path : {dir / "QORLOG.1", dir / "QORLOG.2",
                                   dir / "QORLOG.3", std::string("/dev/null")}) {

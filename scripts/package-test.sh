@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the Debian package from build/ (see ./scripts/test.sh), installs it
-# with apt-get, runs the installed door, and removes it again, leaving the
-# machine's packages as they were. Needs root; skips otherwise, and when a
-# qorvetta package is already installed (it is not ours to remove).
+# Builds the Debian package from build/ (see ./scripts/test.sh), checks it
+# with lintian (an error or a warning fails), installs it with apt-get, runs
+# the installed door, and removes it again, leaving the machine's packages as
+# they were. Needs root; skips otherwise, and when a qorvetta package is
+# already installed (it is not ours to remove).
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -19,7 +20,27 @@ fi
 cmake --build "$build" --target package
 deb=$(ls -t "$build"/qorvetta_*_*.deb | head -n 1)
 echo "package test: $deb"
-dpkg-deb --field "$deb" Package Version Architecture Depends
+dpkg-deb --field "$deb" Package Version Architecture Depends Maintainer
+
+export DEBIAN_FRONTEND=noninteractive
+if ! command -v lintian >/dev/null; then
+  apt-get install -y -q -o DPkg::Lock::Timeout=300 lintian >/dev/null 2>&1 || {
+    apt-get update -q >/dev/null
+    apt-get install -y -q -o DPkg::Lock::Timeout=300 lintian >/dev/null
+  }
+fi
+# Every tag lintian knows, the informational and pedantic ones too; an error
+# or a warning fails (cmake/debian/lintian-overrides says why the package
+# overrides the one it does).
+echo "package test: lintian $(lintian --version | sed 's/.* v//')"
+status=0
+lintian --display-info --pedantic --fail-on error,warning "$deb" >"$build/lintian.txt" 2>&1 ||
+  status=$?
+grep -v '^running with root privileges' "$build/lintian.txt" || true
+if [ "$status" -ne 0 ]; then
+  echo "package test: FAILED: lintian finds an error or a warning" >&2
+  exit 1
+fi
 
 # One package test at a time on this machine: they share the dpkg database.
 lock_dir=/run/lock
@@ -27,7 +48,6 @@ lock_dir=/run/lock
 exec 9>"$lock_dir/qorvetta-package-test.lock"
 flock -w 600 9
 
-export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp)
 # apt-get, its chatter kept for a failure.
 apt_get() {
@@ -57,11 +77,13 @@ fail() {
 }
 [ "$(command -v qorvetta)" = /usr/bin/qorvetta ] || fail "qorvetta is not /usr/bin/qorvetta"
 version=$(cd "$work" && qorvetta --version) || fail "qorvetta --version"
-[ "$version" = "qorvetta $(dpkg-deb --field "$deb" Version)" ] ||
-  fail "--version says \"$version\""
+upstream=$(dpkg-deb --field "$deb" Version | sed 's/-[^-]*$//')
+[ "$version" = "qorvetta $upstream" ] || fail "--version says \"$version\""
 (cd "$work" && qorvetta --help) | grep -q "^Usage: qorvetta" || fail "--help"
 [ -z "$(ls -A "$work")" ] || fail "--help or --version wrote a file"
-for f in /usr/share/man/man1/qorvetta.1 /usr/share/doc/qorvetta/linux-bbs.md \
+for f in /usr/share/man/man1/qorvetta.1.gz /usr/share/doc/qorvetta/linux-bbs.md \
+  /usr/share/doc/qorvetta/README.md /usr/share/doc/qorvetta/copyright \
+  /usr/share/doc/qorvetta/changelog.Debian.gz \
   /usr/share/doc/qorvetta/examples/node/door.cfg; do
   [ -f "$f" ] || fail "$f is missing"
 done

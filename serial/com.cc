@@ -63,6 +63,8 @@ int Com::ComNoCarrier() { return port_ && !port_->CarrierDetect() ? 1 : 0; }
 
 bool Com::StopRequested() const { return StopSignalSeen(); }
 
+bool Com::HangupSignalled() const { return HangupSeen(); }
+
 int Com::StopFd() const { return StopSignalFd(); }
 
 int Com::HangupFd() const { return HangupSeen() ? -1 : HangupSignalFd(); }

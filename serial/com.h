@@ -51,6 +51,8 @@ class Com {
   // True once the door has been told to stop (SIGTERM, SIGINT, SIGQUIT): the
   // call ends as at a lost carrier, in local mode too.
   bool StopRequested() const;
+  // True once a hang-up signal (SIGHUP, SIGPIPE) or a stop signal has come.
+  bool HangupSignalled() const;
   // For poll(): readable once the door has been told to stop.
   int StopFd() const;
   // For poll(): readable when a hang-up or stop signal arrives; -1 once one

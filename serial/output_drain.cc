@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/clock.h"
 #include "serial/fd_io.h"
 #include "serial/hangup_signals.h"
 
@@ -75,21 +76,20 @@ size_t UntakenOutput(int fd) {
 }
 
 void DrainOutput(int fd, std::chrono::milliseconds limit) {
-  using Clock = std::chrono::steady_clock;
   const Queue queue = QueueOf(fd);
   if (queue == Queue::kNone) return;
   if (queue == Queue::kPseudoTerminal)
     limit = std::min(limit, kPseudoTerminalGrace);
-  const Clock::time_point end = Clock::now() + limit;
+  const SteadyClock::time_point end = SteadyClock::now() + limit;
   for (;;) {
     if (queue != Queue::kPseudoTerminal) {
       const std::optional<int> left = Untaken(fd, queue);
       if (!left || *left <= 0) return;
     }
     if (Ended(fd)) return;
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     if (now >= end) return;
-    const auto slice = std::min<Clock::duration>(end - now, kSlice);
+    const auto slice = std::min<SteadyClock::duration>(end - now, kSlice);
     // Only the stop signal's descriptor wakes the wait early.
     pollfd p{StopSignalFd(), POLLIN, 0};
     poll(&p, StopSignalFd() >= 0 ? 1 : 0,

@@ -17,8 +17,8 @@
 #include <optional>
 #include <thread>
 
-#include "console/console.h"
 #include "console/socket_console.h"
+#include "terminal/console.h"
 #include "terminal/console_protocol.h"
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"

@@ -20,15 +20,20 @@ namespace qorvetta {
 
 using namespace std::chrono_literals;
 
+class TempDir;
+
 class DoorProcess {
  public:
   struct Options {
     std::string node_dir;                    // the door's working directory
     std::vector<std::string> args;           // after the program name
     std::map<std::string, std::string> env;  // added to a clean environment
-    bool line_on_pty = true;      // LINTEL_COM1 = a pseudo-terminal's slave
-    bool stdio_on_pty = false;    // standard input and output on that pty
-    bool console_on_pty = false;  // LINTEL_CONSOLE = a second pty
+    bool line_on_pty = true;    // LINTEL_COM1 = a pseudo-terminal's slave
+    bool stdio_on_pty = false;  // standard input and output on that pty
+    // That pty is the door's controlling terminal, so that its hang-up
+    // sends the door SIGHUP.
+    bool controlling_terminal = false;
+    bool console_on_pty = false;       // LINTEL_CONSOLE = a second pty
     unsigned short console_rows = 25;  // of that pty (80 columns)
     // Standard input and output on two pipes (the caller's keys, the door's
     // output) instead of a pseudo-terminal.
@@ -43,6 +48,8 @@ class DoorProcess {
     // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
     // a write past it fails as on a full disk.
     long file_size_limit = -1;
+    // The door to run, when not DoorBinary().
+    std::string binary;
   };
 
   explicit DoorProcess(Options options);
@@ -75,6 +82,12 @@ class DoorProcess {
   void Mark() { mark_ = line_out_.size(); }
   // Waits for the door to end; its exit status, or -1 on time-out (killed).
   int WaitExit(std::chrono::milliseconds timeout = 20s);
+  // True once the door has ended, waiting at most `timeout` for it (a door
+  // still running is left running).
+  bool Ended(std::chrono::milliseconds timeout);
+  // Waits until the door has read every byte typed on its pseudo-terminal
+  // line; false after `timeout`.
+  bool WaitUntilRead(std::chrono::milliseconds timeout = 15s);
   // Waits for the door to end as a BBS that relays the line to its caller
   // and stops relaying when the door exits: it takes at most `chunk` bytes
   // every `pause`, and nothing once it has seen the exit. Returns as
@@ -112,12 +125,47 @@ class DoorProcess {
   int exit_status_ = -2;
 };
 
+// The door binary run as a sysop runs one of its tools: in `dir`, without a
+// terminal (its own session), standard input at end of file, both outputs
+// collected in files, with a clean environment and `env` added.
+struct ToolRun {
+  int status = -1;  // the exit status, -1 when killed or not started
+  std::string out;
+  std::string err;
+};
+
+class ToolProcess {
+ public:
+  ToolProcess(const std::string& dir, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {});
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // Waits for the end (killing the process after `timeout`).
+  ToolRun Wait(std::chrono::milliseconds timeout = 60s);
+
+ private:
+  std::unique_ptr<TempDir> outputs_;
+  pid_t pid_ = -1;
+};
+
+// Starts the tool and waits for its end.
+ToolRun RunTool(const std::string& dir, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {});
+
 // The path of the door binary under test.
 std::string DoorBinary();
 // A copy of it that any user can run: the build tree may lie where only its
 // owner can enter (a checkout in root's 0700 home), and a door run as another
 // user must still reach its binary.
 std::string DoorBinaryForAnyUser();
+
+// Runs the shell command `command` followed by `args`, each quoted; its
+// exit status (-1 when it could not be run), its standard output in
+// `output`.
+int RunCommand(const std::string& command, const std::vector<std::string>& args,
+               std::string* output);
 
 // `bytes` without their escape and control sequences.
 std::string WithoutEscapes(std::string_view bytes);

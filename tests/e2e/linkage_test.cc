@@ -1,12 +1,16 @@
-// What the door binary needs before its first instruction: the C library
+// What the door binaries need before their first instruction. The door a
+// BBS runs from build/ (and from the release archive) needs the C library
 // alone (the C++ runtime and ncurses are linked in), and no C++ stream
-// objects built at start-up. A shared library more, or the stream objects
+// objects built at start-up: a shared library more, or the stream objects
 // with their locales, cost every door about a millisecond of start-up and
 // hundreds of KiB of resident pages (bench/README.md), and a library more is
-// a package more that a sysop must have.
+// a package more that a sysop must have. The Debian package's door loads the
+// distribution's ncurses besides. Both are built with the distribution's
+// hardening.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,26 +19,32 @@
 namespace qorvetta {
 namespace {
 
-// Standard output of the shell command `command`, given the door binary's
-// path as its one argument.
-std::string OutputOf(const std::string& command) {
-  std::string quoted = "'";
-  for (char c : DoorBinary()) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
+// What `readelf OPTIONS` prints of a binary.
+std::string Readelf(const std::string& options, const std::string& binary) {
+  std::string out;
+  EXPECT_EQ(RunCommand("readelf --wide " + options, {binary}, &out), 0);
+  return out;
+}
+
+// The shared libraries a binary names (DT_NEEDED), but the C library's own
+// (libc, the dynamic loader).
+std::vector<std::string> LibrariesBesidesLibc(const std::string& binary) {
+  const std::string dynamic = Readelf("-d", binary);
+  std::vector<std::string> needed;
+  for (size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
+       at = dynamic.find("Shared library: [", at + 1)) {
+    const size_t start = at + 17;
+    const std::string library =
+        dynamic.substr(start, dynamic.find(']', start) - start);
+    if (library.rfind("libc.so.", 0) != 0 &&
+        library.rfind("ld-linux", 0) != 0) {
+      needed.push_back(library);
     }
   }
-  quoted += "'";
-  std::string out;
-  FILE* pipe = popen((command + " " + quoted).c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return out;
+  EXPECT_NE(dynamic.find("Shared library: [libc.so."), std::string::npos)
+      << dynamic;
+  std::sort(needed.begin(), needed.end());
+  return needed;
 }
 
 class LinkageTest : public ::testing::Test {
@@ -47,26 +57,45 @@ class LinkageTest : public ::testing::Test {
 };
 
 TEST_F(LinkageTest, TheDoorLoadsOnlyTheCLibrary) {
-  const std::string dynamic = OutputOf("readelf -d --wide");
-  std::vector<std::string> needed;
-  for (size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
-       at = dynamic.find("Shared library: [", at + 1)) {
-    const size_t start = at + 17;
-    needed.push_back(dynamic.substr(start, dynamic.find(']', start) - start));
-  }
-  ASSERT_FALSE(needed.empty()) << dynamic;
-  for (const std::string& library : needed) {
-    EXPECT_TRUE(library.rfind("libc.so.", 0) == 0 ||
-                library.rfind("ld-linux", 0) == 0)
-        << library << " is loaded at start-up";
-  }
+  EXPECT_EQ(LibrariesBesidesLibc(DoorBinary()), std::vector<std::string>{});
+}
+
+TEST_F(LinkageTest, ThePackagedDoorLoadsTheDistributionsNcurses) {
+  EXPECT_EQ(LibrariesBesidesLibc(QORVETTA_DEBIAN_BINARY),
+            (std::vector<std::string>{"libncursesw.so.6", "libtinfo.so.6"}));
+  // No copy of ncurses inside it: its screen functions come from the library.
+  std::string imports;
+  ASSERT_EQ(
+      RunCommand("nm -D --undefined-only", {QORVETTA_DEBIAN_BINARY}, &imports),
+      0);
+  EXPECT_NE(imports.find(" U doupdate@NCURSESW"), std::string::npos) << imports;
 }
 
 TEST_F(LinkageTest, NoStreamObjectsAreBuiltAtStartUp) {
-  const std::string symbols = OutputOf("nm");
+  std::string symbols;
+  ASSERT_EQ(RunCommand("nm", {DoorBinary()}, &symbols), 0);
   ASSERT_NE(symbols.find(" main\n"), std::string::npos);
   EXPECT_EQ(symbols.find("_ZNSt8ios_base4InitC1Ev"), std::string::npos)
       << "something includes <iostream>";
+}
+
+// Position-independent, its relocations read-only after start-up and bound
+// at once (RELRO, BIND_NOW), the stack protector and the checked string and
+// memory functions of _FORTIFY_SOURCE.
+TEST_F(LinkageTest, BothDoorsAreHardened) {
+  for (const std::string& binary :
+       {DoorBinary(), std::string(QORVETTA_DEBIAN_BINARY)}) {
+    SCOPED_TRACE(binary);
+    EXPECT_NE(Readelf("-h", binary).find("DYN (Position-Independent"),
+              std::string::npos);
+    EXPECT_NE(Readelf("-l", binary).find("GNU_RELRO"), std::string::npos);
+    EXPECT_NE(Readelf("-d", binary).find("BIND_NOW"), std::string::npos);
+    std::string imports;
+    ASSERT_EQ(RunCommand("nm -D --undefined-only", {binary}, &imports), 0);
+    EXPECT_NE(imports.find("__stack_chk_fail"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(imports, std::regex(R"(__\w+_chk(@|\s))")))
+        << "no fortified function is called";
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
+#include "terminal/console.h"
 #include "terminal/scan_codes.h"
 
 namespace qorvetta {

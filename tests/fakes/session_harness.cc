@@ -24,11 +24,11 @@ void SessionHarness::ConnectCaller() {
   c.ComPortNumber = 1;
   c.NodeNumber = 1;
   c.MinutesLeft = 60;
-  c.LocalScreen = -1;
-  c.Ansi = -1;
-  c.Color = -1;
-  c.LocalMode = 0;
-  c.DropFileKind = kDoorSys;
+  c.LocalDisplayOn = true;
+  c.Ansi = true;
+  c.Color = true;
+  c.LocalMode = false;
+  c.DropFileKind = DropFileKind::kDoorSys;
   c.LogonTime = "10:00";
   c.LogonMinute = 600;
   LocalTime now = clock.Now();

@@ -1,19 +1,14 @@
-// The sysop's console: where the local screen is shown and the local keyboard
-// is read. The real console draws with ncursesw on the sysop's terminal
-// (LINTEL_CONSOLE: a device, "listen:PATH" for a socket that `--attach`
-// reaches, or "none"; else standard input and output when they are a terminal
-// and not the line) or runs headless; tests use a console with queued keys.
-#ifndef QORVETTA_CONSOLE_CONSOLE_H_
-#define QORVETTA_CONSOLE_CONSOLE_H_
+// The sysop's console as the kit sees it: where the local screen is shown
+// and the local keyboard is read. The devices behind it are console/'s
+// (console/open_console.h: a terminal drawn with ncursesw, a socket that
+// `--attach` reaches, or none); tests use a console with queued keys.
+#ifndef QORVETTA_TERMINAL_CONSOLE_H_
+#define QORVETTA_TERMINAL_CONSOLE_H_
 
 #include <chrono>
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "platform/environment.h"
 #include "terminal/local_screen.h"
 #include "terminal/screen_image.h"
 
@@ -43,6 +38,11 @@ class Console {
   // -1 when the console has no keyboard.
   virtual int WaitFd() const = 0;
 
+  // Whether the sysop's terminal has gone for good (hung up, end of file, a
+  // read error): no key can come from it again. A door with no line, whose
+  // caller is the sysop at that terminal, ends then. Looks without waiting.
+  virtual bool TerminalGone() { return false; }
+
   // Whether a key has already been taken in (while the screen was brought up
   // to date) and waits for ReadKey(): its descriptor no longer shows it, so
   // a wait must not sleep then.
@@ -71,38 +71,6 @@ class Console {
   virtual std::string ShellTerm() const { return ""; }
 };
 
-// The smallest terminal that shows the whole console: rows 1-23 less one
-// (scrolled by a row) and both status rows. A smaller one says so.
-inline constexpr int kMinConsoleRows = 24;
-inline constexpr int kMinConsoleColumns = 80;
-
-// The rows and columns the terminal open at `fd` tells; nothing when it is
-// not a terminal or tells no size (0 rows or columns).
-std::optional<std::pair<uint16_t, uint16_t>> TerminalSize(int fd);
-
-// The rows and columns of the terminal device at `path`, looked at without
-// changing it or making it anyone's controlling terminal; nothing when it
-// is not a terminal or tells no size.
-std::optional<std::pair<int, int>> TerminalDeviceSize(const std::string& path);
-
-// A console that shows nothing and has no keys.
-std::unique_ptr<Console> HeadlessConsole();
-
-// The console for this run: `LINTEL_CONSOLE` names a device, "none" means
-// headless; unset, standard input and output are used when they are a
-// terminal and `stdio_is_line` is false. Falls back to headless.
-std::unique_ptr<Console> OpenConsole(const Environment& env,
-                                     bool stdio_is_line);
-
-// A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
-// `out_fd` (the screen), usually one descriptor, of terminfo type `term`.
-// The console closes the descriptors at the end when `owns_fds`. The
-// terminal's settings are put back when the console is destroyed and on
-// SIGTERM, SIGINT and SIGQUIT. Returns nullptr when the terminal cannot be
-// set up (unknown type, not a terminal); the descriptors are then left open.
-std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
-                                         const std::string& term);
-
 }  // namespace qorvetta
 
-#endif  // QORVETTA_CONSOLE_CONSOLE_H_
+#endif  // QORVETTA_TERMINAL_CONSOLE_H_

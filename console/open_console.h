@@ -1,0 +1,41 @@
+// The sysop's console devices and the choice among them: a terminal drawn
+// with ncursesw (LINTEL_CONSOLE names a device, else standard input and
+// output when they are a terminal and not the line), a socket that
+// `--attach` reaches ("listen:PATH", console/socket_console.h), or none.
+#ifndef QORVETTA_CONSOLE_OPEN_CONSOLE_H_
+#define QORVETTA_CONSOLE_OPEN_CONSOLE_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/environment.h"
+#include "terminal/console.h"
+
+namespace qorvetta {
+
+// The smallest terminal that shows the whole console: rows 1-23 less one
+// (scrolled by a row) and both status rows. A smaller one says so.
+inline constexpr int kMinConsoleRows = 24;
+inline constexpr int kMinConsoleColumns = 80;
+
+// A console that shows nothing and has no keys.
+std::unique_ptr<Console> HeadlessConsole();
+
+// The console for this run: `LINTEL_CONSOLE` names a device, "none" means
+// headless; unset, standard input and output are used when they are a
+// terminal and `stdio_is_line` is false. Falls back to headless.
+std::unique_ptr<Console> OpenConsole(const Environment& env,
+                                     bool stdio_is_line);
+
+// A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
+// `out_fd` (the screen), usually one descriptor, of terminfo type `term`.
+// The console closes the descriptors at the end when `owns_fds`. The
+// terminal's settings are put back when the console is destroyed and on
+// SIGTERM, SIGINT and SIGQUIT. Returns nullptr when the terminal cannot be
+// set up (unknown type, not a terminal); the descriptors are then left open.
+std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
+                                         const std::string& term);
+
+}  // namespace qorvetta
+
+#endif  // QORVETTA_CONSOLE_OPEN_CONSOLE_H_

@@ -90,7 +90,7 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
     });
   }
   CarrierCheckpoint(s);
-  s.SuppressNewLine = true;
+  s.input.SuppressNewLine = true;
   InputArguments field;
   field.MaxLength = p.max_length;
   field.TimeLimitSeconds = 0;
@@ -116,12 +116,12 @@ void PressEnter(Session& s) { WaitAtPrompt(s, kContinue); }
 void PressEnterOrExit(Session& s) { WaitAtPrompt(s, kContinueOrExit); }
 
 void ClearInput(Session& s, int which) {
-  if (which != 2) s.com.ComPurgeInput();
+  if (which != 2) s.line.com.ComPurgeInput();
   if (which != 1) s.console().DiscardKeys();
 }
 
 void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
-  if (s.caller.LocalMode || !s.com.is_open()) {
+  if (s.caller.LocalMode || !s.line.com.is_open()) {
     show_prompt();
     return;
   }
@@ -131,19 +131,19 @@ void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
   // never among what is dropped.
   ClearInput(s, 1);
   show_prompt();
-  size_t untaken = s.com.DiscardInputWhileUntaken();
+  size_t untaken = s.line.com.DiscardInputWhileUntaken();
   if (untaken == 0) return;
   PresentLocalScreen(s);
-  const std::array<int, 3> fds = {s.com.WaitFd(), s.com.StopFd(),
-                                  s.com.HangupFd()};
+  const std::array<int, 3> fds = {s.line.com.WaitFd(), s.line.com.StopFd(),
+                                  s.line.com.HangupFd()};
   auto taken_at = s.clock().Monotonic();
   while (untaken > 0) {
     // A caller gone, or a door told to stop: the prompt's field ends the
     // call.
-    if (s.com.StopRequested() || s.com.ComNoCarrier() != 0) return;
+    if (s.line.com.StopRequested() || s.line.com.ComNoCarrier() != 0) return;
     if (s.clock().Monotonic() - taken_at >= kTakenStall) return;
     s.clock().Wait(fds, kTakenPoll);
-    const size_t left = s.com.DiscardInputWhileUntaken();
+    const size_t left = s.line.com.DiscardInputWhileUntaken();
     if (left < untaken) taken_at = s.clock().Monotonic();
     untaken = left;
   }

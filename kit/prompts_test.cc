@@ -22,19 +22,20 @@ TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
   DisplayText(s().out, "last line", {.row = 23, .column = 1});
   line().TakeSent();
   At(1, [this] {
-    EXPECT_NE(s().local.RowText(23).find("Press (ENTER) to Continue"),
+    EXPECT_NE(s().screens.local.RowText(23).find("Press (ENTER) to Continue"),
               std::string::npos);
-    EXPECT_EQ(s().local.RowText(22).substr(0, 9), "last line");  // scrolled
+    EXPECT_EQ(s().screens.local.RowText(22).substr(0, 9),
+              "last line");  // scrolled
   });
   TypeAt(2, "anything\r");
   PressEnter(s());
   const std::string sent = line().TakeSent();
   EXPECT_NE(sent.find("ENTER"), std::string::npos);
   EXPECT_EQ(sent.find("anything"), std::string::npos);  // nothing echoed
-  EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(s().screens.local.RowText(23), std::string(80, ' '));
   EXPECT_EQ(s().out.CursorRow, 23);
   EXPECT_EQ(s().out.CursorColumn, 1);
-  EXPECT_FALSE(s().SuppressNewLine);
+  EXPECT_FALSE(s().input.SuppressNewLine);
 }
 
 TEST_F(PromptsTest, PressEnterForATerminalWithoutAnsi) {
@@ -59,14 +60,14 @@ TEST_F(PromptsTest, PressEnterOrExitLeavesTheKeyTyped) {
     Restart({2026, 12, 22, 10, 0, 0});
     s().out.CursorRow = 10;
     At(1, [this] {
-      EXPECT_NE(s().local.RowText(23).find(
+      EXPECT_NE(s().screens.local.RowText(23).find(
                     "Press (ENTER) to Continue or (E) to Exit"),
                 std::string::npos);
     });
     TypeAt(2, c.typed);
     PressEnterOrExit(s());
-    EXPECT_EQ(s().InputResult, c.result);
-    EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+    EXPECT_EQ(s().input.InputResult, c.result);
+    EXPECT_EQ(s().screens.local.RowText(23), std::string(80, ' '));
   }
 }
 
@@ -171,7 +172,7 @@ TEST_F(PromptsTest, KeysTypedBeforeTheCallerSawThePromptDoNotAnswerIt) {
     for (const Keys& k : c.keys) TypeAt(k.at, k.bytes);
     c.prompt(s());
     EXPECT_EQ(shown_at, start);  // drawn with no pause
-    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().input.InputResult, c.result);
     EXPECT_EQ((clock().Monotonic() - start).count(),
               static_cast<int64_t>(c.answered_at * 1000));
   }
@@ -218,15 +219,15 @@ TEST_F(PromptsTest, CarrierLostTellsTheSysopAndEndsWithoutGoodbye) {
     AllowDoorEnd();
     s().caller.LocalDisplayOn = c.local_display;
     line().carrier = false;
-    const LocalScreen before = s().local;
+    const LocalScreen before = s().screens.local;
     EXPECT_THROW(CarrierLost(s()), ProgramEnd);
     if (c.shown) {
-      EXPECT_EQ(s().local.RowText(10).substr(19, 33),
+      EXPECT_EQ(s().screens.local.RowText(10).substr(19, 33),
                 "Carrier lost ... Loading Test BBS");
-      EXPECT_EQ(s().local.GetCell(10, 20).attr, Attribute(12, 0));
-      EXPECT_EQ(s().local.GetCell(10, 37).attr, Attribute(11, 0));
+      EXPECT_EQ(s().screens.local.GetCell(10, 20).attr, Attribute(12, 0));
+      EXPECT_EQ(s().screens.local.GetCell(10, 37).attr, Attribute(11, 0));
     } else {
-      EXPECT_TRUE(s().local == before);
+      EXPECT_TRUE(s().screens.local == before);
     }
     EXPECT_EQ(line().TakeSent().find("Thank you"), std::string::npos);
   }
@@ -250,7 +251,7 @@ TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     AllowDoorEnd();
-    s().com.event = {
+    s().line.com.event = {
         .Pending = c.pending, .Armed = c.armed, .Running = c.running};
     bool ended = false;
     try {
@@ -260,7 +261,7 @@ TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
     }
     EXPECT_EQ(ended, c.ends);
     if (!c.armed) {
-      EXPECT_FALSE(s().com.event.Pending);
+      EXPECT_FALSE(s().line.com.event.Pending);
       ArmCarrierWatch(s());
       EXPECT_NO_THROW(CarrierCheckpoint(s()));
     }
@@ -271,10 +272,11 @@ TEST_F(PromptsTest, HangUpDuringALongTextEndsTheDoorAtTheNextCheckpoint) {
   AllowDoorEnd();
   line().hang_up_after = 100;
   DisplayText(s().out, std::string(500, 'z'), {});
-  EXPECT_TRUE(s().com.event.Pending);
+  EXPECT_TRUE(s().line.com.event.Pending);
   EXPECT_EQ(line().sent.size(), 100u);  // stopped at the first unsent byte
   EXPECT_THROW(CarrierCheckpoint(s()), ProgramEnd);
-  EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
+  EXPECT_NE(s().screens.local.RowText(10).find("Carrier lost ..."),
+            std::string::npos);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
        [&] {
          for (const auto& l : lines) {
            DisplayText(out, std::string_view(l),
-                       {.foreground = 7, .new_line = 1});
+                       {.foreground = 7, .new_line = true});
          }
        }},
       {"DisplayText, one call",

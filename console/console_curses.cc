@@ -24,10 +24,11 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "console/open_console.h"
+#include "console/relay_thread.h"
 #include "console/shell_pty.h"
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
 #include "platform/terminal_size.h"
@@ -47,8 +48,6 @@
 
 namespace qorvetta {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kRows = LocalScreen::kRows;
 constexpr int kColumns = LocalScreen::kColumns;
@@ -463,58 +462,53 @@ class CursesConsole : public Console {
     const TerminalSize size =
         TerminalSizeOf(out_fd_).value_or(TerminalSize{kRows, kColumns});
     if (!relay_pty_.Open(size.rows, size.columns)) return false;
-    if (pipe2(relay_wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!relay_.Open()) {
       relay_pty_.Close();
       return false;
     }
     termios raw = restore_.saved;
     cfmakeraw(&raw);
     tcsetattr(out_fd_, TCSANOW, &raw);
-    relay_stop_.store(false);
-    relay_ = std::thread([this, size] { Relay(size); });
+    relay_.Start([this, size = size]() mutable { return RelayPass(size); });
     return true;
   }
 
   void StopRelay() {
-    if (!relay_.joinable()) return;
-    relay_stop_.store(true);
-    (void)!write(relay_wake_[1], "x", 1);
-    relay_.join();
-    close(relay_wake_[0]);
-    close(relay_wake_[1]);
+    relay_.Stop();
+    relay_.Close();
     relay_pty_.Close();
   }
 
-  // Bytes both ways until Resume(); a terminal that hangs up hangs the shell
-  // up. The terminal is not the door's, so no SIGWINCH tells of a new size:
-  // it is looked at on every pass.
-  void Relay(TerminalSize size) {
-    while (!relay_stop_.load()) {
-      pollfd fds[3] = {{relay_wake_[0], POLLIN, 0},
-                       {in_fd_, POLLIN, 0},
-                       {relay_pty_.master(), POLLIN, 0}};
-      poll(fds, 3, 1000);
-      if (relay_stop_.load()) break;
-      char buffer[4096];
-      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        const ssize_t n = ReadNow(in_fd_, buffer, sizeof buffer);
-        if (n < 0) {
-          relay_pty_.HangUp();
-          dead_ = true;
-          break;
-        }
-        relay_pty_.Write(std::string_view(buffer, static_cast<size_t>(n)));
+  // Bytes both ways, waiting up to a second for them; false once the
+  // terminal has hung up (the shell is hung up with it). The terminal is not
+  // the door's, so no SIGWINCH tells of a new size: it is looked at on every
+  // pass.
+  bool RelayPass(TerminalSize& size) {
+    pollfd fds[3] = {{relay_.stop_fd(), POLLIN, 0},
+                     {in_fd_, POLLIN, 0},
+                     {relay_pty_.master(), POLLIN, 0}};
+    poll(fds, 3, 1000);
+    if (relay_.stopping()) return false;
+    char buffer[4096];
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = ReadNow(in_fd_, buffer, sizeof buffer);
+      if (n < 0) {
+        relay_pty_.HangUp();
+        dead_ = true;
+        return false;
       }
-      if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        const ssize_t n = ReadNow(relay_pty_.master(), buffer, sizeof buffer);
-        if (n > 0) WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
-      }
-      const std::optional<TerminalSize> now = TerminalSizeOf(out_fd_);
-      if (now && *now != size) {
-        size = *now;
-        relay_pty_.Resize(size.rows, size.columns);
-      }
+      relay_pty_.Write(std::string_view(buffer, static_cast<size_t>(n)));
     }
+    if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = ReadNow(relay_pty_.master(), buffer, sizeof buffer);
+      if (n > 0) WriteAll(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    const std::optional<TerminalSize> now = TerminalSizeOf(out_fd_);
+    if (now && *now != size) {
+      size = *now;
+      relay_pty_.Resize(size.rows, size.columns);
+    }
+    return true;
   }
 
   void SetUpColours() {
@@ -623,9 +617,7 @@ class CursesConsole : public Console {
   std::string clear_after_;  // terminfo "clear" when there is no rmcup
 
   ShellPty relay_pty_;
-  std::thread relay_;
-  std::atomic<bool> relay_stop_{false};
-  int relay_wake_[2] = {-1, -1};
+  RelayThread relay_;
   int cursor_state_ = -1;  // curs_set value last sent; -1 unknown
   std::optional<uint64_t> bells_seen_;
 

@@ -1,6 +1,5 @@
 #include "console/socket_console.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -10,14 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <thread>
 #include <vector>
 
+#include "console/relay_thread.h"
 #include "console/shell_pty.h"
 #include "platform/descriptor_io.h"
 #include "terminal/console_protocol.h"
@@ -165,7 +163,7 @@ class SocketConsoleImpl : public Console {
     if (suspended_) return shell_.slave();
     Service();
     if (!client_ || !shell_.Open(rows_, columns_)) return -1;
-    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!relay_.Open()) {
       shell_.Close();
       return -1;
     }
@@ -174,24 +172,19 @@ class SocketConsoleImpl : public Console {
     client_->heard_at = Now();
     last_ping_ = Now();
     shell_term_ = client_->term;
-    Watch(wake_[0], EPOLLIN);
+    Watch(relay_.stop_fd(), EPOLLIN);
     Watch(shell_.master(), EPOLLIN);
     master_watched_ = true;
     suspended_ = true;
-    stop_relay_.store(false);
-    relay_ = std::thread([this] { Relay(); });
+    relay_.Start([this] { return RelayPass(); });
     return shell_.slave();
   }
 
   void Resume() override {
     if (!suspended_) return;
-    stop_relay_.store(true);
-    const char wake = 1;
-    (void)!write(wake_[1], &wake, 1);
-    relay_.join();
-    Unwatch(wake_[0]);
-    close(wake_[0]);
-    close(wake_[1]);
+    relay_.Stop();
+    Unwatch(relay_.stop_fd());
+    relay_.Close();
     if (client_ && client_->in_shell) {
       // What the shell wrote last, before it ended.
       ForwardShellOutput(true);
@@ -240,14 +233,14 @@ class SocketConsoleImpl : public Console {
     }
   }
 
-  // The shell relay's thread: the door's main flow waits for the shell and
-  // touches nothing here until Resume() joins.
-  void Relay() {
-    while (!stop_relay_.load()) {
-      Service();
-      epoll_event events[8];
-      epoll_wait(epoll_fd_, events, 8, kRelayPassMs);
-    }
+  // The shell relay's pass, on its own thread: the door's main flow waits
+  // for the shell and touches nothing here until Resume() stops the relay.
+  // The stop descriptor is in the epoll set.
+  bool RelayPass() {
+    Service();
+    epoll_event events[8];
+    epoll_wait(epoll_fd_, events, 8, kRelayPassMs);
+    return true;
   }
 
   void AcceptNew() {
@@ -519,9 +512,7 @@ class SocketConsoleImpl : public Console {
   std::string shell_term_;
   bool master_watched_ = false;
   Millis last_ping_{};
-  int wake_[2] = {-1, -1};
-  std::atomic<bool> stop_relay_{false};
-  std::thread relay_;
+  RelayThread relay_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   qorvetta CONFIG [LOCAL] [/FD] [/n | *n | /%IRQ%]
 //   qorvetta --attach SOCKET|DIRECTORY   the sysop's terminal on a door
 //   qorvetta --check CONFIG [LOCAL] ...  what the door would do on this node
+//   qorvetta --register [DIR|FILE] ...   the register of used numbers
 //   qorvetta --help | -h | --version      the usage, the version
 //
 // main builds the real platform (clock, line, console, programs) and runs
@@ -12,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/attach_client.h"
+#include "attach/attach_client.h"
 #include "console/open_console.h"
 #include "door/node_check.h"
+#include "door/register_tool.h"
 #include "door/usage.h"
 #include "door/verification_door.h"
 #include "kit/door_line.h"
@@ -37,13 +39,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (tool == "--attach") return RunAttachClient(rest);
     if (tool == "--check") return RunNodeCheck(rest);
+    if (tool == "--register") return RunRegisterTool(rest);
     if (const int status = RunUsageTool(tool); status >= 0) return status;
   }
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
-  }
+  const std::string command_line =
+      JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   InstallHangupSignals();
   IgnoreFileSizeLimitSignal();
   const Environment& env = ProcessEnvironment();
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   Session session(
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);
-  session.SetUp = std::move(setup);
+  session.GiveSetUp(std::move(setup));
   const int status = RunDoor(session);
   // The sysop's terminal shows the door's last words as the console closes.
   PresentLocalScreen(session);

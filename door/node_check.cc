@@ -167,7 +167,7 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
            (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
     return;
   }
-  if (switches.FossilMode == 1) {
+  if (switches.FossilMode) {
     r.Line("standard input and output (/FD), as the BBS connects them");
     return;
   }
@@ -405,8 +405,8 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
     CheckFileKind(r, std::string(screen), ResolveDosName(screen, env), false);
   }
   for (const std::string& name :
-       {std::string(kRegisterFileName), ActivityLogName(node),
-        std::string(kErrorLogName)}) {
+       {std::string(kRegisterFileName), std::string(kRegisterLogFileName),
+        ActivityLogName(node), std::string(kErrorLogName)}) {
     CheckFileKind(r, name, ResolveDosName(name, env), true);
   }
   if (RunningAsRoot()) {
@@ -511,10 +511,11 @@ void DescribeKitLines(Report& r, const NodeSetUp& u, const Environment& env) {
   const std::string& line1 = u.KitLines[0];
   r.Line("line 1, drop file: " + Quoted(line1) +
          (u.DropFilePath != line1 ? " -> " + Quoted(u.DropFilePath) : ""));
-  for (const char* token : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"}) {
-    const std::string marker = std::string("%") + token + "%";
-    if (UpperCase(line1).find(marker) != std::string::npos && !env.Get(token)) {
-      r.Problem("line 1 uses " + marker + " but " + token + " is not set");
+  for (std::string_view variable : kLineOneVariables) {
+    const std::string name(variable);
+    const std::string marker = "%" + name + "%";
+    if (UpperCase(line1).find(marker) != std::string::npos && !env.Get(name)) {
+      r.Problem("line 1 uses " + marker + " but " + name + " is not set");
     }
   }
   r.Line("line 2, BBS name: " + TrimBlanks(u.KitLines[1]));
@@ -618,19 +619,14 @@ bool CheckNode(const std::string& command_line, const Environment& env,
 }
 
 int RunNodeCheck(const std::vector<std::string>& args) {
-  std::string command_line;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) command_line += ' ';
-    command_line += args[i];
-  }
   if (args.empty()) {
     PrintText(stderr,
               "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n");
     return 2;
   }
   std::string report;
-  const bool ready =
-      CheckNode(command_line, ProcessEnvironment(), RealClock().Now(), report);
+  const bool ready = CheckNode(JoinCommandLine(args), ProcessEnvironment(),
+                               RealClock().Now(), report);
   PrintText(stdout, report);
   return ready ? 0 : 1;
 }

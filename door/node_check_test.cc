@@ -376,6 +376,11 @@ TEST_F(NodeCheckTest, LinksAndSpecialFilesInTheDoorsWayAreNamed) {
   ASSERT_EQ(mkfifo("LINTEL.ERR", 0644), 0);
   EXPECT_FALSE(Check());
   EXPECT_TRUE(Says("PROBLEM: LINTEL.ERR is not a regular file")) << report_;
+
+  // The register's log, which the door appends to, is named like the rest.
+  ASSERT_EQ(symlink("/etc/passwd", "QORUSED.LOG"), 0);
+  Check();
+  EXPECT_TRUE(Says("WARNING: QORUSED.LOG is a symbolic link")) << report_;
 }
 
 TEST_F(NodeCheckTest, ARegisterLockedNowIsNamed) {

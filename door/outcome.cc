@@ -1,5 +1,6 @@
 #include "door/outcome.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -28,7 +29,7 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name) {
 }
 
 int UpgradeOutputFd(const Session& s) {
-  return OutputFdOffTheLine(s.com.WaitFd(), LineIsStandardIo(s));
+  return OutputFdOffTheLine(s.line.com.WaitFd(), LineIsStandardIo(s));
 }
 
 namespace {
@@ -40,17 +41,15 @@ enum class GaveUp { kNo, kCallerGone, kTold };
 // log what became of it.
 void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
                 const std::function<void()>& not_started) {
-  std::vector<std::string> argv = {"/bin/sh", batch};
-  for (std::string& w : UpgradeArguments(s.caller.UserName)) {
-    argv.push_back(std::move(w));
-  }
+  const std::vector<std::string> argv =
+      ScriptArgv(batch, UpgradeArguments(s.caller.UserName));
   // The line is watched while the script runs: a caller who hangs up leaves
   // it a few seconds more to finish, and a BBS that tells the door to end
   // ends the wait at once.
   GaveUp gave_up = GaveUp::kNo;
   std::optional<std::chrono::milliseconds> gone_at;
   auto keep_waiting = [&] {
-    if (s.com.StopRequested()) {
+    if (s.line.com.StopRequested()) {
       gave_up = GaveUp::kTold;
       return false;
     }
@@ -62,14 +61,22 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
     }
     return true;
   };
-  const CommandRunner::Result run =
-      s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit, keep_waiting);
   using End = CommandRunner::Result::End;
+  // A "#!" line that names no interpreter: the kernel would not run it.
+  const CommandRunner::Result run =
+      argv.empty() ? CommandRunner::Result{End::kNotStarted, -1, ENOEXEC}
+                   : s.runner().Run(argv, UpgradeOutputFd(s), kUpgradeLimit,
+                                    keep_waiting);
   switch (run.end) {
     case End::kExited:
       log.WriteLine(
           "UPGRADE.BAT file has been executed. No way to know if it was "
           "successful.");
+      // The sysop's script may say by its status that it did not do its work.
+      if (run.status != 0) {
+        log.WriteLine("UPGRADE.BAT ended with exit status " +
+                      std::to_string(run.status));
+      }
       return;
     case End::kStopped:
       log.WriteLine(gave_up == GaveUp::kTold

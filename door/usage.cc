@@ -20,12 +20,43 @@ constexpr UsageItem kArguments[] = {
 constexpr UsageItem kTools[] = {
     {"--check CONFIG [...]",
      "what the door will do on this node and what stands in its way; "
-     "writes nothing; exit 0 when ready, 1 otherwise"},
+     "writes nothing; exit 0 when ready, 1 otherwise, 2 without CONFIG"},
     {"--attach SOCKET|DIR",
      "the sysop's terminal on a door serving its console "
      "(LINTEL_CONSOLE=listen:PATH); Ctrl-] detaches"},
+    {"--register [DIR|FILE]",
+     "the register of used numbers, QORUSED.DAT here, in DIR, or FILE, and "
+     "who verified each number (QORUSED.LOG beside it); the commands below"},
     {"--help, -h", "this text"},
     {"--version", "the door's version"},
+};
+
+constexpr UsageItem kRegisterCommands[] = {
+    {"list",
+     "every record: its position and number, when and by whom it was "
+     "verified; blanked and damaged records shown as such"},
+    {"count", "how many numbers, blank and damaged records"},
+    {"find NUMBER", "the records holding the number, and who verified it"},
+    {"add NUMBER",
+     "appends the number as the door does (not when it is there)"},
+    {"remove NUMBER",
+     "blanks each record holding the number, or cuts it off when last"},
+    {"check",
+     "a short last record, duplicates, bytes that are not digits or "
+     "blanks"},
+    {"--json", "one JSON document on standard output, for scripts"},
+};
+
+constexpr UsageItem kRegisterStatuses[] = {
+    {"0", "done: listed, counted, found, added, removed; the file is sound"},
+    {"1", "not found, already there, not there; the file is not sound"},
+    {"2", "a wrong command line or number"},
+    {"3",
+     "the register or its log cannot be read or written (nothing was "
+     "changed unless the message says so)"},
+    {"4",
+     "another process kept the register locked for 10 seconds; nothing "
+     "was changed"},
 };
 
 constexpr UsageItem kEnvironment[] = {
@@ -103,6 +134,8 @@ int Print(std::FILE* stream, const std::string& text) {
 
 std::span<const UsageItem> UsageArguments() { return kArguments; }
 std::span<const UsageItem> UsageTools() { return kTools; }
+std::span<const UsageItem> UsageRegisterCommands() { return kRegisterCommands; }
+std::span<const UsageItem> UsageRegisterStatuses() { return kRegisterStatuses; }
 std::span<const UsageItem> UsageEnvironment() { return kEnvironment; }
 
 std::string UsageText() {
@@ -110,6 +143,7 @@ std::string UsageText() {
       "Usage: qorvetta CONFIG [LOCAL] [/FD] [/n | *n | /%IRQ%]\n"
       "       qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n"
       "       qorvetta --attach SOCKET|DIRECTORY\n"
+      "       qorvetta --register [DIR|FILE] COMMAND [NUMBER] [--json]\n"
       "       qorvetta --help | --version\n"
       "\n";
   AppendWrapped(out,
@@ -122,6 +156,13 @@ std::string UsageText() {
   AppendTable(out, "The door's command line:", kArguments);
   out += '\n';
   AppendTable(out, "Sysop tools:", kTools);
+  out += '\n';
+  AppendTable(out,
+              "Register commands (a NUMBER as 5551234567, 555-123-4567 or "
+              "\"(555) 123-4567\"):",
+              kRegisterCommands);
+  out += '\n';
+  AppendTable(out, "Register exit status:", kRegisterStatuses);
   out += '\n';
   AppendTable(out, "Environment:", kEnvironment);
   out +=

@@ -21,6 +21,9 @@ struct UsageItem {
 std::span<const UsageItem> UsageArguments();
 // The sysop's tools: the options that come first on the command line.
 std::span<const UsageItem> UsageTools();
+// The commands of --register, and its exit statuses.
+std::span<const UsageItem> UsageRegisterCommands();
+std::span<const UsageItem> UsageRegisterStatuses();
 // The environment variables the door reads. A name may list several,
 // separated by ", ".
 std::span<const UsageItem> UsageEnvironment();

@@ -55,10 +55,26 @@ TEST(UsageTest, ReadmeAndManualPageNameEveryVariableAndTool) {
       EXPECT_NE(manual.find(stem), std::string::npos) << stem;
     }
   }
-  for (const char* tool : {"--check", "--attach", "--help", "--version"}) {
+  for (const UsageItem& item : UsageTools()) {
+    const std::string tool(item.name.substr(0, item.name.find_first_of(" ,")));
     EXPECT_NE(readme.find(tool), std::string::npos) << tool;
     EXPECT_NE(manual.find(tool), std::string::npos) << tool;
   }
+  for (const UsageItem& item : UsageRegisterCommands()) {
+    const std::string command(item.name.substr(0, item.name.find(' ')));
+    EXPECT_NE(readme.find("`" + command), std::string::npos) << command;
+    EXPECT_TRUE(manual.find(".B " + command + "\n") != std::string::npos ||
+                manual.find(".BI " + command + " ") != std::string::npos)
+        << command;
+  }
+  // The exit statuses, which scripts rely on, in both.
+  for (const UsageItem& item : UsageRegisterStatuses()) {
+    EXPECT_NE(readme.find("| " + std::string(item.name) + " |"),
+              std::string::npos)
+        << item.name;
+  }
+  EXPECT_NE(manual.find("and 4 when another process kept the register locked"),
+            std::string::npos);
 }
 
 // A variable added to the README's table must be added to the usage too.

@@ -11,13 +11,6 @@ namespace qorvetta {
 
 namespace {
 
-// A record with its trailing blanks removed equals `entered`.
-bool RecordMatches(const char* record, const std::string& entered) {
-  size_t n = kRegisterRecordSize;
-  while (n > 0 && record[n - 1] == ' ') --n;
-  return n == entered.size() && entered.compare(0, n, record, n) == 0;
-}
-
 // For an entry without trailing blanks that fits a record, a record matches
 // exactly when it is the entry padded with blanks: one fixed-size compare.
 bool PaddedFormIsExact(const std::string& entered) {
@@ -79,7 +72,7 @@ bool Contains(LockedRecordFile& file, int64_t records,
     if (padded_is_exact) return RunHolds(run.data(), end, padded);
     for (const char* record = run.data(); record < end;
          record += kRegisterRecordSize) {
-      if (RecordMatches(record, entered)) return true;
+      if (RecordMatches({record, kRegisterRecordSize}, entered)) return true;
     }
     return false;
   });
@@ -87,9 +80,16 @@ bool Contains(LockedRecordFile& file, int64_t records,
 
 }  // namespace
 
+bool RecordMatches(std::string_view record, std::string_view entered) {
+  size_t n = record.size();
+  while (n > 0 && record[n - 1] == ' ') --n;
+  return record.substr(0, n) == entered;
+}
+
 RegisterResult RegisterNumber(const std::string& path,
                               const std::string& entered,
-                              const RegisterLockWait& wait) {
+                              const RegisterLockWait& wait,
+                              const RegisterAdded& added) {
   LockedRecordFile file(path, kRegisterRecordSize);
   while (!file.TryLock()) {
     if (!wait()) return RegisterResult::kBusy;
@@ -99,34 +99,43 @@ RegisterResult RegisterNumber(const std::string& path,
   std::string record = entered;
   record.resize(kRegisterRecordSize, ' ');
   file.WriteRecord(records + 1, record);
+  if (added) added(records + 1);
   return RegisterResult::kAdded;
 }
 
-bool UnregisterNumber(const std::string& path, const std::string& entered,
-                      const RegisterLockWait& wait) {
+Unregistered UnregisterNumber(const std::string& path,
+                              const std::string& entered,
+                              const RegisterLockWait& wait) {
   LockedRecordFile file(path, kRegisterRecordSize);
+  Unregistered done;
   while (!file.TryLock()) {
-    if (!wait()) return false;
+    if (!wait()) return done;
   }
+  done.locked = true;
   const int64_t records = file.Records();
-  int64_t found = 0;   // the record's number, 0 for none
+  std::vector<int64_t> found;
   int64_t before = 0;  // records in the runs already looked at
   file.FindInRecords(records, [&](std::string_view run) {
     for (size_t at = 0; at < run.size(); at += kRegisterRecordSize) {
-      if (RecordMatches(run.data() + at, entered)) {
-        found = before + static_cast<int64_t>(at / kRegisterRecordSize) + 1;
+      if (RecordMatches(run.substr(at, kRegisterRecordSize), entered)) {
+        found.push_back(before +
+                        static_cast<int64_t>(at / kRegisterRecordSize) + 1);
       }
     }
     before += static_cast<int64_t>(run.size() / kRegisterRecordSize);
     return false;
   });
-  if (found == 0) return true;
-  if (found == records) {
-    file.Truncate(records - 1);
-  } else {
-    file.WriteRecord(found, std::string(kRegisterRecordSize, ' '));
+  const std::string blank(kRegisterRecordSize, ' ');
+  for (int64_t record : found) {
+    if (record == records) {
+      file.Truncate(records - 1);
+      done.cut_off = record;
+    } else {
+      file.WriteRecord(record, blank);
+      done.blanked.push_back(record);
+    }
   }
-  return true;
+  return done;
 }
 
 }  // namespace qorvetta

@@ -10,6 +10,7 @@
 #include "door/door_steps.h"
 #include "door/node_files.h"
 #include "door/outcome.h"
+#include "door/register_log.h"
 #include "door/used_register.h"
 #include "kit/carrier_watch.h"
 #include "kit/door_exit.h"
@@ -23,6 +24,7 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/text_file.h"
 
 namespace qorvetta {
 
@@ -42,17 +44,17 @@ void DrawInputField(Session& s, int fill, int length, int row, int column,
 void ShowBanner(Session& s) {
   ClearScreen(s.out, 0);
   DisplayText(s.out, " V O R A N T E   D O O R   S O F T W A R E ",
-              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
-  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = 1});
+              {.foreground = 15, .background = 1, .row = 1, .centre = true});
+  DisplayText(s.out, "Presents", {.foreground = 14, .row = 3, .centre = true});
   std::string no_title;
   DrawBox(s.out, {5, 26, 9, 52, 0, 4, 1, 1, 4, 176, -1, 0, 0}, no_title);
   DisplayText(s.out, "QOR VETTA",
-              {.foreground = 15, .background = 4, .row = 7, .centre = 1});
+              {.foreground = 15, .background = 4, .row = 7, .centre = true});
   DrawBox(s.out, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
   DisplayText(s.out,
-              "Version: ^" + s.ProgramVersion + "^     Version Date: ^" +
-                  s.VersionDate + "^",
-              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+              "Version: ^" + s.program.ProgramVersion +
+                  "^     Version Date: ^" + s.program.VersionDate + "^",
+              {.foreground = 11, .row = 16, .centre = true, .codes = true});
 }
 
 bool AllDigits(const std::string& text) {
@@ -62,42 +64,41 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-// The number-entry loop. Returns false when the caller ends the door (an
-// empty entry, "-1", or the wait limit), else the ten digits in `entered`.
+// The number-entry loop, in the caller's number-entry step. Returns false
+// when the caller ends the door (an empty entry, "-1", or the wait limit),
+// else the ten digits in `entered`.
 bool EnterNumber(Session& s, std::string& entered) {
   bool show_introduction = true;  // entry point A; B skips the file
   for (;;) {
-    s.Location = kNumberEntry;
     if (show_introduction && ScreenExists(kIntroductionScreenName, s.env())) {
       std::string name(kIntroductionScreenName);
       ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
     }
     CarrierCheckpoint(s);
-    // An Enter pressed again at the banner or the introduction must not end
-    // the door as an empty number.
-    DiscardTypeAhead(s);
     ClearScreen(s.out, 0);
     std::string no_title;
     DrawBox(s.out, {5, 10, 12, 60, 0, 4, 1, 0, 0, 0, -1, 0, 0}, no_title);
     DisplayText(s.out, " Enter Your Telephone Number (NUMERIC   ONLY!) ",
                 {.foreground = 15, .background = 4, .row = 7, .column = 12});
-    DrawInputField(s, 0, 10, 10, 30, 11);
+    // The line's input emptied as the field goes out: an Enter pressed
+    // again at the banner or the introduction before this screen was seen
+    // must not end the door as an empty number.
+    DiscardTypeAhead(s, [&] { DrawInputField(s, 0, 10, 10, 30, 11); });
     CarrierCheckpoint(s);
-    ClearInput(s, 1);
     InputLine(s, {.MaxLength = 10,
                   .TimeLimitSeconds = kInputWaitLimit,
                   .EchoForeground = 14,
                   .EchoBackground = 0,
-                  .AutoEnter = 1,
+                  .AutoEnter = true,
                   .Prompt = "",
                   .PromptForeground = 0,
                   .PromptBackground = 0,
                   .PromptRow = 0,
                   .PromptColumn = 0,
-                  .Echo = 1});
+                  .Echo = true});
     CarrierCheckpoint(s);
-    if (s.InputResult == "-1") return false;
-    const std::string result = UpperCase(s.InputResult);
+    if (s.input.InputResult == "-1") return false;
+    const std::string result = UpperCase(s.input.InputResult);
     if (result.empty()) return false;
     if (result.size() != 10) {
       show_introduction = true;
@@ -112,12 +113,6 @@ bool EnterNumber(Session& s, std::string& entered) {
   }
 }
 
-// How long another process may keep the register locked before the door
-// gives up: far longer than any node's look-up and append (milliseconds even
-// for millions of records, and a queue of nodes behind it), short enough
-// that a caller left waiting at "One Moment Please" is not held for long.
-constexpr std::chrono::milliseconds kRegisterLockLimit{10000};
-
 // Waits for the register's lock in growing pauses, from a millisecond to a
 // tenth of a second, watching the line; false once the limit has passed.
 RegisterLockWait RegisterWait(Session& s) {
@@ -130,15 +125,15 @@ RegisterLockWait RegisterWait(Session& s) {
   };
 }
 
-// The checks in their fixed order; the first failure goes to the outcome.
-// True when a check failed (CheckFailed).
+// The checks in their fixed order, each its own step; the first failure goes
+// to the outcome. True when a check failed (CheckFailed).
 bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
                ActivityLog& log) {
   DisplayText(s.out, " One Moment Please.......... ",
-              {.foreground = 14, .row = 16, .centre = 1});
+              {.foreground = 14, .row = 16, .centre = true});
   CarrierCheckpoint(s);
 
-  s.Location = kCallerIdStep;
+  StepInProgress step(s, kCallerIdStep);
   if (config.CallerIdCheckOn()) {
     if (!CallerIdLogCheck(config.CallerIdLogPath, entered, log, s.env())) {
       return true;
@@ -148,7 +143,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   CarrierCheckpoint(s);
 
-  s.Location = kDropPhoneStep;
+  step.Begin(kDropPhoneStep);
   if (config.DropPhoneCheckOn()) {
     if (!DropFilePhoneCheck(s.caller.HomePhone, entered, log)) return true;
   } else {
@@ -156,7 +151,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   CarrierCheckpoint(s);
 
-  s.Location = kVerifierStep;
+  step.Begin(kVerifierStep);
   if (!config.VerifierCheckOn()) {
     log.WriteLine("KALIX001.LOG routine not executed based on CFG file entry");
     return false;
@@ -166,9 +161,16 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   }
   CarrierCheckpoint(s);
 
-  s.Location = kRegisterStep;
+  step.Begin(kRegisterStep);
   const std::string path = ResolveDosName(kRegisterFileName, s.env());
-  const RegisterResult result = RegisterNumber(path, entered, RegisterWait(s));
+  // Who verified the number, and when. The log is opened first, so that one
+  // the door may not write leaves the register as it was.
+  TextAppender verified(ResolveDosName(kRegisterLogFileName, s.env()));
+  const RegisterResult result =
+      RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
+        verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
+            s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
+      });
   if (result == RegisterResult::kBusy) {
     throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
   }
@@ -181,7 +183,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 }
 
 [[noreturn]] void EndDoor(Session& s) {
-  s.Location = kEndStep;
+  StepInProgress step(s, kEndStep);
   CarrierCheckpoint(s);
   ClearScreen(s.out, 0);
   DoorExit(s, ExitMode::kGoodbye);
@@ -189,7 +191,8 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
 void HandleFault(Session& s, const Fault& fault) {
   try {
-    ReportError(s, fault.error_number(), fault.location().value_or(s.Location));
+    ReportError(s, fault.error_number(),
+                fault.location().value_or(s.Location()));
   } catch (const ProgramEnd&) {
   } catch (const Fault&) {
     // The report itself failed; the program still ends.
@@ -199,12 +202,12 @@ void HandleFault(Session& s, const Fault& fault) {
 }  // namespace
 
 void VerificationDoor(Session& s) {
-  s.ProgramName = kProgramName;
-  s.ProgramVersion = kProgramVersion;
-  s.VersionDate = kVersionDate;
+  s.program.ProgramName = kProgramName;
+  s.program.ProgramVersion = kProgramVersion;
+  s.program.VersionDate = kVersionDate;
   DoorStart(s);
 
-  s.Location = kReadDoorLines;
+  StepInProgress step(s, kReadDoorLines);
   if (!s.ConfigFile) throw Fault(kBadFileNumber, "configuration file");
   const DoorConfig config = ReadDoorConfig(*s.ConfigFile);
   s.ConfigFile.reset();
@@ -213,23 +216,24 @@ void VerificationDoor(Session& s) {
   if (s.caller.DropFileKind == DropFileKind::kTribbsSys) s.caller.Color = true;
   s.caller.Ansi = true;
 
-  s.Location = kOpenActivityLog;
+  step.Begin(kOpenActivityLog);
   ActivityLog log(
       ResolveDosName(ActivityLogName(s.caller.NodeNumber), s.env()));
   log.WriteLine(ActivityLogHeader(s.Now()));
   log.WriteLine("Caller: " + s.caller.UserName);
   CarrierCheckpoint(s);
 
-  s.Location = kBanner;
+  step.Begin(kBanner);
   ShowBanner(s);
   CarrierCheckpoint(s);
   PressEnter(s);
   CarrierCheckpoint(s);
 
   std::string entered;
+  step.Begin(kNumberEntry);
   if (EnterNumber(s, entered)) {
     const bool check_failed = RunChecks(s, config, entered, log);
-    s.Location = kOutcomeStep;
+    step.Begin(kOutcomeStep);
     // A number added for a caller whose Upgrade.bat could not even start
     // has raised no account: it goes back out of the register, so that the
     // caller can verify again once the sysop has mended the script.
@@ -237,7 +241,7 @@ void VerificationDoor(Session& s) {
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
       const std::string path = ResolveDosName(kRegisterFileName, s.env());
-      if (UnregisterNumber(path, entered, RegisterWait(s))) {
+      if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }
     });

@@ -3,6 +3,7 @@
 #include "door/verification_door.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -122,10 +123,17 @@ TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
     bool fault;
   } cases[] = {
       {"ended by itself",
-       {End::kExited, 3, 0},
+       {End::kExited, 0, 0},
        false,
        "UPGRADE.BAT file has been executed. No way to know if it was "
        "successful.\r\n-",
+       "5551234567     ",
+       false},
+      {"ended by itself with a status other than 0",
+       {End::kExited, 3, 0},
+       false,
+       "UPGRADE.BAT file has been executed. No way to know if it was "
+       "successful.\r\nUPGRADE.BAT ended with exit status 3\r\n-",
        "5551234567     ",
        false},
       {"still running at the limit",
@@ -186,6 +194,42 @@ TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
       EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
     }
   }
+}
+
+// Beside the register, QORUSED.LOG says who verified each number and when;
+// a number refused adds no line. A log the door may not write (a link in its
+// place) is a fault before the register is touched.
+TEST_F(InMemoryDoorTest, TheRegisterLogSaysWhoVerifiedTheNumberAndWhen) {
+  auto verify = [](TempDir& dir) {
+    SessionHarness h{"door.cfg"};
+    h.clock.After(std::chrono::seconds(1), [&h] { h.line().Type("\r"); });
+    h.clock.After(std::chrono::seconds(5),
+                  [&h] { h.line().Type("5551234567"); });
+    EXPECT_EQ(RunDoor(h.s), 0);
+    return dir.Read("QORLOG.1");
+  };
+  {
+    TempDir dir(/*enter=*/true);
+    WriteNode(dir);
+    UseVerifierLog(dir);
+    verify(dir);
+    const std::string line =
+        "12-22-2026 10:00:05 node 1 JOHN Q PUBLIC 5551234567\r\n";
+    EXPECT_EQ(dir.Read("QORUSED.LOG"), line);
+    EXPECT_NE(verify(dir).find("Previously Used"), std::string::npos);
+    EXPECT_EQ(dir.Read("QORUSED.LOG"), line);
+  }
+  TempDir dir(/*enter=*/true);
+  WriteNode(dir);
+  UseVerifierLog(dir);
+  dir.Write("elsewhere", "");
+  ASSERT_EQ(symlink("elsewhere", "QORUSED.LOG"), 0);
+  EXPECT_EQ(verify(dir).find("Added"), std::string::npos);
+  EXPECT_EQ(
+      dir.Read("LINTEL.ERR").rfind("Lintel: ERROR #  75  in Line 113 ", 0), 0u)
+      << dir.Read("LINTEL.ERR");
+  EXPECT_EQ(dir.Read("QORUSED.DAT"), "");
+  EXPECT_EQ(dir.Read("elsewhere"), "");
 }
 
 TEST_F(InMemoryDoorTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {

@@ -3,7 +3,7 @@
 // texts, one DisplayText call per line (LF).
 //
 // Checked: the output position stays on rows 1-23 and columns 1-80, every
-// call leaves LiteralOnce at 0, a caller without ANSI receives no escape
+// call clears LiteralOnce, a caller without ANSI receives no escape
 // sequence that the texts did not hold themselves, and a caller with colour
 // sees the same cells as the sysop.
 #include <cstddef>
@@ -27,7 +27,7 @@ using namespace qorvetta;
 void CheckPosition(const Output& out) {
   FUZZ_CHECK(out.CursorRow >= 1 && out.CursorRow <= 23);
   FUZZ_CHECK(out.CursorColumn >= 1 && out.CursorColumn <= 80);
-  FUZZ_CHECK(out.LiteralOnce == 0);
+  FUZZ_CHECK(!out.LiteralOnce);
 }
 
 int Signed(uint8_t byte) { return static_cast<int8_t>(byte); }
@@ -57,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Show show;
   show.foreground = Signed(h[1]);
   show.background = Signed(h[2]);
-  show.blink = h[3] & 0x01;
-  show.beep = (h[3] >> 1) & 0x01;
-  show.new_line = (h[3] >> 2) & 0x01;
-  show.centre = (h[3] >> 3) & 0x01;
-  static constexpr int kCases[] = {0, 1, -1, 2};
+  show.blink = (h[3] & 0x01) != 0;
+  show.beep = ((h[3] >> 1) & 0x01) != 0;
+  show.new_line = ((h[3] >> 2) & 0x01) != 0;
+  show.centre = ((h[3] >> 3) & 0x01) != 0;
+  static constexpr CaseChange kCases[] = {CaseChange::kNone, CaseChange::kUpper,
+                                          CaseChange::kLower,
+                                          CaseChange::kNone};
   show.case_change = kCases[(h[3] >> 4) & 0x03];
-  show.codes = (flags & 0x20) ? 0 : 1;
+  show.codes = !(flags & 0x20);
   show.row = Signed(h[4]);
   show.column = Signed(h[5]);
 
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (true) {
     const size_t end = texts.find('\n');
     std::string text(texts.substr(0, end));
-    if (flags & 0x10) out.LiteralOnce = 1;
+    if (flags & 0x10) out.LiteralOnce = true;
     if (flags & 0x40) {
       DisplayText(out, std::string_view(text), show);
     } else {

@@ -19,16 +19,16 @@ struct SavedState {
   explicit SavedState(Session& s)
       : row(s.out.CursorRow),
         column(s.out.CursorColumn),
-        text(s.InputResult),
-        suppress_new_line(s.SuppressNewLine) {
+        text(s.input.InputResult),
+        suppress_new_line(s.input.SuppressNewLine) {
     SaveScreen(s.out, copy);
-    s.SuppressNewLine = 0;
+    s.input.SuppressNewLine = false;
   }
   ScreenCopy copy{};
   int row;
   int column;
   std::string text;
-  int suppress_new_line;
+  bool suppress_new_line;
 };
 
 // Repaints the saved screen, puts the output position back on both sides
@@ -40,8 +40,8 @@ void Restore(Session& s, const SavedState& saved) {
   s.out.CursorColumn = saved.column;
   DisplayText(s.out, "",
               {.foreground = 15, .row = saved.row, .column = saved.column});
-  s.InputResult = saved.text;
-  s.SuppressNewLine = saved.suppress_new_line;
+  s.input.InputResult = saved.text;
+  s.input.SuppressNewLine = saved.suppress_new_line;
 }
 
 // Takes the terminal back from the shell on every way out.
@@ -61,20 +61,21 @@ class ConsoleSuspension {
 
 }  // namespace
 
-void HideCallerScreen(Session& s) { s.hidden_local = s.local; }
+void HideCallerScreen(Session& s) { s.screens.hidden = s.screens.local; }
 
 void ShowHiddenCallerScreen(Session& s) {
   for (int row = 1; row <= 23; ++row) {
     for (int column = 1; column <= LocalScreen::kColumns; ++column) {
-      s.local.PutCell(row, column, s.hidden_local.GetCell(row, column));
+      s.screens.local.PutCell(row, column,
+                              s.screens.hidden.GetCell(row, column));
     }
   }
-  s.local.SetCursor(s.hidden_local.cursor_row(),
-                    s.hidden_local.cursor_column());
+  s.screens.local.SetCursor(s.screens.hidden.cursor_row(),
+                            s.screens.hidden.cursor_column());
 }
 
 InputArguments ChatLineField() {
-  return {.EchoForeground = 10, .AutoEnter = 1, .PromptForeground = 11};
+  return {.EchoForeground = 10, .AutoEnter = true, .PromptForeground = 11};
 }
 
 void SysopChat(Session& s) {
@@ -87,39 +88,39 @@ void SysopChat(Session& s) {
   const SavedState saved(s);
   ClearScreen(s.out, 0);
   DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
-              {.foreground = 15, .new_line = 1});
+              {.foreground = 15, .new_line = true});
   const int chat_start_minute = MinuteOfDay(s.Now());
-  s.ChatActive = 1;
+  s.input.ChatActive = true;
   s.out.CursorRow = 3;
   s.out.CursorColumn = 1;
-  s.local.SetCursor(3, 1);
+  s.screens.local.SetCursor(3, 1);
   CarrierCheckpoint(s);
 
   const InputArguments line = ChatLineField();
-  while (s.InputResult != "\x1b") {
+  while (s.input.InputResult != "\x1b") {
     InputLine(s, line);
-    s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
+    s.screens.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
     CarrierCheckpoint(s);
   }
 
-  s.InputResult.clear();
+  s.input.InputResult.clear();
   NewLines(s.out, 2);
   DisplayText(s.out, "Sysop CHAT ended at " + ClockHhMm(s.Now()),
-              {.foreground = 15, .new_line = 1});
+              {.foreground = 15, .new_line = true});
   // The chat's minutes are given back to the caller.
   const int chat_minutes =
       MinutesSince(chat_start_minute, MinuteOfDay(s.Now()));
-  s.SysopTimeAdjust -= chat_minutes;
+  s.caller.SysopTimeAdjust -= chat_minutes;
   ShowStatusLine(s);
   CarrierCheckpoint(s);
 
-  s.ChatActive = 0;
+  s.input.ChatActive = false;
   c.LocalDisplayOn = display_was_on;
   if (!c.LocalDisplayOn) {
     HideCallerScreen(s);
-    s.local.SetColour(7, 0);
-    s.local.SetWindow(1, 25);
-    s.local.ClearAll();
+    s.screens.local.SetColour(7, 0);
+    s.screens.local.SetWindow(1, 25);
+    s.screens.local.ClearAll();
   }
   PressEnter(s);
   CarrierCheckpoint(s);
@@ -137,13 +138,13 @@ void SysopShell(Session& s) {
     DisplayText(s.out, message, {.foreground = 12, .row = 23, .column = 1});
   } else {
     NewLines(s.out, 1);
-    DisplayText(s.out, message, {.foreground = 12, .new_line = 1});
+    DisplayText(s.out, message, {.foreground = 12, .new_line = true});
     NewLines(s.out, 1);
   }
   CarrierCheckpoint(s);
 
-  s.local.SetWindow(1, 25);
-  s.local.ClearWindow();
+  s.screens.local.SetWindow(1, 25);
+  s.screens.local.ClearWindow();
   PresentLocalScreen(s);
   {
     // The door waits for the shell: nothing is read, no time check runs.
@@ -152,17 +153,17 @@ void SysopShell(Session& s) {
     // A door told to stop hangs the shell up rather than wait for it.
     if (suspension.fd() >= 0) {
       s.runner().RunInteractiveShell(suspension.fd(), s.console().ShellTerm(),
-                                     s.com.StopFd());
+                                     s.line.com.StopFd());
     }
   }
-  s.local.ClearWindow();
-  s.LastActivity = SecondsOfDay(s.Now());
+  s.screens.local.ClearWindow();
+  s.timers.LastActivity = SecondsOfDay(s.Now());
   CarrierCheckpoint(s);
 
   ClearScreen(s.out, 0);
   NewLines(s.out, 2);
   DisplayText(s.out, "I'm back. Thanks for waiting!",
-              {.foreground = 11, .new_line = 1, .centre = 1});
+              {.foreground = 11, .new_line = true, .centre = true});
   PressEnter(s);
   CarrierCheckpoint(s);
   Restore(s, saved);
@@ -178,7 +179,7 @@ void RepaintScreen(Session& s, const ScreenCopy& copy) {
       DisplayText(s.out, run,
                   {.foreground = run_attribute & 0x0F,
                    .background = (run_attribute >> 4) & 0x07,
-                   .blink = (run_attribute >> 7) & 1});
+                   .blink = ((run_attribute >> 7) & 1) != 0});
       run.clear();
     };
     for (int column = 1; column <= 80; ++column) {

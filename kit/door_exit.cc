@@ -32,20 +32,20 @@ std::string Pad(const std::string& plain) {
 
 // One goodbye line in `foreground`, its code character around the name.
 void ShowGoodbyeLine(Session& s, const std::string& plain,
-                     const std::string& coded, int foreground, int new_line) {
+                     const std::string& coded, int foreground, bool new_line) {
   if (s.caller.Ansi) {
     DisplayText(s.out, coded,
                 {.foreground = foreground,
                  .background = 0,
                  .new_line = new_line,
-                 .centre = 1,
-                 .codes = 1});
+                 .centre = true,
+                 .codes = true});
   } else {
     DisplayText(s.out, Pad(plain) + coded,
                 {.foreground = foreground,
                  .background = 0,
                  .new_line = new_line,
-                 .codes = 1});
+                 .codes = true});
   }
 }
 
@@ -54,16 +54,18 @@ void ShowGoodbyeLine(Session& s, const std::string& plain,
 void ShowGoodbyeLines(Session& s) {
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
-  ShowGoodbyeLine(s, "Thank you for using " + s.ProgramName,
-                  "Thank you for using ^" + s.ProgramName + "^", 14, 1);
+  ShowGoodbyeLine(s, "Thank you for using " + s.program.ProgramName,
+                  "Thank you for using ^" + s.program.ProgramName + "^", 14,
+                  true);
   CarrierCheckpoint(s);
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
   const std::string bbs = TrimBlanks(s.caller.BbsName);
   ShowGoodbyeLine(s, "Please wait while " + bbs + " RELOADS.",
-                  "Please wait while |" + bbs + "| reloads.", 11, 0);
+                  "Please wait while |" + bbs + "| reloads.", 11, false);
   CarrierCheckpoint(s);
-  DisplayText(s.out, " ", {.foreground = 15, .background = 0, .new_line = 1});
+  DisplayText(s.out, " ",
+              {.foreground = 15, .background = 0, .new_line = true});
   CarrierCheckpoint(s);
 }
 
@@ -73,34 +75,35 @@ void WriteBack(Session& s) {
   s.DropFileWrittenBack = true;
   SessionDropFileHost host(s);
   if (WriteBackDropFile(s.caller, host)) return;
-  s.local.Bell();
+  s.screens.local.Bell();
   ClearLocalScreen(s);
   ShowErrorBanner(s);
-  s.local.SetCursor(20, 20);
-  s.local.SetColour(12, 0);
-  s.local.TeletypeText("Error writing System File!!");
+  s.screens.local.SetCursor(20, 20);
+  s.screens.local.SetColour(12, 0);
+  s.screens.local.TeletypeText("Error writing System File!!");
   Delay(s, 4);
 }
 
 }  // namespace
 
 void DoorExit(Session& s, ExitMode mode) {
-  s.Location = kGoodbyeStep;
-  s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
+  StepInProgress step(s, kGoodbyeStep);
+  s.line.com.SetSendTimeLimit(
+      nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.
-    s.local.TeletypeText("\r\nReturning you to DOS\r\n");
+    s.screens.local.TeletypeText("\r\nReturning you to DOS\r\n");
   } else {
     if (mode == ExitMode::kGoodbye) ShowGoodbyeLines(s);
-    s.Location = kWriteBackStep;
+    step.Begin(kWriteBackStep);
     WriteBack(s);
   }
-  s.Location = kReleaseStep;
+  step.Begin(kReleaseStep);
   if (!s.caller.LocalMode) {
     // A BBS may stop relaying the line the moment the door exits.
-    s.com.ComDrain(kLastScreenWait);
-    s.com.ComClose();
+    s.line.com.ComDrain(kLastScreenWait);
+    s.line.com.ComClose();
   }
   s.ConfigFile.reset();
   throw ProgramEnd();

@@ -12,12 +12,12 @@ namespace {
 
 class DoorExitTest : public DoorRunTest {
  protected:
-  // Starts a remote DOOR.SYS caller and changes the caller's city, which
-  // only a write-back puts into the file.
+  // Starts a remote DOOR.SYS caller and raises the security level from 50,
+  // as the sysop's key does, which only a write-back puts into the file.
   void StartDoorSysCaller(const Lines& door_sys = SampleDoorSys()) {
     WriteDoorSysRun(door_sys);
     DoorStart(s());
-    s().caller.City = "ELSEWHERE";
+    s().caller.SecurityLevel = 51;
     line().TakeSent();
   }
 
@@ -42,16 +42,16 @@ TEST_F(DoorExitTest, BothModesWriteBackOnlyGoodbyeSaysGoodbye) {
     SCOPED_TRACE(c.name);
     Build("door.cfg");
     StartDoorSysCaller();
-    s().SysopTimeAdjust = 5;
+    s().caller.SysopTimeAdjust = 5;
     EXPECT_THROW(DoorExit(s(), c.mode), ProgramEnd);
     const std::string sent = line().TakeSent();
     EXPECT_EQ(sent.find("Thank you for using ") != std::string::npos,
               c.goodbye);
     EXPECT_EQ(RowWith("Thank you for using QORVETTA") != 0, c.goodbye);
     EXPECT_EQ(RowWith("Please wait while Test BBS reloads.") != 0, c.goodbye);
-    EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
+    EXPECT_EQ(DoorSysLine(15), "51");
     EXPECT_EQ(s().caller.SysopTimeAdjust, 5);
-    EXPECT_FALSE(s().com.is_open());
+    EXPECT_FALSE(s().line.com.is_open());
     EXPECT_EQ(line().closes, 1);
     // The line took everything, the goodbye included, before it closed.
     EXPECT_EQ(line().sent_when_drained, static_cast<long>(line().sent.size()));
@@ -77,17 +77,19 @@ TEST_F(DoorExitTest, WithoutAnsiTheLinesArePaddedTiesToEven) {
     SCOPED_TRACE(c.program_name);
     Build("door.cfg");
     StartDoorSysCaller();
-    s().ProgramName = c.program_name;
+    s().program.ProgramName = c.program_name;
     s().caller.BbsName = c.bbs_name;
     s().caller.Ansi = false;
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     const int name_row =
         RowWith("Thank you for using " + c.program_name.substr(0, 10));
     ASSERT_NE(name_row, 0);
-    EXPECT_EQ(s().local.RowText(name_row).find("Thank you"), c.name_pad);
+    EXPECT_EQ(s().screens.local.RowText(name_row).find("Thank you"),
+              c.name_pad);
     const int reload_row = RowWith("Please wait while ");
     ASSERT_NE(reload_row, 0);
-    EXPECT_EQ(s().local.RowText(reload_row).find("Please wait"), c.reload_pad);
+    EXPECT_EQ(s().screens.local.RowText(reload_row).find("Please wait"),
+              c.reload_pad);
   }
 }
 
@@ -111,7 +113,7 @@ TEST_F(DoorExitTest, ACallAtTheBbsKeyboardSaysGoodbyeAndWritesBack) {
   StartDoorSysCaller(door_sys);
   EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_NE(RowWith("Thank you for using QORVETTA"), 0);
-  EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
+  EXPECT_EQ(DoorSysLine(15), "51");
   EXPECT_EQ(line().opens, 0);
   EXPECT_EQ(line().closes, 0);
 }
@@ -126,20 +128,20 @@ TEST_F(DoorExitTest, GtuserIsNeverWrittenBack) {
   EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_EQ(dir.Read("GTUSER.BBS"), gtuser);
   EXPECT_EQ(RowWith("Error writing System File!!"), 0);
-  EXPECT_FALSE(s().com.is_open());
+  EXPECT_FALSE(s().line.com.is_open());
 }
 
 TEST_F(DoorExitTest, AKindOutsideTheTableShowsTheWriteErrorThenEnds) {
   StartDoorSysCaller();
   s().caller.DropFileKind = DropFileKind::kNone;
-  const uint64_t bells = s().local.bells();
+  const uint64_t bells = s().screens.local.bells();
   EXPECT_THROW(DoorExit(s(), ExitMode::kQuiet), ProgramEnd);
-  EXPECT_EQ(s().local.RowText(20).substr(19, 27),
+  EXPECT_EQ(s().screens.local.RowText(20).substr(19, 27),
             "Error writing System File!!");
-  EXPECT_EQ(s().local.GetCell(8, 20), (Cell{'#', 0xCF}));
-  EXPECT_EQ(s().local.bells(), bells + 1);
-  EXPECT_EQ(DoorSysLine(11), "ANYTOWN");
-  EXPECT_FALSE(s().com.is_open());
+  EXPECT_EQ(s().screens.local.GetCell(8, 20), (Cell{'#', 0xCF}));
+  EXPECT_EQ(s().screens.local.bells(), bells + 1);
+  EXPECT_EQ(DoorSysLine(15), "50");
+  EXPECT_FALSE(s().line.com.is_open());
 }
 
 TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
@@ -150,18 +152,18 @@ TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
     StartDoorSysCaller();
     s().caller.DropFileKind = kind;
     line().hang_up_after = 10;  // inside the name line
-    const uint64_t bells = s().local.bells();
+    const uint64_t bells = s().screens.local.bells();
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     if (kind == DropFileKind::kDoorSys) {
       EXPECT_NE(RowWith("Carrier lost ..."), 0);
       // The watch's exit ended the door: the outer one never went on.
       EXPECT_EQ(RowWith("Please wait while"), 0);
-      EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
+      EXPECT_EQ(DoorSysLine(15), "51");
     } else {
       // The write-back's error screen came once, with one bell.
-      EXPECT_EQ(s().local.bells(), bells + 1);
+      EXPECT_EQ(s().screens.local.bells(), bells + 1);
     }
-    EXPECT_FALSE(s().com.is_open());
+    EXPECT_FALSE(s().line.com.is_open());
     EXPECT_EQ(line().closes, 1);
   }
 }

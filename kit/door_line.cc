@@ -26,7 +26,7 @@ struct LineChoice {
   bool telnet = false;
 };
 
-LineChoice ChooseLine(const CallerRecord& c, int fossil_mode,
+LineChoice ChooseLine(const CallerRecord& c, bool fossil_mode,
                       const Environment& env) {
   LineChoice choice;
   if (c.Line == LineKind::kStdio) {
@@ -37,13 +37,13 @@ LineChoice ChooseLine(const CallerRecord& c, int fossil_mode,
   } else if (std::optional<int> fd = SocketFromEnvironment(env)) {
     choice.way = Way::kSocket;
     choice.socket = *fd;
-  } else if (fossil_mode == 1) {
+  } else if (fossil_mode) {
     choice.way = Way::kFossil;
   }
   // A BBS that runs the door on standard I/O may still write its own socket
   // number into DOOR32.SYS, a descriptor the door never inherited: with
   // "/FD" the sysop has said the line is standard I/O.
-  if (choice.way == Way::kSocket && fossil_mode == 1 &&
+  if (choice.way == Way::kSocket && fossil_mode &&
       !SocketPort::Usable(choice.socket)) {
     choice.way = Way::kFossil;
   }
@@ -57,17 +57,17 @@ void ShowFossilMissing(Session& s) {
   DisplayText(s.out, "Fossil driver not initialized!",
               {.foreground = 12,
                .background = 0,
-               .blink = 1,
+               .blink = true,
                .row = 10,
                .column = 1,
-               .new_line = 1,
-               .centre = 1});
+               .new_line = true,
+               .centre = true});
   Delay(s, 5);
 }
 
 void OpenLine(Session& s, bool first_open) {
   // A first open fixes the way; a reopen takes the same way again.
-  const LineChoice choice = ChooseLine(s.caller, s.FossilMode, s.env());
+  const LineChoice choice = ChooseLine(s.caller, s.line.FossilMode, s.env());
   const int port = s.caller.ComPortNumber;
   switch (choice.way) {
     case Way::kFossil:
@@ -75,13 +75,14 @@ void OpenLine(Session& s, bool first_open) {
       // it as such throughout (the line reset, Upgrade.bat's output). It has
       // no port number: a local drop file's port 0, with the sysop's "/FD"
       // over it, opens it all the same.
-      s.FossilMode = 1;
-      s.com.ComOpen(std::max(port, 1), s.FossilStatus, s.IrqNumber, 0, 0, 0,
-                    kHandshake, ComBackend::kFossil);
-      if (s.FossilStatus != kFossilSignature) ShowFossilMissing(s);
+      s.line.FossilMode = true;
+      s.line.com.ComOpen(std::max(port, 1), s.line.FossilStatus,
+                         s.line.IrqNumber, 0, 0, 0, kHandshake,
+                         ComBackend::kFossil);
+      if (s.line.FossilStatus != kFossilSignature) ShowFossilMissing(s);
       return;
     case Way::kSocket: {
-      s.com.ComClose();
+      s.line.com.ComClose();
       if (!SocketPort::Usable(choice.socket)) {
         throw Fault(kDeviceUnavailable,
                     "socket " + std::to_string(choice.socket));
@@ -90,13 +91,13 @@ void OpenLine(Session& s, bool first_open) {
       if (choice.telnet) {
         line = std::make_unique<TelnetPort>(std::move(line), first_open);
       }
-      s.com.Attach(std::move(line));
+      s.line.com.Attach(std::move(line));
       return;
     }
     case Way::kBuiltIn: {
       uint16_t unused_status = 0;
-      s.com.ComOpen(port, unused_status, s.IrqNumber, 0, 0, 0, kHandshake,
-                    ComBackend::kBuiltIn);
+      s.line.com.ComOpen(port, unused_status, s.line.IrqNumber, 0, 0, 0,
+                         kHandshake, ComBackend::kBuiltIn);
       return;
     }
   }
@@ -110,12 +111,12 @@ void ReopenDoorLine(Session& s) { OpenLine(s, false); }
 
 bool LineIsStandardIo(const Session& s) {
   if (s.caller.LocalMode) return false;
-  return ChooseLine(s.caller, s.FossilMode, s.env()).way == Way::kFossil;
+  return ChooseLine(s.caller, s.line.FossilMode, s.env()).way == Way::kFossil;
 }
 
 bool LineWillBeStandardIo(const NodeSetUp& setup) {
   // "/FD" keeps the console off standard I/O whatever else is chosen.
-  if (setup.switches.FossilMode == 1) return true;
+  if (setup.switches.FossilMode) return true;
   if (setup.switches.Local || setup.Stop) return false;
   return !setup.caller.LocalMode && setup.caller.Line == LineKind::kStdio;
 }

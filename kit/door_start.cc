@@ -22,18 +22,18 @@ namespace {
 
 [[noreturn]] void NoConfigurationFile(Session& s) {
   ClearLocalScreen(s);
-  s.local.Bell();
+  s.screens.local.Bell();
   ShowErrorBanner(s);
-  s.local.SetCursor(20, 20);
-  s.local.SetColour(12, 0);
-  s.local.TeletypeText("No Configuration file has been specified!");
+  s.screens.local.SetCursor(20, 20);
+  s.screens.local.SetColour(12, 0);
+  s.screens.local.TeletypeText("No Configuration file has been specified!");
   Delay(s, 3);
   throw ProgramEnd();
 }
 
 [[noreturn]] void UnknownDropFileKind(Session& s) {
-  s.local.Bell();
-  s.local.TeletypeText(
+  s.screens.local.Bell();
+  s.screens.local.TeletypeText(
       "\r\n"
       "Configuration error!  You must specify the path to one of the "
       "following:\r\n"
@@ -45,15 +45,17 @@ namespace {
 }
 
 // Start-up's own end for what stopped the set-up, at the step it stopped in.
-[[noreturn]] void StopStartUp(Session& s, const SetUpStop& stop) {
-  s.Location = stop.location;
+[[noreturn]] void StopStartUp(Session& s, StepInProgress& step,
+                              const SetUpStop& stop) {
+  step.Begin(stop.location);
   switch (stop.reason) {
     case SetUpStop::Reason::kNoConfigurationFile:
       NoConfigurationFile(s);
     case SetUpStop::Reason::kUnknownDropFileKind:
       UnknownDropFileKind(s);
     case SetUpStop::Reason::kMissingFile:
-      ReportMissingSystemFile(s, stop.fault->location().value_or(s.Location));
+      ReportMissingSystemFile(s,
+                              stop.fault->location().value_or(stop.location));
     case SetUpStop::Reason::kReadFailure:
       ShowReadFailure(s, stop.message);
       throw ProgramEnd();
@@ -67,38 +69,36 @@ namespace {
 
 void DoorStart(Session& s) {
   // The DOS version test passes on this platform.
-  s.Location = kClockStep;
+  StepInProgress step(s, kClockStep);
   const LocalTime now = s.Now();
-  s.SysopTimeAdjust = 0;
-  s.DoorStartMinute = MinuteOfDay(now);
-  NodeSetUp setup = s.SetUp ? *std::move(s.SetUp)
-                            : ReadNodeSetUp(s.CommandLine, s.env(), now);
-  s.SetUp.reset();
+  s.timers.DoorStartMinute = MinuteOfDay(now);
+  if (s.setup() == nullptr) {
+    s.GiveSetUp(ReadNodeSetUp(s.command_line(), s.env(), now));
+  }
+  const NodeSetUp& setup = *s.setup();
 
-  s.Location = kSwitchesStep;
-  s.LastActivity = SecondsOfDay(now);
+  step.Begin(kSwitchesStep);
+  s.timers.LastActivity = SecondsOfDay(now);
   s.out.CursorRow = 1;
   s.out.CursorColumn = 1;
-  s.IrqNumber = setup.switches.IrqNumber;
-  s.FossilMode = setup.switches.FossilMode;
+  s.line.IrqNumber = setup.switches.IrqNumber;
+  s.line.FossilMode = setup.switches.FossilMode;
 
-  s.Location = kCommandLineStep;
-  s.ConfigFileName = setup.switches.ConfigFileName;
-  s.caller = std::move(setup.caller);
+  step.Begin(kCommandLineStep);
+  s.caller = setup.caller;
   if (!setup.ConfigFilePath.empty() && setup.KitLines.size() == 4) {
     s.ConfigFile = std::make_unique<ConfigLines>(
-        setup.ConfigFilePath, std::move(setup.DoorLines),
-        std::move(setup.DoorLinesFault));
+        setup.ConfigFilePath, setup.DoorLines, setup.DoorLinesFault);
   }
-  if (setup.Stop) StopStartUp(s, *setup.Stop);
+  if (setup.Stop) StopStartUp(s, step, *setup.Stop);
 
-  s.Location = kSetUpStep;
+  step.Begin(kSetUpStep);
   CallerRecord& c = s.caller;
   // From here on every clearing of the screen repaints the status line.
   s.out.ShowStatusLine = [&s] { ShowStatusLine(s); };
   ShowStatusLine(s);
-  s.out.CursorRow = std::clamp(s.local.cursor_row(), 1, 23);
-  s.out.CursorColumn = std::clamp(s.local.cursor_column(), 1, 80);
+  s.out.CursorRow = std::clamp(s.screens.local.cursor_row(), 1, 23);
+  s.out.CursorColumn = std::clamp(s.screens.local.cursor_column(), 1, 80);
   if (c.LocalMode) return;
 
   OpenDoorLine(s);

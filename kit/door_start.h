@@ -9,10 +9,10 @@
 
 namespace qorvetta {
 
-// Applies the node's set-up (Session::SetUp, else read now): the switches,
-// the caller, the configuration's remaining lines as channel 1; then paints
-// the status line, opens the line and arms the carrier watch. What stops the
-// set-up is shown and reported here, as each step's own screen.
+// Applies the node's set-up (the one given the session, else read now): the
+// switches, the caller, the configuration's remaining lines as channel 1; then
+// paints the status line, opens the line and arms the carrier watch. What stops
+// the set-up is shown and reported here, as each step's own screen.
 void DoorStart(Session& s);
 
 }  // namespace qorvetta

@@ -17,16 +17,17 @@ struct InputArguments {
   int32_t TimeLimitSeconds = 0;  // per-call time-out; 0 none
   int EchoForeground = 15;
   int EchoBackground = 0;
-  int AutoEnter = 0;
+  bool AutoEnter = false;  // a full field ends the input
   std::string Prompt;
   int PromptForeground = 0;
   int PromptBackground = 0;
   int PromptRow = 0;
   int PromptColumn = 0;
-  int Echo = 1;
+  bool Echo = true;
 };
 
-// Reads one field; the result is left in s.InputResult ("-1" on time-out).
+// Reads one field; the result is left in s.input.InputResult ("-1" on
+// time-out).
 void InputLine(Session& s, const InputArguments& args);
 
 // The key's code: first byte + 256 × second byte of `key` (missing bytes 0),

@@ -211,7 +211,7 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   // DOOR32.SYS comm type 0 for every caller): a line the sysop names on the
   // command line or in the environment wins.
   if (c.LocalMode && !u.switches.Local &&
-      (u.switches.FossilMode == 1 || SocketFromEnvironment(env))) {
+      (u.switches.FossilMode || SocketFromEnvironment(env))) {
     c.LocalMode = false;
     u.LineNamedOverLocal = true;
     // The caller is on that line: the status line shows the speed the drop
@@ -235,7 +235,7 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (word == "LOCAL") switches.Local = true;
-    if (word == "/FD") switches.FossilMode = 1;
+    if (word == "/FD") switches.FossilMode = true;
     if (i == 0 || irq_seen) continue;
     if (word.front() == '/' || word.front() == '*') {
       irq_seen = true;
@@ -247,15 +247,20 @@ CommandLineSwitches ParseCommandLine(const std::string& command_line,
   return switches;
 }
 
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+  std::string command_line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) command_line += ' ';
+    command_line += args[i];
+  }
+  return command_line;
+}
+
 std::string SubstituteEnvironment(const std::string& line,
                                   const Environment& env) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4>
-      kTokens{{{"%PCBDRIVE%", "PCBDRIVE"},
-               {"%PCBDIR%", "PCBDIR"},
-               {"%PCBNODE%", "PCBNODE"},
-               {"%WCNODEID%", "WCNODEID"}}};
   std::string result = line;
-  for (const auto& [token, variable] : kTokens) {
+  for (std::string_view variable : kLineOneVariables) {
+    const std::string token = "%" + std::string(variable) + "%";
     const size_t at = result.find(token);
     if (at == std::string::npos) continue;
     result.replace(at, token.size(), env.GetOr(variable));

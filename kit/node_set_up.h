@@ -6,8 +6,10 @@
 #ifndef QORVETTA_KIT_NODE_SET_UP_H_
 #define QORVETTA_KIT_NODE_SET_UP_H_
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
@@ -18,18 +20,27 @@
 
 namespace qorvetta {
 
+// The command line as the door reads it: the program's arguments joined by
+// blanks.
+std::string JoinCommandLine(const std::vector<std::string>& args);
+
 // The command line's switches.
 struct CommandLineSwitches {
   std::string ConfigFileName;  // the first word, upper-cased
   bool Local = false;
-  int FossilMode = 0;
+  bool FossilMode = false;  // "/FD"
   int IrqNumber = 0;
 };
 CommandLineSwitches ParseCommandLine(const std::string& command_line,
                                      const Environment& env);
 
-// Configuration line 1's substitution of %PCBDRIVE%, %PCBDIR%, %PCBNODE% and
-// %WCNODEID%, each once, in order.
+// The environment variables that configuration line 1 may name as %NAME%,
+// in the order they are substituted.
+inline constexpr std::array<std::string_view, 4> kLineOneVariables = {
+    "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
+
+// Configuration line 1's substitution of each of kLineOneVariables, written
+// %NAME%, once, in order.
 std::string SubstituteEnvironment(const std::string& line,
                                   const Environment& env);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "kit/carrier_watch.h"
 #include "output/display_text.h"
@@ -20,19 +22,20 @@ TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
   DisplayText(s().out, "last line", {.row = 23, .column = 1});
   line().TakeSent();
   At(1, [this] {
-    EXPECT_NE(s().local.RowText(23).find("Press (ENTER) to Continue"),
+    EXPECT_NE(s().screens.local.RowText(23).find("Press (ENTER) to Continue"),
               std::string::npos);
-    EXPECT_EQ(s().local.RowText(22).substr(0, 9), "last line");  // scrolled
+    EXPECT_EQ(s().screens.local.RowText(22).substr(0, 9),
+              "last line");  // scrolled
   });
   TypeAt(2, "anything\r");
   PressEnter(s());
   const std::string sent = line().TakeSent();
   EXPECT_NE(sent.find("ENTER"), std::string::npos);
   EXPECT_EQ(sent.find("anything"), std::string::npos);  // nothing echoed
-  EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(s().screens.local.RowText(23), std::string(80, ' '));
   EXPECT_EQ(s().out.CursorRow, 23);
   EXPECT_EQ(s().out.CursorColumn, 1);
-  EXPECT_EQ(s().SuppressNewLine, 0);
+  EXPECT_FALSE(s().input.SuppressNewLine);
 }
 
 TEST_F(PromptsTest, PressEnterForATerminalWithoutAnsi) {
@@ -57,49 +60,131 @@ TEST_F(PromptsTest, PressEnterOrExitLeavesTheKeyTyped) {
     Restart({2026, 12, 22, 10, 0, 0});
     s().out.CursorRow = 10;
     At(1, [this] {
-      EXPECT_NE(s().local.RowText(23).find(
+      EXPECT_NE(s().screens.local.RowText(23).find(
                     "Press (ENTER) to Continue or (E) to Exit"),
                 std::string::npos);
     });
     TypeAt(2, c.typed);
     PressEnterOrExit(s());
-    EXPECT_EQ(s().InputResult, c.result);
-    EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+    EXPECT_EQ(s().input.InputResult, c.result);
+    EXPECT_EQ(s().screens.local.RowText(23), std::string(80, ' '));
   }
 }
 
-TEST_F(PromptsTest, KeysTypedBeforeThePromptAppearsDoNotAnswerIt) {
+TEST_F(PromptsTest, KeysTypedBeforeTheCallerSawThePromptDoNotAnswerIt) {
+  struct Keys {
+    double at;
+    std::string bytes;
+  };
   struct Case {
     const char* name;
     void (*prompt)(Session&);
     std::string typed_ahead;  // waiting when the prompt is due
-    double in_flight_at;      // arrives just after, still unseen
-    std::string answer;
+    double taken_at;          // when the line has taken the prompt (0: sent)
+    std::string with_prompt;  // arrives as the prompt goes out
+    std::vector<Keys> keys;   // typed after it was sent
+    bool key_with_word_it_was_taken;  // "E" comes with that word
     std::string result;
+    double answered_at;
   };
   const Case cases[] = {
-      {"Enter after the tenth digit", PressEnter, "\r", 0.3, "\r", ""},
-      {"E typed ahead, then Enter", PressEnterOrExit, "e", 0.2, "\r", ""},
-      {"Enter typed ahead, then E", PressEnterOrExit, "\r", 0.4, "E", "E"},
+      {"the Enter sent with the tenth digit",
+       PressEnter,
+       "\r",
+       0,
+       "",
+       {{0.1, "\r"}},
+       false,
+       "",
+       0.1},
+      {"E typed ahead, Enter once it shows",
+       PressEnterOrExit,
+       "e",
+       0,
+       "",
+       {{0.001, "\r"}},
+       false,
+       "",
+       0.001},
+      {"a key the moment it shows",
+       PressEnterOrExit,
+       "e",
+       0,
+       "E",
+       {},
+       false,
+       "E",
+       0},
+      {"a slow line: typed while it carries the prompt",
+       PressEnterOrExit,
+       "",
+       0.3,
+       "e",
+       {{0.2, "x"}, {0.4, "E"}},
+       false,
+       "E",
+       0.4},
+      {"a key that comes with the word the prompt was taken",
+       PressEnterOrExit,
+       "",
+       0.3,
+       "",
+       {{0.2, "x"}},
+       true,
+       "E",
+       0.3},
+      {"a line that takes nothing is waited for a few seconds",
+       PressEnterOrExit,
+       "",
+       1000,
+       "",
+       {{1, "x"}, {5.5, "E"}},
+       false,
+       "E",
+       5.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     s().out.CursorRow = 10;
     line().Type(c.typed_ahead);
-    TypeAt(c.in_flight_at, c.typed_ahead);
-    bool shown_at_answer = false;
-    At(1, [&] {
-      shown_at_answer =
-          s().local.RowText(23).find("to Continue") != std::string::npos;
-      line().Type(c.answer);
-    });
     const auto start = clock().Monotonic();
+    auto shown_at = std::chrono::milliseconds(-1);
+    line().on_send = [&] {
+      if (shown_at.count() < 0 &&
+          line().sent.find("to Continue") != std::string::npos) {
+        shown_at = clock().Monotonic();
+        line().Type(c.with_prompt);
+      }
+    };
+    if (c.taken_at > 0) {
+      line().holds_output = true;
+      const auto taken =
+          std::chrono::milliseconds(static_cast<int64_t>(c.taken_at * 1000));
+      line().on_untaken = [&, taken, with_key = c.key_with_word_it_was_taken] {
+        if (line().untaken == 0 || clock().Monotonic() - start < taken) {
+          return;
+        }
+        line().untaken = 0;
+        if (with_key) line().Type("E");
+      };
+    }
+    for (const Keys& k : c.keys) TypeAt(k.at, k.bytes);
     c.prompt(s());
-    EXPECT_GE(clock().Monotonic() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(shown_at_answer);
-    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(shown_at, start);  // drawn with no pause
+    EXPECT_EQ(s().input.InputResult, c.result);
+    EXPECT_EQ((clock().Monotonic() - start).count(),
+              static_cast<int64_t>(c.answered_at * 1000));
   }
+}
+
+TEST_F(PromptsTest, HangUpWhileTheLineCarriesThePromptEndsTheCall) {
+  AllowDoorEnd();
+  line().holds_output = true;
+  At(0.2, [this] { line().carrier = false; });
+  const auto start = clock().Monotonic();
+  EXPECT_THROW(PressEnter(s()), ProgramEnd);
+  EXPECT_LT(clock().Monotonic() - start, std::chrono::milliseconds(300));
 }
 
 TEST_F(PromptsTest, ClearInputEmptiesTheChosenSides) {
@@ -134,15 +219,15 @@ TEST_F(PromptsTest, CarrierLostTellsTheSysopAndEndsWithoutGoodbye) {
     AllowDoorEnd();
     s().caller.LocalDisplayOn = c.local_display;
     line().carrier = false;
-    const LocalScreen before = s().local;
+    const LocalScreen before = s().screens.local;
     EXPECT_THROW(CarrierLost(s()), ProgramEnd);
     if (c.shown) {
-      EXPECT_EQ(s().local.RowText(10).substr(19, 33),
+      EXPECT_EQ(s().screens.local.RowText(10).substr(19, 33),
                 "Carrier lost ... Loading Test BBS");
-      EXPECT_EQ(s().local.GetCell(10, 20).attr, Attribute(12, 0));
-      EXPECT_EQ(s().local.GetCell(10, 37).attr, Attribute(11, 0));
+      EXPECT_EQ(s().screens.local.GetCell(10, 20).attr, Attribute(12, 0));
+      EXPECT_EQ(s().screens.local.GetCell(10, 37).attr, Attribute(11, 0));
     } else {
-      EXPECT_TRUE(s().local == before);
+      EXPECT_TRUE(s().screens.local == before);
     }
     EXPECT_EQ(line().TakeSent().find("Thank you"), std::string::npos);
   }
@@ -166,7 +251,7 @@ TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     AllowDoorEnd();
-    s().com.event = {
+    s().line.com.event = {
         .Pending = c.pending, .Armed = c.armed, .Running = c.running};
     bool ended = false;
     try {
@@ -176,7 +261,7 @@ TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
     }
     EXPECT_EQ(ended, c.ends);
     if (!c.armed) {
-      EXPECT_FALSE(s().com.event.Pending);
+      EXPECT_FALSE(s().line.com.event.Pending);
       ArmCarrierWatch(s());
       EXPECT_NO_THROW(CarrierCheckpoint(s()));
     }
@@ -187,10 +272,11 @@ TEST_F(PromptsTest, HangUpDuringALongTextEndsTheDoorAtTheNextCheckpoint) {
   AllowDoorEnd();
   line().hang_up_after = 100;
   DisplayText(s().out, std::string(500, 'z'), {});
-  EXPECT_TRUE(s().com.event.Pending);
+  EXPECT_TRUE(s().line.com.event.Pending);
   EXPECT_EQ(line().sent.size(), 100u);  // stopped at the first unsent byte
   EXPECT_THROW(CarrierCheckpoint(s()), ProgramEnd);
-  EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
+  EXPECT_NE(s().screens.local.RowText(10).find("Carrier lost ..."),
+            std::string::npos);
 }
 
 }  // namespace

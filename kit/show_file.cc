@@ -78,7 +78,7 @@ void SendWhole(Session& s, TextReader& file) {
   if (!s.caller.LocalMode) {
     HomeAfterClears(joined);
     joined.push_back('\0');
-    s.com.ComSendString(joined);
+    s.line.com.ComSendString(joined);
   }
   s.out.CursorRow = lines;
 }
@@ -98,14 +98,14 @@ void SendPaged(Session& s, TextReader& file) {
       HomeAfterClears(sent);
       sent.push_back('\0');
       sent += "\r\n";
-      s.com.ComSendString(sent);
+      s.line.com.ComSendString(sent);
     }
     ++s.out.CursorRow;
     s.out.CursorColumn = 1;
     CarrierCheckpoint(s);
     if (++line_count == 22) {
       PressEnterOrExit(s);
-      if (UpperCase(s.InputResult) == "E") break;
+      if (UpperCase(s.input.InputResult) == "E") break;
       line_count = 1;
       ClearScreen(s.out, 0);
       CarrierCheckpoint(s);
@@ -139,8 +139,9 @@ void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
   const std::optional<std::string> path = ScreenPath(file_name, s.env());
   if (!path) {
     NewLines(s.out, 1);
-    DisplayText(s.out, "File not found!",
-                {.foreground = 12, .beep = 1, .new_line = 1, .centre = 1});
+    DisplayText(
+        s.out, "File not found!",
+        {.foreground = 12, .beep = true, .new_line = true, .centre = true});
     Delay(s, 2);
     return;
   }

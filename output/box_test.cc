@@ -260,15 +260,15 @@ TEST_F(BoxTest, SaveScreenCopiesCharacterAndAttributeOfEveryCell) {
 TEST_F(BoxTest, CallerSeesTheBannerAsTheSysopDoes) {
   ClearScreen(out_, 0);
   DisplayText(out_, " V O R A N T E   D O O R   S O F T W A R E ",
-              {.foreground = 15, .background = 1, .row = 1, .centre = 1});
-  DisplayText(out_, "Presents", {.foreground = 14, .row = 3, .centre = 1});
+              {.foreground = 15, .background = 1, .row = 1, .centre = true});
+  DisplayText(out_, "Presents", {.foreground = 14, .row = 3, .centre = true});
   std::string no_title;
   DrawBox(out_, {5, 26, 9, 52, 0, 4, 1, 1, 4, 176, -1, 0, 0}, no_title);
   DisplayText(out_, "QOR VETTA",
-              {.foreground = 15, .background = 4, .row = 7, .centre = 1});
+              {.foreground = 15, .background = 4, .row = 7, .centre = true});
   DrawBox(out_, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
   DisplayText(out_, "Version: ^ 1.0^     Version Date: ^04/15/96^",
-              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+              {.foreground = 11, .row = 16, .centre = true, .codes = true});
   std::string title = "Enter your number";
   DrawBox(out_, {19, 20, 22, 80, 3, 14, 4, 7, 1, 177, 0, 15, 2}, title);
   EXPECT_EQ(title, "Enter your number");

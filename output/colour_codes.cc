@@ -101,7 +101,7 @@ void StripColourCodes(std::string& text, int start) {
 
 void InterpretColourCodes(const Output& out, std::string& coloured,
                           std::string& visible, int foreground, int background,
-                          int blink) {
+                          bool blink) {
   size_t from = 0;  // where the next scan starts, 0-based
   for (;;) {
     const size_t i = coloured.find_first_of(kCodeCharacters, from);
@@ -135,7 +135,7 @@ void InterpretColourCodes(const Output& out, std::string& coloured,
     if (piece_blinks) ApplyBlinkMarking(inner, colour);
     std::string tail = AnsiColourSequence(out, foreground, background) +
                        coloured.substr(closing + 1);
-    if (blink != 0) ApplyBlinkMarking(tail, foreground);
+    if (blink) ApplyBlinkMarking(tail, foreground);
 
     std::string result = coloured.substr(0, head_length);
     result += kReset;

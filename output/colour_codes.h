@@ -19,7 +19,7 @@ void ApplyBlinkMarking(std::string& coloured, int foreground);
 // characters from `visible`. Unpaired code characters stay as they are.
 void InterpretColourCodes(const Output& out, std::string& coloured,
                           std::string& visible, int foreground, int background,
-                          int blink);
+                          bool blink);
 
 }  // namespace qorvetta
 

@@ -14,9 +14,9 @@ namespace {
 constexpr int kLastTextRow = 23;
 constexpr int kLastColumn = 80;
 
-void ChangeCase(std::string& text, int case_change) {
-  if (case_change == 1) text = UpperCase(text);
-  if (case_change == -1) text = LowerCase(text);
+void ChangeCase(std::string& text, CaseChange change) {
+  if (change == CaseChange::kUpper) text = UpperCase(text);
+  if (change == CaseChange::kLower) text = LowerCase(text);
 }
 
 }  // namespace
@@ -28,13 +28,13 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
 
   std::string coloured =
       AnsiColourSequence(out, show.foreground, show.background) + text;
-  if (show.blink != 0) ApplyBlinkMarking(coloured, show.foreground);
+  if (show.blink) ApplyBlinkMarking(coloured, show.foreground);
   std::string visible = text;
-  if (show.codes != 0) {
+  if (show.codes) {
     if (visible.find_first_of("*%") != std::string::npos) {
       StripColourCodes(visible, 1);
     }
-    if (out.LiteralOnce != 1) {
+    if (!out.LiteralOnce) {
       InterpretColourCodes(out, coloured, visible, show.foreground,
                            show.background, show.blink);
     }
@@ -42,7 +42,7 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
 
   out.CursorRow = std::clamp(out.CursorRow, 1, kLastTextRow);
   out.CursorColumn = std::clamp(out.CursorColumn, 1, kLastColumn);
-  if (show.centre == 1 && visible.size() <= kLastColumn) {
+  if (show.centre && visible.size() <= kLastColumn) {
     const int d = kLastColumn - static_cast<int>(visible.size());
     out.CursorColumn = d >= 2 ? d / 2 : 1;
   }
@@ -62,15 +62,15 @@ void DisplayText(Output& out, std::string& text, const Show& show) {
     side->Write(line_text);
   }
   if (!out.caller.LocalMode) {
-    if (show.beep != 0) line_text.push_back('\a');
+    if (show.beep) line_text.push_back('\a');
     out.com.ComSendString(line_text);
   }
 
   out.CursorColumn = static_cast<int>(std::min<size_t>(
       static_cast<size_t>(out.CursorColumn) + visible.size(), kLastColumn));
-  if (show.new_line != 0) NewLines(out, 1);
+  if (show.new_line) NewLines(out, 1);
   out.local.SetColour(15, 0);
-  out.LiteralOnce = 0;
+  out.LiteralOnce = false;
 }
 
 void DisplayText(Output& out, std::string_view text, const Show& show) {

@@ -11,20 +11,23 @@
 
 namespace qorvetta {
 
+// What DisplayText does to the case of its text (in place).
+enum class CaseChange { kNone, kUpper, kLower };
+
 // DisplayText's arguments after the text, in the routine's order. Designated
 // initialisers name them at the call: {.foreground = 14, .row = 3, .centre =
-// 1}.
+// true}.
 struct Show {
-  int foreground = 15;  // 0..15, others shown as 15
-  int background = 0;   // 0..7, others shown as 0
-  int blink = 0;        // non-zero: the whole text blinks
-  int beep = 0;         // non-zero: a bell follows the text on the line
-  int row = 0;          // 0: keep CursorRow
-  int column = 0;       // 0: keep CursorColumn
-  int new_line = 0;     // non-zero: NewLines(1) after the text
-  int centre = 0;       // 1: centre on the 80-column row
-  int case_change = 0;  // 1 upper-case, -1 lower-case the text in place
-  int codes = 0;        // non-zero: interpret colour codes
+  int foreground = 15;    // 0..15, others shown as 15
+  int background = 0;     // 0..7, others shown as 0
+  bool blink = false;     // the whole text blinks
+  bool beep = false;      // a bell follows the text on the line
+  int row = 0;            // 0: keep CursorRow
+  int column = 0;         // 0: keep CursorColumn
+  bool new_line = false;  // NewLines(1) after the text
+  bool centre = false;    // centred on the 80-column row
+  CaseChange case_change = CaseChange::kNone;
+  bool codes = false;  // colour codes are interpreted
 };
 
 // Shows `text` on both sides; the case change is applied to `text` in place.

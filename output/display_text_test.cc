@@ -24,7 +24,7 @@ TEST_F(DisplayTextTest, BannerVersionLineShowsVersionAndDateInRed) {
   DisplayText(out_,
               "Version: ^" + std::string(" 1.0") + "^     Version Date: ^" +
                   "04/15/96" + "^",
-              {.foreground = 11, .row = 16, .centre = 1, .codes = 1});
+              {.foreground = 11, .row = 16, .centre = true, .codes = true});
   // The visible text is 40 characters: centred at column 20.
   EXPECT_EQ(Sent(), Esc("16;20f") + kBrightCyan + "Version: " + kReset +
                         kBrightRed + " 1.0" + kReset + kBrightCyan +
@@ -56,7 +56,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
   const LineCase cases[] = {
       {"BlinkingCodeWithCodesOn",
        "%^ACTIVE^",
-       {.row = 5, .column = 10, .codes = 1},
+       {.row = 5, .column = 10, .codes = true},
        true,
        true,
        false,
@@ -73,7 +73,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        19},
       {"NoColourSendsTheVisibleText",
        "%^ACTIVE^ @on@",
-       {.row = 5, .column = 10, .codes = 1},
+       {.row = 5, .column = 10, .codes = true},
        true,
        false,
        false,
@@ -81,7 +81,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        19},
       {"NoAnsiSendsTheVisibleTextAlone",
        "%^ACTIVE^ @on@",
-       {.row = 5, .column = 10, .codes = 1},
+       {.row = 5, .column = 10, .codes = true},
        false,
        true,
        false,
@@ -89,7 +89,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        19},
       {"LiteralOnceShowsTheCodeCharacters",
        "@x@",
-       {.foreground = 7, .row = 2, .column = 1, .codes = 1},
+       {.foreground = 7, .row = 2, .column = 1, .codes = true},
        true,
        true,
        true,
@@ -97,7 +97,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        4},
       {"BeepFollowsTheText",
        "hi",
-       {.foreground = 7, .beep = 1, .row = 1, .column = 1},
+       {.foreground = 7, .beep = true, .row = 1, .column = 1},
        true,
        true,
        false,
@@ -105,7 +105,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        3},
       {"DarkBlinkingWhole",
        "go",
-       {.foreground = 4, .blink = 1, .row = 1, .column = 1},
+       {.foreground = 4, .blink = true, .row = 1, .column = 1},
        true,
        true,
        false,
@@ -113,7 +113,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        3},
       {"BrightBlinkingWhole",
        "go",
-       {.foreground = 12, .blink = 1, .row = 1, .column = 1},
+       {.foreground = 12, .blink = true, .row = 1, .column = 1},
        true,
        true,
        false,
@@ -129,7 +129,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        2},
       {"UnpairedCodeIsShown",
        "a^b",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
        true,
        true,
        false,
@@ -137,7 +137,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        4},
       {"DarkCode",
        "*^x^y",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
        true,
        true,
        false,
@@ -146,7 +146,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        3},
       {"DarkBlinkingCodeEitherOrder",
        "%*^x^*%^y^",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
        true,
        true,
        false,
@@ -155,7 +155,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        3},
       {"NestedPieceReturnsToTheCallColours",
        "^a@b@c^",
-       {.foreground = 7, .row = 1, .column = 1, .codes = 1},
+       {.foreground = 7, .row = 1, .column = 1, .codes = true},
        true,
        true,
        false,
@@ -164,7 +164,7 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        4},
       {"CallBlinkCarriesToTheTail",
        "^x^y",
-       {.foreground = 7, .blink = 1, .row = 1, .column = 1, .codes = 1},
+       {.foreground = 7, .blink = true, .row = 1, .column = 1, .codes = true},
        true,
        true,
        false,
@@ -173,7 +173,10 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        3},
       {"UpperCase",
        "Mixed 1a",
-       {.foreground = 7, .row = 1, .column = 1, .case_change = 1},
+       {.foreground = 7,
+        .row = 1,
+        .column = 1,
+        .case_change = CaseChange::kUpper},
        true,
        true,
        false,
@@ -181,7 +184,10 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
        9},
       {"LowerCase",
        "Mixed 1A",
-       {.foreground = 7, .row = 1, .column = 1, .case_change = -1},
+       {.foreground = 7,
+        .row = 1,
+        .column = 1,
+        .case_change = CaseChange::kLower},
        true,
        true,
        false,
@@ -213,23 +219,23 @@ TEST_F(DisplayTextTest, LineReceivesTheseBytes) {
     DisplayText(out_, text, c.show);
     EXPECT_EQ(Sent(), c.sent);
     EXPECT_EQ(out_.CursorColumn, c.column_after);
-    EXPECT_EQ(out_.LiteralOnce, 0);
+    EXPECT_FALSE(out_.LiteralOnce);
   }
 }
 
 TEST_F(DisplayTextTest, CaseChangeIsAppliedToTheCallersText) {
   std::string text = "Hello";
-  DisplayText(out_, text, {.case_change = 1});
+  DisplayText(out_, text, {.case_change = CaseChange::kUpper});
   EXPECT_EQ(text, "HELLO");
 }
 
 TEST_F(DisplayTextTest, LiteralOnceLastsOneCall) {
-  out_.LiteralOnce = 1;
+  out_.LiteralOnce = true;
   DisplayText(out_, "@x@",
-              {.foreground = 7, .row = 1, .column = 1, .codes = 1});
+              {.foreground = 7, .row = 1, .column = 1, .codes = true});
   Sent();
   DisplayText(out_, "@x@",
-              {.foreground = 7, .row = 1, .column = 1, .codes = 1});
+              {.foreground = 7, .row = 1, .column = 1, .codes = true});
   EXPECT_EQ(Sent(), Esc("1;1f") + kGrey + kReset + kBrightCyan + "x" + kReset +
                         kGrey + kReset);
 }
@@ -237,7 +243,7 @@ TEST_F(DisplayTextTest, LiteralOnceLastsOneCall) {
 TEST_F(DisplayTextTest, LocalModeSendsNothingAndStillShowsLocally) {
   caller_.LocalMode = true;
   DisplayText(out_, "alone",
-              {.foreground = 14, .beep = 1, .row = 3, .column = 5});
+              {.foreground = 14, .beep = true, .row = 3, .column = 5});
   EXPECT_EQ(Sent(), "");
   EXPECT_EQ(local_.RowText(3).substr(4, 5), "alone");
   EXPECT_EQ(local_.GetCell(3, 5).attr, 0x0E);
@@ -268,15 +274,15 @@ TEST_F(DisplayTextTest, CentringPlacesTheText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     DisplayText(out_, std::string(static_cast<size_t>(c.length), 'x'),
-                {.row = 2, .column = 5, .centre = 1});
+                {.row = 2, .column = 5, .centre = true});
     const std::string position = Esc("2;" + std::to_string(c.column) + "f");
     EXPECT_EQ(Sent().substr(0, position.size()), position);
   }
 }
 
 TEST_F(DisplayTextTest, RowAndColumnZeroContinueTheLastText) {
-  DisplayText(out_, "Presents", {.foreground = 14, .row = 3, .centre = 1});
-  DisplayText(out_, "Version: ^", {.foreground = 11, .codes = 1});
+  DisplayText(out_, "Presents", {.foreground = 14, .row = 3, .centre = true});
+  DisplayText(out_, "Version: ^", {.foreground = 11, .codes = true});
   EXPECT_EQ(Sent(), Esc("3;36f") + Esc("1;33;40m") + "Presents" + kReset +
                         Esc("3;44f") + kBrightCyan + "Version: ^" + kReset);
   EXPECT_EQ(local_.RowText(3).substr(35, 18), "PresentsVersion: ^");
@@ -455,7 +461,7 @@ TEST_F(DisplayTextTest, NewLineAfterAFullRowMovesOneLineLocally) {
   // The local cursor has wrapped already; the line break must not add a
   // second one, or the last rows would scroll away from the caller's.
   DisplayText(out_, std::string(80, '-'),
-              {.row = 22, .column = 1, .new_line = 1});
+              {.row = 22, .column = 1, .new_line = true});
   EXPECT_EQ(local_.cursor_row(), 23);
   EXPECT_EQ(local_.RowText(22), std::string(80, '-'));
   EXPECT_EQ(out_.CursorRow, 23);
@@ -463,11 +469,13 @@ TEST_F(DisplayTextTest, NewLineAfterAFullRowMovesOneLineLocally) {
 
 TEST_F(DisplayTextTest, LinesWithBreaksLookTheSameToTheCaller) {
   for (int i = 1; i <= 30; ++i) {
-    DisplayText(
-        out_, "line " + std::to_string(i),
-        {.foreground = i % 16, .background = i % 8, .new_line = 1, .codes = 1});
+    DisplayText(out_, "line " + std::to_string(i),
+                {.foreground = i % 16,
+                 .background = i % 8,
+                 .new_line = true,
+                 .codes = true});
   }
-  DisplayText(out_, "^end^ of it", {.codes = 1});
+  DisplayText(out_, "^end^ of it", {.codes = true});
   // A 24-row terminal: it scrolls where the sysop's window does.
   ExpectCallerSeesTheLocalScreen(24);
 }
@@ -485,9 +493,9 @@ TEST_F(DisplayTextTest, DarkBlinkingTextLooksTheSameOnBothSides) {
   for (int foreground : {1, 7, -3}) {
     SCOPED_TRACE(foreground);
     DisplayText(out_, "first",
-                {.foreground = foreground, .blink = 1, .row = 2});
+                {.foreground = foreground, .blink = true, .row = 2});
     DisplayText(out_, "second",
-                {.foreground = foreground, .blink = 1, .row = 3});
+                {.foreground = foreground, .blink = true, .row = 3});
   }
   ExpectCallerSeesTheLocalScreen();
 }

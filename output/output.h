@@ -27,9 +27,9 @@ struct Output {
   LocalScreen& local;    // the sysop's side
   const std::string& InputResult;  // the kit's last input (NewLines reads it)
 
-  int CursorRow = 1;     // 1..23
-  int CursorColumn = 1;  // 1..80
-  int LiteralOnce = 0;   // 1: the next DisplayText shows codes literally
+  int CursorRow = 1;         // 1..23
+  int CursorColumn = 1;      // 1..80
+  bool LiteralOnce = false;  // the next DisplayText shows codes literally
 
   // Repaints the sysop status line (ClearScreen calls it); set by the kit.
   std::function<void()> ShowStatusLine;

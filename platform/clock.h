@@ -45,6 +45,11 @@ class Clock {
 // The clock of the C library (clock_gettime, localtime_r, poll).
 Clock& RealClock();
 
+// The system's monotonic clock itself, for the waits below the door's Clock
+// that measure real time (a write that makes no progress, a program waited
+// for, the line drained at exit): a test's fake Clock does not move it.
+using SteadyClock = std::chrono::steady_clock;
+
 // Seconds since midnight: hours × 3600 + minutes × 60 + seconds.
 int32_t SecondsOfDay(const LocalTime& t);
 // Hours × 60 + minutes.

@@ -1,8 +1,8 @@
 #include "platform/command_runner.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -10,13 +10,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
+#include "platform/clock.h"
+#include "platform/descriptor_io.h"
 #include "platform/fault.h"
+#include "platform/regular_file.h"
 
 extern char** environ;
 
@@ -149,13 +153,11 @@ int StatusOf(int status) {
 
 // Waits for `pid` (the leader of its own process group) until `deadline`
 // and while `keep_waiting` says so; then stops the group.
-CommandRunner::Result WaitWithin(pid_t pid,
-                                 std::chrono::steady_clock::time_point deadline,
+CommandRunner::Result WaitWithin(pid_t pid, SteadyClock::time_point deadline,
                                  const std::function<bool()>& keep_waiting) {
-  using Clock = std::chrono::steady_clock;
   using End = CommandRunner::Result::End;
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  std::optional<Clock::time_point> kill_at;
+  std::optional<SteadyClock::time_point> kill_at;
   CommandRunner::Result result;
   for (;;) {
     int status = 0;
@@ -168,7 +170,7 @@ CommandRunner::Result WaitWithin(pid_t pid,
       result = {End::kStopped, -1, 0};
       break;
     }
-    const Clock::time_point now = Clock::now();
+    const SteadyClock::time_point now = SteadyClock::now();
     if (!kill_at && (now >= deadline || (keep_waiting && !keep_waiting()))) {
       kill(-pid, SIGTERM);
       kill(-pid, SIGCONT);
@@ -204,7 +206,7 @@ class PosixCommandRunner : public CommandRunner {
     if (argv.empty() || argv[0].empty()) {
       return {Result::End::kNotStarted, -1, ENOENT};
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = SteadyClock::now() + limit;
     SpawnSetup setup;
     setup.NewProcessGroup();
     setup.Redirect(-1, output_fd);
@@ -259,9 +261,8 @@ class PosixCommandRunner : public CommandRunner {
   // gave it that terminal) and continuing it. Once `hang_up_fd` is readable
   // the group gets SIGHUP, and SIGKILL if it is still there a second later.
   static void WaitForShell(pid_t pid, int terminal_fd, int hang_up_fd) {
-    using Clock = std::chrono::steady_clock;
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    std::optional<Clock::time_point> kill_at;
+    std::optional<SteadyClock::time_point> kill_at;
     for (;;) {
       int status = 0;
       const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
@@ -272,7 +273,7 @@ class PosixCommandRunner : public CommandRunner {
         kill(-pid, SIGCONT);
         continue;
       }
-      if (kill_at && Clock::now() >= *kill_at) {
+      if (kill_at && SteadyClock::now() >= *kill_at) {
         kill(-pid, SIGKILL);
         kill_at.reset();
       }
@@ -283,11 +284,10 @@ class PosixCommandRunner : public CommandRunner {
                        {kill_at ? -1 : hang_up_fd, POLLIN, 0}};
       const int timeout = pidfd >= 0 ? 1000 : 100;
       const int ready = poll(fds, 2, timeout);
-      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 &&
-          !kill_at) {
+      if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0 && !kill_at) {
         kill(-pid, SIGHUP);
         kill(-pid, SIGCONT);
-        kill_at = Clock::now() + std::chrono::seconds(1);
+        kill_at = SteadyClock::now() + std::chrono::seconds(1);
         hang_up_fd = -1;
       }
     }
@@ -296,6 +296,59 @@ class PosixCommandRunner : public CommandRunner {
 };
 
 }  // namespace
+
+std::vector<std::string> ScriptArgv(const std::string& path,
+                                    const std::vector<std::string>& words) {
+  // The part of the file execve looks at for an interpreter line.
+  constexpr size_t kLineBuffer = 256;
+  std::string head;
+  try {
+    const int fd = OpenRegularFileThroughLinks(path);
+    head.resize(kLineBuffer);
+    const ssize_t n = ReadNow(fd, head.data(), head.size());
+    close(fd);
+    head.resize(static_cast<size_t>(std::max<ssize_t>(n, 0)));
+  } catch (const Fault&) {
+    head.clear();  // /bin/sh reports what stands in its way
+  }
+  std::vector<std::string> argv;
+  if (!head.starts_with("#!")) {
+    argv = {"/bin/sh", path};
+  } else {
+    auto spacetab = [](char c) { return c == ' ' || c == '\t'; };
+    // The line ends at its LF. Without one, the line is what the buffer
+    // holds but its last byte, and on a file that fills it the
+    // interpreter's name must end (blank, tab, NUL) within it, or it may
+    // have been cut off.
+    const size_t lf = head.find('\n');
+    std::string line = head.substr(
+        2, (lf != std::string::npos ? lf
+                                    : std::min(head.size(), kLineBuffer - 1)) -
+               2);
+    const bool cut = lf == std::string::npos && head.size() >= kLineBuffer - 1;
+    // A NUL ends the line as it ends a C string.
+    line.resize(std::min(line.find('\0'), line.size()));
+    const size_t name = line.find_first_not_of(" \t");
+    if (name == std::string::npos) return {};
+    const size_t name_end = line.find_first_of(" \t", name);
+    if (name_end == std::string::npos && cut &&
+        line.size() == kLineBuffer - 3) {
+      return {};
+    }
+    while (!line.empty() && spacetab(line.back())) line.pop_back();
+    const size_t interpreter_end = std::min(name_end, line.size());
+    std::string interpreter = line.substr(name, interpreter_end - name);
+    if (interpreter.find('/') == std::string::npos) {
+      interpreter = "./" + interpreter;
+    }
+    argv.push_back(std::move(interpreter));
+    const size_t arg = line.find_first_not_of(" \t", interpreter_end);
+    if (arg != std::string::npos) argv.push_back(line.substr(arg));
+    argv.push_back(path);
+  }
+  argv.insert(argv.end(), words.begin(), words.end());
+  return argv;
+}
 
 CommandRunner& RealCommandRunner() {
   static PosixCommandRunner runner;

@@ -51,6 +51,18 @@ class CommandRunner {
 
 CommandRunner& RealCommandRunner();
 
+// The argv that runs the script file `path` with `words` after it, as the
+// kernel's execve would run it: a file that starts with "#!" runs under the
+// interpreter its first line names (the interpreter's path, then at most one
+// argument: the rest of the line, blanks and tabs trimmed, within the first
+// 256 bytes), whether or not its execute bit is set; any other file, or one
+// that cannot be read, runs as `/bin/sh path words...`. Empty when the "#!"
+// line names no interpreter (execve's ENOEXEC). An interpreter named without
+// a "/" is taken from the current directory, as execve takes it, not from
+// PATH.
+std::vector<std::string> ScriptArgv(const std::string& path,
+                                    const std::vector<std::string>& words);
+
 // The descriptor a program's output may go to: the door's standard error,
 // unless that is the line `line_fd` (or, when `line_is_standard_io`, the
 // door's standard output); -1 (/dev/null) then, or when it is closed.

@@ -64,6 +64,46 @@ TEST_F(CommandRunnerTest, WordsReachTheProgramLiterally) {
   EXPECT_FALSE(dir_.Exists("x"));
 }
 
+// A script's first line read as execve reads it: "#!", the interpreter's
+// path, at most one argument (the rest of the line, trimmed); any other file
+// goes to /bin/sh. The words follow the script's path either way.
+TEST_F(CommandRunnerTest, AScriptRunsUnderTheInterpreterItsFirstLineNames) {
+  using Argv = std::vector<std::string>;
+  const std::string long_name = "/" + std::string(300, 'x');
+  struct Case {
+    const char* name;
+    std::string first_bytes;
+    Argv argv;  // before the script's path and the words
+  } cases[] = {
+      {"no interpreter line", "exit 0\n", {"/bin/sh"}},
+      {"an empty file", "", {"/bin/sh"}},
+      {"only one of the two characters", "#/bin/bash\n", {"/bin/sh"}},
+      {"an interpreter", "#!/bin/bash\nexit 0\n", {"/bin/bash"}},
+      {"blanks around it", "#! \t/bin/bash \t\n", {"/bin/bash"}},
+      {"one argument", "#!/usr/bin/env bash\n", {"/usr/bin/env", "bash"}},
+      {"the rest of the line is one argument",
+       "#!/bin/bash -e -u  \n",
+       {"/bin/bash", "-e -u"}},
+      {"a CR is part of the line", "#!/bin/sh\r\n", {"/bin/sh\r"}},
+      {"no line end", "#!/bin/sh", {"/bin/sh"}},
+      {"a relative name is not looked up in PATH", "#!bash\n", {"./bash"}},
+      {"a NUL ends the line", std::string("#!/bin/sh\0 -x\n", 14), {"/bin/sh"}},
+      {"nothing after the two characters", "#!\n", {}},
+      {"only blanks", "#!  \t \n", {}},
+      {"a name too long to have been read whole", "#!" + long_name, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("Upgrade.bat", c.first_bytes);
+    const std::string path = dir_ / "Upgrade.bat";
+    Argv expected = c.argv;
+    if (!expected.empty()) {
+      expected.insert(expected.end(), {path, "JOHN", "Q"});
+    }
+    EXPECT_EQ(ScriptArgv(path, {"JOHN", "Q"}), expected);
+  }
+}
+
 TEST_F(CommandRunnerTest, StandardInputIsDevNullAndBothOutputsGoToTheFd) {
   const std::string script =
       Script("t.sh",

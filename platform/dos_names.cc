@@ -101,6 +101,12 @@ std::string ResolveDosName(std::string_view dos_name, const Environment& env) {
   return path.empty() ? "." : path;
 }
 
+std::string ResolveDosNameIn(const std::string& directory,
+                             std::string_view name) {
+  return Join(directory,
+              MatchInDirectory(directory, name).value_or(std::string(name)));
+}
+
 std::optional<std::string> FindDosFile(std::string_view dos_name,
                                        const Environment& env) {
   std::string path = ResolveDosName(dos_name, env);

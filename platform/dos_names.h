@@ -21,6 +21,12 @@ namespace qorvetta {
 // so that a new file is created with the door's spelling.
 std::string ResolveDosName(std::string_view dos_name, const Environment& env);
 
+// The POSIX path of the file `name` (one component, no drive or separator)
+// in the POSIX directory `directory` ("" for the current one), resolved as
+// ResolveDosName resolves a component: the directory is taken as it is.
+std::string ResolveDosNameIn(const std::string& directory,
+                             std::string_view name);
+
 // The existing file or directory that `dos_name` names, or nothing.
 std::optional<std::string> FindDosFile(std::string_view dos_name,
                                        const Environment& env);

@@ -79,6 +79,19 @@ TEST_F(DosNamesTest, ExactSpellingWinsElseFirstInByteOrder) {
   EXPECT_EQ(ResolveDosName(log + "/qORLOG.1", env_), log + "/QORLOG.1");
 }
 
+// A directory the sysop names is a POSIX path: only the name in it is
+// matched without regard to case.
+TEST_F(DosNamesTest, ANameInAGivenDirectoryIsMatchedAloneWithoutCase) {
+  dir_.Write("A\\B/qorused.dat", "x");
+  const std::string odd = dir_ / "A\\B";
+  EXPECT_EQ(ResolveDosNameIn(odd, "QORUSED.DAT"), odd + "/qorused.dat");
+  EXPECT_EQ(ResolveDosNameIn(odd, "QORUSED.LOG"), odd + "/QORUSED.LOG");
+  EXPECT_EQ(ResolveDosNameIn(dir_.path() + "/", "DOOR.SYS"), dir_ / "Door.Sys");
+  TempDir cwd(/*enter=*/true);
+  cwd.Write("QorUsed.Dat", "x");
+  EXPECT_EQ(ResolveDosNameIn("", "QORUSED.DAT"), "QorUsed.Dat");
+}
+
 TEST_F(DosNamesTest, ExistenceChecksTellFilesFromDirectories) {
   EXPECT_TRUE(DosFileExists("C:\\DOOR.SYS", env_));
   EXPECT_FALSE(DosFileExists("C:\\NODES", env_));

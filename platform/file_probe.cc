@@ -1,10 +1,12 @@
 #include "platform/file_probe.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/regular_file.h"
@@ -44,6 +46,18 @@ bool OtherUsersMayWrite(const std::string& directory) {
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }
+
+std::string RealUserName() {
+  const uid_t uid = getuid();
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_name != nullptr && *found->pw_name) {
+    return found->pw_name;
+  }
+  return "uid " + std::to_string(uid);
+}
 
 std::optional<long> LockHolder(const std::string& path) {
   int fd = -1;

@@ -26,6 +26,10 @@ bool OtherUsersMayWrite(const std::string& directory);
 
 bool RunningAsRoot();
 
+// The login name of the user who runs this process (its real user), or
+// "uid N" when the system knows no name for it.
+std::string RealUserName();
+
 // The process that holds a record lock on the regular file `path` that a
 // write lock on the whole file would wait for; nothing when there is none
 // (or no such file). Opens the file only to ask, without following a link

@@ -28,10 +28,14 @@ void LockedRecordFile::AlignedFree::operator()(char* p) const {
   ::operator delete[](p, kPageAlignment);
 }
 
-LockedRecordFile::LockedRecordFile(const std::string& path, int record_length)
+LockedRecordFile::LockedRecordFile(const std::string& path, int record_length,
+                                   Access access)
     : path_(path),
       record_length_(std::max(record_length, 1)),
-      fd_(OpenRegularFile(path, O_RDWR | O_CREAT, 0644)) {}
+      access_(access),
+      fd_(OpenRegularFile(
+          path, access == Access::kWrite ? O_RDWR | O_CREAT : O_RDONLY, 0644)) {
+}
 
 LockedRecordFile::~LockedRecordFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -39,7 +43,7 @@ LockedRecordFile::~LockedRecordFile() {
 
 bool LockedRecordFile::TryLock() {
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = access_ == Access::kWrite ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end of the file, however far it grows
@@ -51,9 +55,9 @@ bool LockedRecordFile::TryLock() {
   }
 }
 
-int64_t LockedRecordFile::Records() const {
-  return FileSize(fd_, path_) / record_length_;
-}
+int64_t LockedRecordFile::Records() const { return Size() / record_length_; }
+
+int64_t LockedRecordFile::Size() const { return FileSize(fd_, path_); }
 
 bool LockedRecordFile::FindInRecords(
     int64_t count, const std::function<bool(std::string_view)>& visit) {
@@ -73,6 +77,14 @@ bool LockedRecordFile::FindInRecords(
     done += want;
   }
   return false;
+}
+
+std::string LockedRecordFile::Tail() {
+  const int64_t size = Size();
+  const int64_t whole = size / record_length_ * record_length_;
+  std::string piece(static_cast<size_t>(size - whole), '\0');
+  piece.resize(ReadAt(fd_, piece.data(), piece.size(), whole, path_));
+  return piece;
 }
 
 void LockedRecordFile::WriteRecord(int64_t number, std::string_view bytes) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the door needs to build and test, when missing.
 set -eu
-packages="cmake ninja-build g++ make libgtest-dev libgmock-dev libncurses-dev pkg-config dpkg-dev file libvterm-dev faketime"
+packages="cmake ninja-build g++ make libgtest-dev libgmock-dev libncurses-dev pkg-config dpkg-dev file libvterm-dev faketime jq"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "serial/fd_io.h"
+#include "platform/clock.h"
+#include "platform/descriptor_io.h"
 #include "serial/hangup_signals.h"
+#include "serial/line_probe.h"
 
 namespace qorvetta {
 
@@ -53,6 +55,13 @@ std::optional<int> Untaken(int fd, Queue queue) {
   }
   int count = 0;
   if (ioctl(fd, request, &count) != 0) return std::nullopt;
+  // A serial port's queue is empty while its transmitter still shifts out
+  // the last bytes; its line status tells (other terminals have none).
+  unsigned int status = 0;
+  if (count == 0 && queue == Queue::kTerminal &&
+      ioctl(fd, TIOCSERGETLSR, &status) == 0 && (status & TIOCSER_TEMT) == 0) {
+    count = 1;
+  }
   return count;
 }
 
@@ -62,22 +71,26 @@ bool Ended(int fd) {
 
 }  // namespace
 
+size_t UntakenOutput(int fd) {
+  const std::optional<int> left = Untaken(fd, QueueOf(fd));
+  return left && *left > 0 ? static_cast<size_t>(*left) : 0;
+}
+
 void DrainOutput(int fd, std::chrono::milliseconds limit) {
-  using Clock = std::chrono::steady_clock;
   const Queue queue = QueueOf(fd);
   if (queue == Queue::kNone) return;
   if (queue == Queue::kPseudoTerminal)
     limit = std::min(limit, kPseudoTerminalGrace);
-  const Clock::time_point end = Clock::now() + limit;
+  const SteadyClock::time_point end = SteadyClock::now() + limit;
   for (;;) {
     if (queue != Queue::kPseudoTerminal) {
       const std::optional<int> left = Untaken(fd, queue);
       if (!left || *left <= 0) return;
     }
     if (Ended(fd)) return;
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     if (now >= end) return;
-    const auto slice = std::min<Clock::duration>(end - now, kSlice);
+    const auto slice = std::min<SteadyClock::duration>(end - now, kSlice);
     // Only the stop signal's descriptor wakes the wait early.
     pollfd p{StopSignalFd(), POLLIN, 0};
     poll(&p, StopSignalFd() >= 0 ? 1 : 0,

@@ -1,6 +1,7 @@
 // Nothing the door waits for can hold a node past the caller's time: a
 // caller who stops the output, a screen that takes longer than the time
-// left, an upgrade script that never ends.
+// left, an upgrade script that never ends. The door runs on a clock that
+// the test moves on over the minute each of them would take.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
+#include "tests/e2e/moved_clock.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -26,6 +27,12 @@ int MinutesBegun(WallClock::time_point from, WallClock::time_point to) {
   using std::chrono::floor;
   using std::chrono::minutes;
   return static_cast<int>((floor<minutes>(to) - floor<minutes>(from)).count());
+}
+
+// The time from `t` to the next minute of the clock.
+std::chrono::duration<double> UntilNextMinute(WallClock::time_point t) {
+  return std::chrono::floor<std::chrono::minutes>(t) + std::chrono::minutes(1) -
+         t;
 }
 
 class BoundedWaitTest : public OnStandardNode<> {
@@ -49,42 +56,51 @@ class BoundedWaitTest : public OnStandardNode<> {
 // that stalls for the limit (60 seconds) ends the line, as a hang-up does:
 // the goodbye and the carrier-loss path do not wait for it once more each.
 TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
-  const WallClock::time_point launched = WallClock::now();
-  DoorProcess door(Options());
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  MovedClock clock;
+  DoorProcess::Options o = Options();
+  clock.Use(o);
+  const WallClock::time_point launched = clock.Now();
+  DoorProcess door(o);
   RunToNumberPrompt(door);
   door.Type("\x13");  // XOFF
   door.Type("\r");    // an empty entry: the door says goodbye
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = clock.Steady();
+  // The door's first send after the Enter stalls. Once it has read the
+  // Enter, its clock moves on 20 seconds every 2 seconds: the third step
+  // takes the stall to its limit, a fourth would find a door that a loaded
+  // machine kept from its first send for a while.
+  ASSERT_TRUE(door.WaitUntilRead());
+  for (int step = 0; step < 5 && !door.Ended(2s); ++step) clock.Advance(20s);
   EXPECT_EQ(door.WaitExit(100s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100s);
+  EXPECT_LT(clock.Steady() - start, 100s);
   EXPECT_TRUE(ProcessGroupGone(door));
   // The door counts the clock's whole minutes: the 60 less those that began
   // while it ran, one, or two when it started late in a minute. No more.
-  EXPECT_GE(MinutesWrittenBack(),
-            60 - MinutesBegun(launched, WallClock::now()));
+  EXPECT_GE(MinutesWrittenBack(), 60 - MinutesBegun(launched, clock.Now()));
   EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
 }
 
 // Two minutes left and a 3 MB screen that a slow line needs minutes for:
 // the time limit ends the call while the screen is on its way.
 TEST_F(BoundedWaitTest, TimeLimitHoldsDuringALongScreen) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   GiveMinutes(2);
   std::string screen = "\x1b[2J\x1b[A";  // moves the cursor: sent whole
   while (screen.size() < 3 * 1024 * 1024) {
     screen += "A line of a very long animation that goes on and on ....\r\n";
   }
   node_.dir.Write("QORVETTA.TXT", screen);
-  // The two minutes run out when the clock's next minute begins: the door
-  // starts early enough in a minute for the banner and the first lines of
-  // the screen to come before that on a loaded machine.
-  const WallClock::time_point now = WallClock::now();
-  if (now - std::chrono::floor<std::chrono::minutes>(now) > 45s) {
-    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::minutes>(now) +
-                                  100ms);
-  }
-  DoorProcess door(Options());
+  // The door starts early in a minute of its clock, and the next minute
+  // begins once the screen is on its way.
+  MovedClock clock;
+  clock.Advance(UntilNextMinute(clock.Now()) + 1s);
+  DoorProcess::Options o = Options();
+  clock.Use(o);
+  DoorProcess door(o);
   Continue(door);  // the banner
   ASSERT_TRUE(door.WaitFor("A line of a very long")) << Tail(door);
+  clock.Advance(UntilNextMinute(clock.Now()) + 100ms);
   // 20 KB a second: the screen alone would take two and a half minutes.
   EXPECT_EQ(door.RelayUntilExit(1024, 50ms, 100s), 0);
   EXPECT_LT(door.line_output().size(), screen.size());
@@ -109,27 +125,34 @@ class EndlessUpgradeTest
       public ::testing::WithParamInterface<EndlessUpgradeCase> {};
 
 TEST_P(EndlessUpgradeTest, TheScriptIsStoppedAndTheDoorGoesOn) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   const EndlessUpgradeCase& c = GetParam();
   node_.dir.Write("Upgrade.bat",
                   "sleep 100000 &\necho $! > CHILD.PID\n"
                   "trap '' TERM\nwhile :; do sleep 1; done\n");
-  DoorProcess door(Options());
+  MovedClock clock;
+  DoorProcess::Options o = Options();
+  clock.Use(o);
+  DoorProcess door(o);
   RunToNumberPrompt(door);
   door.Type("5551234567");
-  const auto typed = std::chrono::steady_clock::now();
+  const auto typed = clock.Steady();
   ASSERT_TRUE(door.WaitFor("One Moment Please"));
+  // The script has started, and the door has set its limit, once the
+  // child's number is written.
+  for (int i = 0; i < 1000 && !node_.dir.Exists("CHILD.PID"); ++i) {
+    usleep(10000);
+  }
   if (c.hang_up) {
-    for (int i = 0; i < 200 && !node_.dir.Exists("CHILD.PID"); ++i) {
-      usleep(10000);
-    }
     door.HangUp();
   } else {
     door.Mark();
+    clock.Advance(60s);
     ASSERT_TRUE(door.WaitFor("to Continue", 90s));  // the success screen
     door.Type("\r");
   }
   EXPECT_EQ(door.WaitExit(100s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - typed, c.at_most);
+  EXPECT_LT(clock.Steady() - typed, c.at_most);
   const std::string log = node_.dir.Read("QORLOG.1");
   EXPECT_NE(log.find(c.logged), std::string::npos) << log;
   EXPECT_EQ(log.find("has been executed"), std::string::npos);

@@ -354,14 +354,31 @@ int DoorProcess::KillOverdue() {
 }
 
 int DoorProcess::WaitExit(std::chrono::milliseconds timeout) {
-  if (exit_status_ != -2) return exit_status_;
+  return Ended(timeout) ? exit_status_ : KillOverdue();
+}
+
+bool DoorProcess::Ended(std::chrono::milliseconds timeout) {
+  if (exit_status_ != -2) return true;
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!Reaped()) {
-    if (std::chrono::steady_clock::now() >= end) return KillOverdue();
+    if (std::chrono::steady_clock::now() >= end) return false;
     Pump(10ms);
   }
   Pump(0ms);
-  return exit_status_;
+  return true;
+}
+
+bool DoorProcess::WaitUntilRead(std::chrono::milliseconds timeout) {
+  const int fd = open(line_slave_name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  int unread = 0;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 &&
+         std::chrono::steady_clock::now() < end) {
+    Pump(10ms);
+  }
+  close(fd);
+  return unread == 0;
 }
 
 int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,
@@ -391,6 +408,69 @@ void DoorProcess::HangUp() {
     close(line_keys_);
     line_keys_ = -1;
   }
+}
+
+ToolProcess::ToolProcess(const std::string& dir,
+                         const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env)
+    : outputs_(std::make_unique<TempDir>()) {
+  const std::string out_path = *outputs_ / "out";
+  const std::string err_path = *outputs_ / "err";
+  std::vector<std::string> argv_strings = {DoorBinary()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  for (const auto& [name, value] : env)
+    env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();  // no terminal: a tool must not need one
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+ToolProcess::~ToolProcess() {
+  if (pid_ > 0) Wait(0ms);
+}
+
+ToolRun ToolProcess::Wait(std::chrono::milliseconds timeout) {
+  ToolRun run;
+  if (pid_ <= 0) return run;
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(5ms);
+  }
+  if (done == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  } else if (done == pid_ && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  pid_ = -1;
+  run.out = outputs_->Read("out");
+  run.err = outputs_->Read("err");
+  return run;
+}
+
+ToolRun RunTool(const std::string& dir, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env) {
+  return ToolProcess(dir, args, env).Wait();
 }
 
 }  // namespace qorvetta

@@ -20,6 +20,8 @@ namespace qorvetta {
 
 using namespace std::chrono_literals;
 
+class TempDir;
+
 class DoorProcess {
  public:
   struct Options {
@@ -80,6 +82,12 @@ class DoorProcess {
   void Mark() { mark_ = line_out_.size(); }
   // Waits for the door to end; its exit status, or -1 on time-out (killed).
   int WaitExit(std::chrono::milliseconds timeout = 20s);
+  // True once the door has ended, waiting at most `timeout` for it (a door
+  // still running is left running).
+  bool Ended(std::chrono::milliseconds timeout);
+  // Waits until the door has read every byte typed on its pseudo-terminal
+  // line; false after `timeout`.
+  bool WaitUntilRead(std::chrono::milliseconds timeout = 15s);
   // Waits for the door to end as a BBS that relays the line to its caller
   // and stops relaying when the door exits: it takes at most `chunk` bytes
   // every `pause`, and nothing once it has seen the exit. Returns as
@@ -116,6 +124,35 @@ class DoorProcess {
   size_t mark_ = 0;
   int exit_status_ = -2;
 };
+
+// The door binary run as a sysop runs one of its tools: in `dir`, without a
+// terminal (its own session), standard input at end of file, both outputs
+// collected in files, with a clean environment and `env` added.
+struct ToolRun {
+  int status = -1;  // the exit status, -1 when killed or not started
+  std::string out;
+  std::string err;
+};
+
+class ToolProcess {
+ public:
+  ToolProcess(const std::string& dir, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {});
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // Waits for the end (killing the process after `timeout`).
+  ToolRun Wait(std::chrono::milliseconds timeout = 60s);
+
+ private:
+  std::unique_ptr<TempDir> outputs_;
+  pid_t pid_ = -1;
+};
+
+// Starts the tool and waits for its end.
+ToolRun RunTool(const std::string& dir, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {});
 
 // The path of the door binary under test.
 std::string DoorBinary();

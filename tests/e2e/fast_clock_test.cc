@@ -1,35 +1,36 @@
-// The real door on a clock that runs ten times as fast (libfaketime, which
+// The real door on a clock that runs twenty times as fast (libfaketime, which
 // speeds up the door's sleeps as well), from 23:58:40: left alone at the
 // number prompt it resets the line three times in each silence window, ends
 // the prompt after its limit, across midnight, and wakes only for those
 // deadlines, not once a second.
+//
+// Each tenth of a real second is two seconds of this clock, so the test
+// judges what it saw as a span (the door did it after the last look that
+// did not see it, and by the first that did), and a run in which the door
+// or this test waited for a core long enough to move a verdict is run again.
 #include <gtest/gtest.h>
 #include <termios.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
+#include "tests/e2e/moved_clock.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {
 
-constexpr double kSpeed = 10;
-
-// libfaketime of the door's own architecture (the loader ignores another's).
-std::string FakeTimeLibrary() {
-  for (const char* dir :
-       {"/usr/lib/" QORVETTA_LIBRARY_ARCHITECTURE, "/usr/lib"}) {
-    const std::string path = std::string(dir) + "/faketime/libfaketime.so.1";
-    if (std::filesystem::exists(path)) return path;
-  }
-  return "";
-}
+constexpr double kSpeed = 20;
+// The most of this clock that waits for a core may take from a run that is
+// judged: half a second, the least of the bounds' margins.
+constexpr double kMostLateness = 0.5;
+constexpr int kMostRuns = 3;
 
 // The door's voluntary context switches so far: its sleeps.
 long Sleeps(pid_t pid) {
@@ -43,23 +44,57 @@ long Sleeps(pid_t pid) {
   return -1;
 }
 
-TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
-  const std::string library = FakeTimeLibrary();
-  if (library.empty()) GTEST_SKIP() << "libfaketime is not installed";
-  if (QORVETTA_EMULATED) {
-    GTEST_SKIP() << "an emulator's slowness is ten times as long on this clock";
-  }
+// The real seconds that a task (a /proc directory) has spent runnable but
+// waiting for a core; 0 where the kernel does not count them.
+double WaitedForACore(const std::string& task) {
+  std::ifstream in(task + "/schedstat");
+  long long on_core = 0;
+  long long waiting = 0;
+  if (!(in >> on_core >> waiting)) return 0;
+  return static_cast<double>(waiting) / 1e9;
+}
+
+// When the door did something, in seconds of its clock since the prompt.
+struct Seen {
+  double after = -1;  // the start of the last look that did not see it
+  double by = std::numeric_limits<double>::infinity();  // the first that did
+};
+
+// The line closed by the resets: from its first reset to its reopening.
+struct Closed {
+  Seen from;
+  Seen to;
+};
+
+struct IdleRun {
+  int exit_status = -2;
+  std::vector<Closed> closed;
+  Seen end;  // the prompt's end: the first byte after it
+  bool keyboard_timeout = false;
+  long sleeps_before_end = -1;
+  long sleeps_at_prompt = -1;
+  // Seconds of this clock that the door, since the prompt, or this test,
+  // while it waited for the prompt, spent waiting for a core.
+  double lateness = 0;
+};
+
+IdleRun IdleAtTheNumberPrompt() {
+  IdleRun run;
   NodeFixture node;
   node.WriteStandardNode();
   DoorProcess::Options o = OptionsFor(node);
-  o.env = {{"LD_PRELOAD", library},
-           {"FAKETIME", "@2026-12-23 23:58:40 x10"},
-           // A sanitizer build must let the library come first.
-           {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  o.env = FakeTimeEnvironment({{"FAKETIME", "@2026-12-23 23:58:40 x20"}});
   DoorProcess door(o);
+  const std::string door_task = "/proc/" + std::to_string(door.pid());
+  const double test_waited = WaitedForACore("/proc/thread-self");
   RunToNumberPrompt(door);
+  if (::testing::Test::HasFatalFailure()) return run;
   const auto prompt = std::chrono::steady_clock::now();
-  const long sleeps_at_prompt = Sleeps(door.pid());
+  // A prompt seen late makes every time here early by as much.
+  const double seen_late =
+      kSpeed * (WaitedForACore("/proc/thread-self") - test_waited);
+  const double door_waited = WaitedForACore(door_task);
+  run.sleeps_at_prompt = Sleeps(door.pid());
   auto fake_seconds = [prompt] {
     return kSpeed * std::chrono::duration<double>(
                         std::chrono::steady_clock::now() - prompt)
@@ -69,62 +104,88 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   // The line's settings go back to the pseudo-terminal's own (canonical)
   // while a reset has it closed; three resets in a row keep it so for six
   // seconds but for a moment between them, shorter than a look here.
-  struct Closed {
-    double from;
-    double to;
-  };
-  std::vector<Closed> closed;
-  long sleeps_before_end = -1;
   // The prompt sends nothing while it waits: its end is when the first byte
-  // after it comes, read as the prompt's own last byte was (not the end of
-  // the goodbye, whose sending a loaded machine draws out tenfold here).
+  // after it comes (not the end of the goodbye, whose sending a loaded
+  // machine draws out).
   const size_t prompt_bytes = door.line_output().size();
-  double end = -1;
+  double door_late = 0;
+  double last_look = 0;
   while (!door.WaitFor("reloads", 0ms) && fake_seconds() < 400) {
+    const double look = fake_seconds();
     door.ReadFor(20ms);  // or less: it returns with the first bytes
-    const double at = fake_seconds();
-    if (end < 0 && door.line_output().size() > prompt_bytes) end = at;
+    const bool ended = door.line_output().size() > prompt_bytes;
     // The resets while it waits; the door puts the line back as it ends.
-    if (end < 0 && (DeviceSettings(door.line_device()).c_lflag & ICANON) != 0) {
-      // A look that came late (a loaded machine) or in the moment between
-      // two resets does not split a window.
-      if (!closed.empty() && at - closed.back().to < 5) {
-        closed.back().to = at;
-      } else {
-        closed.push_back({at, at});
-      }
+    const bool closed =
+        !ended && (DeviceSettings(door.line_device()).c_lflag & ICANON) != 0;
+    const double looked = fake_seconds();
+    if (ended && run.end.after < 0) {
+      run.end = {last_look, looked};
+      door_late = kSpeed * (WaitedForACore(door_task) - door_waited);
     }
-    if (at < 290) sleeps_before_end = Sleeps(door.pid());
+    if (closed) {
+      // A look that came in the moment between two resets does not split
+      // a window.
+      if (!run.closed.empty() && look - run.closed.back().to.after < 5) {
+        run.closed.back().to = {look, Seen().by};
+      } else {
+        run.closed.push_back({{last_look, looked}, {look, Seen().by}});
+      }
+    } else if (!run.closed.empty() && run.closed.back().to.by > looked) {
+      run.closed.back().to.by = looked;
+    }
+    if (looked < 290) run.sleeps_before_end = Sleeps(door.pid());
+    last_look = look;
   }
-  if (end < 0) end = fake_seconds();
-  EXPECT_EQ(door.WaitExit(), 0);
+  if (run.end.after < 0) run.end = {last_look, fake_seconds()};
+  run.keyboard_timeout =
+      door.line_output().find("Keyboard timeout") != std::string::npos;
+  run.exit_status = door.WaitExit();
+  run.lateness = std::max(seen_late, door_late);
+  return run;
+}
+
+TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (QORVETTA_EMULATED) {
+    GTEST_SKIP() << "an emulator's slowness is twenty times as long on this "
+                    "clock";
+  }
+  IdleRun run;
+  for (int i = 1; i <= kMostRuns; ++i) {
+    run = IdleAtTheNumberPrompt();
+    if (HasFatalFailure() || run.lateness <= kMostLateness) break;
+    std::fprintf(
+        stderr, "run %d: %.2f s of the fast clock spent waiting for a core%s\n",
+        i, run.lateness, i < kMostRuns ? ", again" : "");
+  }
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(run.exit_status, 0);
 
   // Silent for 50 and 110 whole seconds of the clock (the prompt began
   // within a second before), then again after each 2-second reset: closed
   // from 50 to 56 and from 110 to 116.
-  ASSERT_EQ(closed.size(), 2u) << closed.size() << " windows, the first "
-                               << closed[0].from << "-" << closed[0].to;
+  const std::vector<Closed>& closed = run.closed;
+  ASSERT_EQ(closed.size(), 2u)
+      << closed.size() << " windows, the first " << closed[0].from.by << "-"
+      << closed[0].to.after;
   for (size_t i = 0; i < closed.size(); ++i) {
     const double start = i == 0 ? 50 : 110;
-    EXPECT_GT(closed[i].from, start - 1.5) << i;
-    EXPECT_LT(closed[i].from, start + 1) << i;
-    EXPECT_GT(closed[i].to, start + 4.5) << i;
-    EXPECT_LT(closed[i].to, start + 6.5) << i;
+    EXPECT_GT(closed[i].from.by, start - 1.5) << i;
+    EXPECT_LT(closed[i].from.after, start + 1) << i;
+    EXPECT_GT(closed[i].to.by, start + 4.5) << i;
+    EXPECT_LT(closed[i].to.after, start + 6.5) << i;
   }
   // The prompt's 299 seconds are over in the 300th (the exact second is
-  // pinned on the fake clock of the unit tests). Here each tenth of a real
-  // second that a loaded machine keeps the door or this test waiting for a
-  // core is a whole second of this clock: the bound allows half a real
-  // second. The inactivity end, the next deadline a second or two on, must
-  // not be what ended it.
-  EXPECT_GT(end, 298.5);
-  EXPECT_LT(end, 305);
-  EXPECT_EQ(door.line_output().find("Keyboard timeout"), std::string::npos);
+  // pinned on the fake clock of the unit tests). The inactivity end, the
+  // next deadline a second or two on, must not be what ended it.
+  EXPECT_GT(run.end.by, 298.5);
+  EXPECT_LT(run.end.after, 305);
+  EXPECT_FALSE(run.keyboard_timeout);
   // Six resets and their pauses (with no console the status refreshes wake
   // nothing): about twelve sleeps in five minutes, where a sleep each second
   // made three hundred.
-  ASSERT_GE(sleeps_before_end, 0);
-  EXPECT_LT(sleeps_before_end - sleeps_at_prompt, 60);
+  ASSERT_GE(run.sleeps_before_end, 0);
+  EXPECT_LT(run.sleeps_before_end - run.sleeps_at_prompt, 60);
 }
 
 }  // namespace

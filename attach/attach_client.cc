@@ -1,7 +1,6 @@
-#include "console/attach_client.h"
+#include "attach/attach_client.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,8 +19,10 @@
 
 #include "console/open_console.h"
 #include "console/socket_console.h"
+#include "platform/clock.h"
 #include "platform/descriptor_io.h"
 #include "platform/print_text.h"
+#include "platform/signals.h"
 #include "platform/terminal_restore.h"
 #include "platform/terminal_size.h"
 #include "terminal/console_protocol.h"
@@ -34,37 +34,17 @@ namespace qorvetta {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int kHelloWaitMs = 5000;
 constexpr int kListingWaitMs = 1000;
 
-std::atomic<bool> window_changed{false};
-std::atomic<bool> hung_up{false};
-int signal_pipe[2] = {-1, -1};
+SignalFlag window_changed;  // SIGWINCH: the sysop's terminal was resized
+SignalFlag hung_up;         // SIGHUP: the sysop's terminal is gone
 
-void NoteSignal(int sig) {
-  if (sig == SIGWINCH) window_changed.store(true);
-  if (sig == SIGHUP) hung_up.store(true);
-  const int saved = errno;
-  const char c = 1;
-  (void)!write(signal_pipe[1], &c, 1);
-  errno = saved;
-}
-
+// A door gone is found by the write that fails, not by SIGPIPE.
 void InstallClientSignals() {
-  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    signal_pipe[0] = signal_pipe[1] = -1;
-  }
-  struct sigaction sa {};
-  sa.sa_handler = NoteSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGWINCH, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  RouteSignal(SIGWINCH, {&window_changed});
+  RouteSignal(SIGHUP, {&hung_up});
+  IgnoreSignal(SIGPIPE);
 }
 
 // Sends to the door; false when the door is gone (or takes nothing for as
@@ -278,9 +258,10 @@ class AttachSession {
     HandleMessages();
     for (;;) {
       if (done_) return status_;
-      pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+      pollfd fds[4] = {{STDIN_FILENO, POLLIN, 0},
                        {fd_, POLLIN, 0},
-                       {signal_pipe[0], POLLIN, 0}};
+                       {window_changed.fd(), POLLIN, 0},
+                       {hung_up.fd(), POLLIN, 0}};
       int timeout = -1;
       if (std::optional<KeyDecoder::TimePoint> deadline = decoder_.deadline()) {
         timeout = static_cast<int>(std::max<long>(
@@ -288,11 +269,14 @@ class AttachSession {
                                                             SteadyClock::now())
                    .count()));
       }
-      const int ready = poll(fds, 3, timeout);
+      const int ready = poll(fds, 4, timeout);
       if (ready < 0 && errno != EINTR) return Finish(1, "poll failed");
-      if (hung_up.load()) return Finish(0, "");
-      if (ready > 0 && (fds[2].revents & POLLIN) != 0) DrainSignalPipe();
-      if (window_changed.exchange(false)) SendWindowSize();
+      if (hung_up.raised()) return Finish(0, "");
+      // A resize just after the poll wakes the next one.
+      if (ready > 0 && (fds[2].revents & POLLIN) != 0 &&
+          window_changed.Lower()) {
+        SendWindowSize();
+      }
       if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadDoor();
         if (done_) return status_;
@@ -324,12 +308,6 @@ class AttachSession {
     status_ = status;
     farewell_ = std::move(farewell);
     return status;
-  }
-
-  void DrainSignalPipe() {
-    char buffer[64];
-    while (read(signal_pipe[0], buffer, sizeof buffer) > 0) {
-    }
   }
 
   // Sends a message to the door; the session ends when the door is gone.

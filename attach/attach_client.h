@@ -3,8 +3,8 @@
 // screen with the local console's renderer, sends the sysop's keys, relays
 // the sysop's shell, and detaches on Ctrl-] leaving the door running. PATH
 // may be a directory of node sockets: the sysop picks one from a list.
-#ifndef QORVETTA_CONSOLE_ATTACH_CLIENT_H_
-#define QORVETTA_CONSOLE_ATTACH_CLIENT_H_
+#ifndef QORVETTA_ATTACH_ATTACH_CLIENT_H_
+#define QORVETTA_ATTACH_ATTACH_CLIENT_H_
 
 #include <string>
 #include <vector>
@@ -34,4 +34,4 @@ std::vector<NodeSocket> ListNodeSockets(const std::string& directory);
 
 }  // namespace qorvetta
 
-#endif  // QORVETTA_CONSOLE_ATTACH_CLIENT_H_
+#endif  // QORVETTA_ATTACH_ATTACH_CLIENT_H_

@@ -52,7 +52,7 @@ void MakeLocal(CallerRecord& c) {
 
 }  // namespace
 
-void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
+void ReadCallinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -106,7 +106,7 @@ void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
   c.Held.lines = lines;
 }
 
-void WriteCallinfo(const CallerRecord& c, DropFileHost& host) {
+void WriteCallinfo(const CallerRecord& c, DropFileWriterHost& host) {
   const std::vector<std::string>& held = c.Held.lines;
   const std::vector<std::string> out = {
       c.UserName,

@@ -58,7 +58,7 @@ bool ReadLineMarker(const std::string& line, CallerRecord& c) {
 
 }  // namespace
 
-void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
+void ReadDoorSys(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDoorSys, kDoorSysLocation, kDoorSysLines);
   auto line = [&](int n) -> const std::string& {
@@ -140,7 +140,7 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
   c.Held.lines = lines;
 }
 
-void WriteDoorSys(const CallerRecord& c, DropFileHost& host) {
+void WriteDoorSys(const CallerRecord& c, DropFileWriterHost& host) {
   std::vector<std::string> out = {
       c.ComPort,
       c.BaudRateText,

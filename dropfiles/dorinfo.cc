@@ -28,7 +28,7 @@ std::string SignedNumberText(Long value) {
 
 }  // namespace
 
-void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
+void ReadDorinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDorinfoDef, kDorinfoLocation, kDorinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -71,7 +71,7 @@ void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
   c.Held.lines = lines;
 }
 
-void WriteDorinfo(const CallerRecord& c, DropFileHost& host) {
+void WriteDorinfo(const CallerRecord& c, DropFileWriterHost& host) {
   std::vector<std::string> out = {
       TrimBlanks(c.DropBbsName),
       c.DropSysopFirstName,

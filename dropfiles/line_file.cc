@@ -8,7 +8,8 @@
 
 namespace qorvetta {
 
-std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+std::vector<std::string> ReadDropFileLines(CallerRecord& c,
+                                           DropFileReaderHost& host,
                                            DropFileKind kind, int location,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
@@ -25,7 +26,7 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
   return lines;
 }
 
-void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
+void WriteDropFileLines(const CallerRecord& c, DropFileWriterHost& host,
                         const std::vector<std::string>& lines) {
   ReplaceTextFile(host.Resolve(c.DropFilePath), lines,
                   FileReadAs(c, c.DropFilePath), c.Held.line_end);
@@ -89,7 +90,9 @@ void SetLogonTime(CallerRecord& c, std::string logon_time) {
   c.LogonTime = std::move(logon_time);
 }
 
-std::string CurrentHhMm(DropFileHost& host) { return ClockHhMm(host.Now()); }
+std::string CurrentHhMm(DropFileReaderHost& host) {
+  return ClockHhMm(host.Now());
+}
 
 std::string LineAt(const std::vector<std::string>& lines, int number) {
   if (number < 1 || static_cast<size_t>(number) > lines.size()) return {};

@@ -62,7 +62,7 @@ int32_t PcbJulianOfYymmdd(std::string_view yymmdd) {
   return PcbJulian(1900 + part(0), part(2), part(4));
 }
 
-void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
                      UsersRecordFields fields) {
   std::optional<std::string> image =
       ReadRecord(host.Resolve(c.UsersFilePath), kUsersRecordSize,
@@ -113,7 +113,7 @@ std::string EncodeUsersRecord(const CallerRecord& c) {
   return r;
 }
 
-void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
+void WriteRecordsInPlace(const CallerRecord& c, DropFileWriterHost& host,
                          const std::vector<RecordWrite>& records) {
   std::vector<std::unique_ptr<RecordWriter>> files;
   for (const RecordWrite& record : records) {

@@ -18,7 +18,7 @@ std::string TrueFalse(bool yes) { return yes ? "TRUE" : "FALSE"; }
 
 }  // namespace
 
-void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
+void ReadSfdoors(CallerRecord& c, DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kSfdoorsDat;
   c.LocalDisplayOn = true;
   c.LastCallDate = DateMmDdYy(host.Now());
@@ -66,7 +66,7 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
   c.Held.lines = lines;
 }
 
-void WriteSfdoors(const CallerRecord& c, DropFileHost& host) {
+void WriteSfdoors(const CallerRecord& c, DropFileWriterHost& host) {
   const std::vector<std::string>& held = c.Held.lines;
   auto held_number = [&](int n) {
     return NumberText(LongValue(LineAt(held, n)));

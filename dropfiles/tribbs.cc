@@ -20,7 +20,7 @@ std::string RateText(const std::string& rate) {
 
 }  // namespace
 
-void ReadTribbs(CallerRecord& c, DropFileHost& host) {
+void ReadTribbs(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines =
       ReadDropFileLines(c, host, DropFileKind::kTribbsSys, kTribbsLocation,
                         kTribbsLines, LineTrim::kAsRead);
@@ -62,7 +62,7 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
   c.Held.lines = lines;
 }
 
-void WriteTribbs(const CallerRecord& c, DropFileHost& host) {
+void WriteTribbs(const CallerRecord& c, DropFileWriterHost& host) {
   const std::vector<std::string> out = {
       NumberText(c.RecordNumber),
       c.UserName,

@@ -16,7 +16,7 @@ constexpr int kUserinfoLines = 19;
 
 }  // namespace
 
-void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
+void ReadUserinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kUserinfoDat, kUserinfoLocation, kUserinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -37,7 +37,7 @@ void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
   c.Held.extra_lines = lines;
 }
 
-void WriteUserinfo(const CallerRecord& c, DropFileHost& host) {
+void WriteUserinfo(const CallerRecord& c, DropFileWriterHost& host) {
   const std::vector<std::string>& held = c.Held.extra_lines;
   auto held_number = [&](int n) {
     return NumberText(LongValue(LineAt(held, n)));

@@ -58,8 +58,10 @@ namespace {
 }
 
 // A reader's own end: a beep, `message` at the current cursor position, and
-// a 4-second wait that a local key ends early.
+// a 4-second wait that a local key ends early; without a message the end
+// comes at once and silently.
 [[noreturn]] void EndForReadFailure(Session& s, const std::string& message) {
+  if (message.empty()) throw ProgramEnd();
   s.screens.local.Bell();
   s.screens.local.TeletypeText(message);
   DelayOrLocalKey(s, 4);

@@ -87,7 +87,6 @@ void ReadDoor32Sys(CallerRecord& c, DropFileReaderHost& host) {
 
   SetLogonTime(c, CurrentHhMm(host));
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
 }  // namespace qorvetta

@@ -29,7 +29,7 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name) {
 }
 
 int UpgradeOutputFd(const Session& s) {
-  return OutputFdOffTheLine(s.com.WaitFd(), LineIsStandardIo(s));
+  return OutputFdOffTheLine(s.line.com.WaitFd(), LineIsStandardIo(s));
 }
 
 namespace {
@@ -49,7 +49,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
   GaveUp gave_up = GaveUp::kNo;
   std::optional<std::chrono::milliseconds> gone_at;
   auto keep_waiting = [&] {
-    if (s.com.StopRequested()) {
+    if (s.line.com.StopRequested()) {
       gave_up = GaveUp::kTold;
       return false;
     }

@@ -52,8 +52,8 @@ void ShowBanner(Session& s) {
               {.foreground = 15, .background = 4, .row = 7, .centre = true});
   DrawBox(s.out, {13, 10, 18, 69, 2, 15, 0, 0, 0, 0, -1, 0, 0}, no_title);
   DisplayText(s.out,
-              "Version: ^" + s.ProgramVersion + "^     Version Date: ^" +
-                  s.VersionDate + "^",
+              "Version: ^" + s.program.ProgramVersion +
+                  "^     Version Date: ^" + s.program.VersionDate + "^",
               {.foreground = 11, .row = 16, .centre = true, .codes = true});
 }
 
@@ -98,8 +98,8 @@ bool EnterNumber(Session& s, std::string& entered) {
                   .PromptColumn = 0,
                   .Echo = true});
     CarrierCheckpoint(s);
-    if (s.InputResult == "-1") return false;
-    const std::string result = UpperCase(s.InputResult);
+    if (s.input.InputResult == "-1") return false;
+    const std::string result = UpperCase(s.input.InputResult);
     if (result.empty()) return false;
     if (result.size() != 10) {
       show_introduction = true;
@@ -203,9 +203,9 @@ void HandleFault(Session& s, const Fault& fault) {
 }  // namespace
 
 void VerificationDoor(Session& s) {
-  s.ProgramName = kProgramName;
-  s.ProgramVersion = kProgramVersion;
-  s.VersionDate = kVersionDate;
+  s.program.ProgramName = kProgramName;
+  s.program.ProgramVersion = kProgramVersion;
+  s.program.VersionDate = kVersionDate;
   DoorStart(s);
 
   StepInProgress step(s, kReadDoorLines);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string_view>
 
 #include "dropfiles/drop_file_formats.h"
@@ -50,16 +51,43 @@ TEST(DropFileFormatForPathTest, FirstMatchOfThePathsEndChoosesTheReader) {
   }
 }
 
-TEST(DropFileFormatsTest, EachRowNamesItsOwnFormatAndHasAReader) {
-  for (const DropFileFormat& f : DropFileFormats()) {
-    SCOPED_TRACE(f.name);
-    std::string name(f.name);
-    if (const size_t x = name.find('x'); x != std::string::npos) name[x] = '1';
-    EXPECT_EQ(KindForPath("C:\\BBS\\" + name), f.kind);
-    EXPECT_EQ(DropFileFormatOfKind(f.kind), &f);
-    EXPECT_NE(f.read, nullptr);
-    EXPECT_NE(DropFileFormatNames().find(f.name), std::string::npos);
+// What the sysop reads of each format: its name (the node check lists them
+// in the order their paths are tried), the step that a fault in its reader
+// is logged at ("ERROR # 53 in Line 13"), and whether the door's end writes
+// it back.
+TEST(DropFileFormatsTest, EachFormatHasItsNameItsReadersStepAndItsWriter) {
+  struct Row {
+    std::string_view path;
+    std::string_view name;
+    int step;
+    bool written_back;
+  };
+  const Row rows[] = {
+      {"PCBOARD.SYS", "PCBOARD.SYS", 11, true},
+      {"USERS.SYS", "USERS.SYS", 12, true},
+      {"DOOR.SYS", "DOOR.SYS", 13, true},
+      {"CALLINFO.BBS", "CALLINFO.BBS", 14, true},
+      {"DORINFO1.DEF", "DORINFOx.DEF", 16, true},
+      {"SFDOORS.DAT", "SFDOORS.DAT", 17, true},
+      {"USERINFO.DAT", "USERINFO.DAT", 18, true},
+      {"GTUSER.BBS", "GTUSER.BBS", 19, false},
+      {"TRIBBS.SYS", "TRIBBS.SYS", 19, true},
+      {"DOOR32.SYS", "DOOR32.SYS", 19, false},
+  };
+  EXPECT_EQ(DropFileFormats().size(), std::size(rows));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const DropFileFormat* f = DropFileFormatForPath(row.path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->name, row.name);
+    EXPECT_EQ(f->start_location, row.step);
+    EXPECT_EQ(f->write != nullptr, row.written_back);
+    EXPECT_NE(f->read, nullptr);
+    EXPECT_EQ(DropFileFormatOfKind(f->kind), f);
   }
+  EXPECT_EQ(DropFileFormatNames(),
+            "PCBOARD.SYS, USERS.SYS, DOOR.SYS, CALLINFO.BBS, DORINFOx.DEF, "
+            "SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
   EXPECT_EQ(DropFileFormatOfKind(DropFileKind::kNone), nullptr);
 }
 

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "dropfiles/drop_file_formats.h"
 #include "dropfiles/drop_files.h"
 #include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
 
-// Small files of each text format, their reader, and the line that carries
-// the minutes left.
+// A small file of a text format, and the line that carries the minutes left.
 struct FormatCase {
   const char* name;
   Lines lines;
-  void (*read)(CallerRecord&, DropFileHost&);
   int minutes_line;
   std::string written_minutes;
 };
@@ -37,28 +40,37 @@ std::string Printable(std::string_view eol) {
 class WriteBackTest : public TextDropFileTest {};
 
 // Each format goes back with the line ends it was read with: a Linux BBS
-// writes LF only and reads its file back as it wrote it.
+// writes LF only and reads its file back as it wrote it. Every format of
+// the table that is written back has a case here, read as start-up reads
+// it; the binary PCBoard records have their own tests (pcboard_test.cc).
 TEST_F(WriteBackTest, EveryTextFormatGetsTheCurrentMinutesLeftAndItsLineEnds) {
   const FormatCase cases[] = {
-      {"DOOR.SYS", Filled(31, {{1, "COM1:"}, {19, "30"}}), ReadDoorSys, 19,
-       "25"},
-      {"CALLINFO.BBS", Filled(36, {{5, "30"}, {29, "COM1:"}}), ReadCallinfo, 5,
-       "25"},
-      {"DORINFO1.DEF", Filled(13, {{4, "COM1"}, {12, " 30"}}), ReadDorinfo, 12,
-       " 25"},
-      {"SFDOORS.DAT", Filled(33, {{7, "30"}}), ReadSfdoors, 7, "25"},
-      {"USERINFO.DAT", Filled(19, {{8, "30"}}), ReadUserinfo, 8, "25"},
-      {"TRIBBS.SYS", Filled(18, {{7, "30"}}), ReadTribbs, 7, "25"},
+      {"DOOR.SYS", Filled(31, {{1, "COM1:"}, {19, "30"}}), 19, "25"},
+      {"CALLINFO.BBS", Filled(36, {{5, "30"}, {29, "COM1:"}}), 5, "25"},
+      {"DORINFO1.DEF", Filled(13, {{4, "COM1"}, {12, " 30"}}), 12, " 25"},
+      {"SFDOORS.DAT", Filled(33, {{7, "30"}}), 7, "25"},
+      {"USERINFO.DAT", Filled(19, {{8, "30"}}), 8, "25"},
+      {"TRIBBS.SYS", Filled(18, {{7, "30"}}), 7, "25"},
   };
+  for (const DropFileFormat& f : DropFileFormats()) {
+    if (!f.write || PcboardKind(f.kind)) continue;
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                            [&f](const FormatCase& k) {
+                              return DropFileFormatForPath(k.name) == &f;
+                            }))
+        << "no case for " << f.name;
+  }
   for (const std::string eol : {"\r\n", "\n", "\r"}) {
     for (const FormatCase& k : cases) {
       SCOPED_TRACE(k.name + (" " + Printable(eol)));
       c_ = CallerRecord();
-      // The DOOR.SYS beside USERINFO.DAT ends its lines otherwise.
+      // The DOOR.SYS beside USERINFO.DAT (read with it) ends its lines
+      // otherwise.
       Place("DOOR.SYS", kDoorSysBeside, eol == "\n" ? "\r\n" : "\n");
-      if (std::string(k.name) == "USERINFO.DAT") ReadDoorSys(c_, host_);
       Place(k.name, k.lines, eol);
-      k.read(c_, host_);
+      const DropFileFormat* format = DropFileFormatForPath(k.name);
+      ASSERT_NE(format, nullptr);
+      format->read(c_, host_, [] { return std::nullopt; });
       EXPECT_EQ(c_.MinutesLeft, 30);
       // Five minutes in the door, as the status line last computed it.
       c_.MinutesLeftNow = 25;

@@ -11,11 +11,11 @@ void CarrierLost(Session& s) {
   if (s.caller.LocalDisplayOn) {
     ClearScreen(s.out, 0);
     // The sysop's screen only: the caller is gone.
-    s.local.SetCursor(10, 20);
-    s.local.SetColour(12, 0);
-    s.local.TeletypeText("Carrier lost ...");
-    s.local.SetColour(11, 0);
-    s.local.TeletypeText(" Loading " + s.caller.BbsName + "\r\n");
+    s.screens.local.SetCursor(10, 20);
+    s.screens.local.SetColour(12, 0);
+    s.screens.local.TeletypeText("Carrier lost ...");
+    s.screens.local.SetColour(11, 0);
+    s.screens.local.TeletypeText(" Loading " + s.caller.BbsName + "\r\n");
     // The door ends at once: show the sysop the message before it does.
     PresentLocalScreen(s);
   }
@@ -27,28 +27,28 @@ void CarrierLost(Session& s) {
 
 bool CallerGone(Session& s, bool look_at_line) {
   if (!look_at_line) return false;
-  if (!s.caller.LocalMode) return s.com.ComNoCarrier() != 0;
-  return s.com.HangupSignalled() || s.console().TerminalGone();
+  if (!s.caller.LocalMode) return s.line.com.ComNoCarrier() != 0;
+  return s.line.com.HangupSignalled() || s.console().TerminalGone();
 }
 
 void EndIfCallOver(Session& s, bool look_at_line) {
-  if (CallerGone(s, look_at_line) || s.com.StopRequested()) CarrierLost(s);
+  if (CallerGone(s, look_at_line) || s.line.com.StopRequested()) CarrierLost(s);
 }
 
 void CarrierWatch(Session& s) { CarrierLost(s); }
 
 void ArmCarrierWatch(Session& s) {
-  s.com.event.Pending = false;  // events before arming are not remembered
-  s.com.event.Armed = true;
+  s.line.com.event.Pending = false;  // events before arming are not remembered
+  s.line.com.event.Armed = true;
 }
 
 void DisarmCarrierWatch(Session& s) {
-  s.com.event.Armed = false;
-  s.com.event.Pending = false;
+  s.line.com.event.Armed = false;
+  s.line.com.event.Pending = false;
 }
 
 void CarrierCheckpoint(Session& s) {
-  CarrierEvent& event = s.com.event;
+  CarrierEvent& event = s.line.com.event;
   if (!event.Armed) {
     event.Pending = false;  // ignored, not remembered, while disarmed
   } else if (event.Pending && !event.Running) {
@@ -57,7 +57,7 @@ void CarrierCheckpoint(Session& s) {
     CarrierWatch(s);
   }
   // A send stopped because the caller's time ran out.
-  if (s.com.send_time_up()) TimeExpired(s);
+  if (s.line.com.send_time_up()) TimeExpired(s);
 }
 
 }  // namespace qorvetta

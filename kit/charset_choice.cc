@@ -21,11 +21,11 @@ constexpr std::chrono::milliseconds kAnswerTimeout{1000};
 
 // The column the terminal reports, or nothing by the time-out.
 std::optional<int> ReportedColumn(Session& s) {
-  s.com.TakeCursorReport();  // an earlier answer is not this one's
-  s.com.ComSendString(kProbe);
+  s.line.com.TakeCursorReport();  // an earlier answer is not this one's
+  s.line.com.ComSendString(kProbe);
   std::optional<CursorReport> report;
   DrainLine(s, kAnswerTimeout, [&] {
-    report = s.com.TakeCursorReport();
+    report = s.line.com.TakeCursorReport();
     return report.has_value();
   });
   if (!report) return std::nullopt;
@@ -57,19 +57,20 @@ std::string_view DescribeCharsetSetting(CharsetSetting setting) {
 void ChooseCallerCharset(Session& s) {
   switch (CharsetSettingFrom(s.env())) {
     case CharsetSetting::kCp437:
-      s.com.set_charset(CallerCharset::kCp437);
+      s.line.com.set_charset(CallerCharset::kCp437);
       return;
     case CharsetSetting::kUtf8:
-      s.com.set_charset(CallerCharset::kUtf8);
+      s.line.com.set_charset(CallerCharset::kUtf8);
       return;
     case CharsetSetting::kAuto:
       break;
   }
-  s.com.set_charset(CallerCharset::kCp437);  // the probe's bytes go out raw
-  if (!s.com.is_open()) return;
+  s.line.com.set_charset(
+      CallerCharset::kCp437);  // the probe's bytes go out raw
+  if (!s.line.com.is_open()) return;
   const std::optional<int> column = ReportedColumn(s);
-  s.com.ComSendString(kErase);
-  if (column == 2) s.com.set_charset(CallerCharset::kUtf8);
+  s.line.com.ComSendString(kErase);
+  if (column == 2) s.line.com.set_charset(CallerCharset::kUtf8);
 }
 
 }  // namespace qorvetta

@@ -43,7 +43,7 @@ TEST_F(CharsetChoiceTest, TheSysopsSettingOrTheTerminalsAnswerChooses) {
     if (!c.answer.empty()) TypeAt(0.2, c.answer);
     const auto start = clock().Monotonic();
     ChooseCallerCharset(s());
-    EXPECT_EQ(s().com.charset(), c.charset);
+    EXPECT_EQ(s().line.com.charset(), c.charset);
     const std::string sent = line().TakeSent();
     if (c.probed) {
       EXPECT_EQ(sent, std::string(kProbe) + "\r\x1b[K");
@@ -59,12 +59,12 @@ TEST_F(CharsetChoiceTest, Utf8GoesBothWaysAtTheLine) {
   h->env.Set("LINTEL_CHARSET", "UTF-8");
   ChooseCallerCharset(s());
   line().TakeSent();
-  s().com.ComSendString("\xb0\xfe");
+  s().line.com.ComSendString("\xb0\xfe");
   EXPECT_EQ(line().TakeSent(), "░■");
   line().Type("\xc3\xa9");
   std::string keys;
   for (int i = 0; i < 2; ++i)
-    keys += static_cast<char>(s().com.ComReceiveByte());
+    keys += static_cast<char>(s().line.com.ComReceiveByte());
   EXPECT_EQ(keys, std::string("\0\x82", 2));  // one key, é
 }
 

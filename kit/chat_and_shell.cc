@@ -19,10 +19,10 @@ struct SavedState {
   explicit SavedState(Session& s)
       : row(s.out.CursorRow),
         column(s.out.CursorColumn),
-        text(s.InputResult),
-        suppress_new_line(s.SuppressNewLine) {
+        text(s.input.InputResult),
+        suppress_new_line(s.input.SuppressNewLine) {
     SaveScreen(s.out, copy);
-    s.SuppressNewLine = false;
+    s.input.SuppressNewLine = false;
   }
   ScreenCopy copy{};
   int row;
@@ -40,8 +40,8 @@ void Restore(Session& s, const SavedState& saved) {
   s.out.CursorColumn = saved.column;
   DisplayText(s.out, "",
               {.foreground = 15, .row = saved.row, .column = saved.column});
-  s.InputResult = saved.text;
-  s.SuppressNewLine = saved.suppress_new_line;
+  s.input.InputResult = saved.text;
+  s.input.SuppressNewLine = saved.suppress_new_line;
 }
 
 // Takes the terminal back from the shell on every way out.
@@ -61,16 +61,17 @@ class ConsoleSuspension {
 
 }  // namespace
 
-void HideCallerScreen(Session& s) { s.hidden_local = s.local; }
+void HideCallerScreen(Session& s) { s.screens.hidden = s.screens.local; }
 
 void ShowHiddenCallerScreen(Session& s) {
   for (int row = 1; row <= 23; ++row) {
     for (int column = 1; column <= LocalScreen::kColumns; ++column) {
-      s.local.PutCell(row, column, s.hidden_local.GetCell(row, column));
+      s.screens.local.PutCell(row, column,
+                              s.screens.hidden.GetCell(row, column));
     }
   }
-  s.local.SetCursor(s.hidden_local.cursor_row(),
-                    s.hidden_local.cursor_column());
+  s.screens.local.SetCursor(s.screens.hidden.cursor_row(),
+                            s.screens.hidden.cursor_column());
 }
 
 InputArguments ChatLineField() {
@@ -89,20 +90,20 @@ void SysopChat(Session& s) {
   DisplayText(s.out, "Sysop CHAT active at " + ClockHhMm(s.Now()),
               {.foreground = 15, .new_line = true});
   const int chat_start_minute = MinuteOfDay(s.Now());
-  s.ChatActive = true;
+  s.input.ChatActive = true;
   s.out.CursorRow = 3;
   s.out.CursorColumn = 1;
-  s.local.SetCursor(3, 1);
+  s.screens.local.SetCursor(3, 1);
   CarrierCheckpoint(s);
 
   const InputArguments line = ChatLineField();
-  while (s.InputResult != "\x1b") {
+  while (s.input.InputResult != "\x1b") {
     InputLine(s, line);
-    s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
+    s.screens.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
     CarrierCheckpoint(s);
   }
 
-  s.InputResult.clear();
+  s.input.InputResult.clear();
   NewLines(s.out, 2);
   DisplayText(s.out, "Sysop CHAT ended at " + ClockHhMm(s.Now()),
               {.foreground = 15, .new_line = true});
@@ -113,13 +114,13 @@ void SysopChat(Session& s) {
   ShowStatusLine(s);
   CarrierCheckpoint(s);
 
-  s.ChatActive = false;
+  s.input.ChatActive = false;
   c.LocalDisplayOn = display_was_on;
   if (!c.LocalDisplayOn) {
     HideCallerScreen(s);
-    s.local.SetColour(7, 0);
-    s.local.SetWindow(1, 25);
-    s.local.ClearAll();
+    s.screens.local.SetColour(7, 0);
+    s.screens.local.SetWindow(1, 25);
+    s.screens.local.ClearAll();
   }
   PressEnter(s);
   CarrierCheckpoint(s);
@@ -142,8 +143,8 @@ void SysopShell(Session& s) {
   }
   CarrierCheckpoint(s);
 
-  s.local.SetWindow(1, 25);
-  s.local.ClearWindow();
+  s.screens.local.SetWindow(1, 25);
+  s.screens.local.ClearWindow();
   PresentLocalScreen(s);
   {
     // The door waits for the shell: nothing is read, no time check runs.
@@ -152,11 +153,11 @@ void SysopShell(Session& s) {
     // A door told to stop hangs the shell up rather than wait for it.
     if (suspension.fd() >= 0) {
       s.runner().RunInteractiveShell(suspension.fd(), s.console().ShellTerm(),
-                                     s.com.StopFd());
+                                     s.line.com.StopFd());
     }
   }
-  s.local.ClearWindow();
-  s.LastActivity = SecondsOfDay(s.Now());
+  s.screens.local.ClearWindow();
+  s.timers.LastActivity = SecondsOfDay(s.Now());
   CarrierCheckpoint(s);
 
   ClearScreen(s.out, 0);

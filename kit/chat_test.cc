@@ -42,7 +42,7 @@ TEST_F(ChatTest, ChatMinutesAreGivenBackAcrossMidnightToo) {
     InputLine(s(), Field());
     EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
     EXPECT_EQ(s().caller.SysopTimeAdjust, -c.minutes_back);
-    EXPECT_FALSE(s().ChatActive);
+    EXPECT_FALSE(s().input.ChatActive);
     const std::string sent = line().TakeSent();
     EXPECT_NE(sent.find("Sysop CHAT active at " + ClockHhMm(c.start)),
               std::string::npos);
@@ -63,7 +63,7 @@ TEST_F(ChatTest, RepaintAfterChatRestoresRowsOneTo23AndTheCursor) {
   DisplayText(out, std::string(66, '='),
               {.foreground = 13, .row = 23, .column = 15});
   DisplayText(out, "Number: ", {.foreground = 14, .row = 12, .column = 20});
-  const LocalScreen before = s().local;
+  const LocalScreen before = s().screens.local;
   const int row = out.CursorRow, column = out.CursorColumn;
   PressAt(1, keys::kF10);
   TypeAt(2, "some chat\r");
@@ -73,13 +73,13 @@ TEST_F(ChatTest, RepaintAfterChatRestoresRowsOneTo23AndTheCursor) {
     for (int r = 1; r <= 23; ++r) {
       for (int c = 1; c <= 80; ++c) {
         SCOPED_TRACE(testing::Message() << r << "," << c);
-        EXPECT_EQ(s().local.GetCell(r, c), before.GetCell(r, c));
+        EXPECT_EQ(s().screens.local.GetCell(r, c), before.GetCell(r, c));
       }
     }
     EXPECT_EQ(out.CursorRow, row);
     EXPECT_EQ(out.CursorColumn, column);
-    EXPECT_EQ(s().local.cursor_row(), row);
-    EXPECT_EQ(s().local.cursor_column(), column);
+    EXPECT_EQ(s().screens.local.cursor_row(), row);
+    EXPECT_EQ(s().screens.local.cursor_column(), column);
   });
   TypeAt(6, "\r");
   InputLine(s(), Field());
@@ -116,14 +116,15 @@ TEST_F(ChatTest, InterruptedFieldContinuesWithWhatWasTyped) {
   TypeAt(4, "\r");
   TypeAt(5, "4567890");
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().InputResult, "1234567890");
+  EXPECT_EQ(s().input.InputResult, "1234567890");
 }
 
 TEST_F(ChatTest, ChatTurnsTheLocalDisplayOnForItsLengthOnly) {
   s().caller.LocalDisplayOn = false;
   At(2, [this] {
     EXPECT_TRUE(s().caller.LocalDisplayOn);
-    EXPECT_EQ(s().local.RowText(1).substr(0, 21), "Sysop CHAT active at ");
+    EXPECT_EQ(s().screens.local.RowText(1).substr(0, 21),
+              "Sysop CHAT active at ");
   });
   PressAt(1, keys::kF10);
   PressAt(3, keys::kEsc);
@@ -166,7 +167,7 @@ TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
     h->runner.on_shell = [&] {
       EXPECT_EQ(console().suspends, 1);
       EXPECT_EQ(console().resumes, 0);
-      EXPECT_EQ(s().local.RowText(1), std::string(80, ' '));
+      EXPECT_EQ(s().screens.local.RowText(1), std::string(80, ' '));
       clock().AdvanceSeconds(400);  // longer than the inactivity limit
       shell_fd = c.terminal_fd;
       // What the caller typed meanwhile was typed ahead of "I'm back" and
@@ -179,7 +180,7 @@ TEST_F(ChatTest, ShellRunsOnTheConsoleTerminalAndResetsInactivity) {
     At(3, [this] { line().Type("\r"); });  // answers "I'm back"
     At(4, [this] { line().Type("34567890"); });
     InputLine(s(), Field());
-    EXPECT_EQ(s().InputResult, "1234567890");
+    EXPECT_EQ(s().input.InputResult, "1234567890");
     EXPECT_EQ(h->runner.shells, c.shells);
     EXPECT_EQ(console().resumes, 1);
     EXPECT_EQ(shell_fd, c.shells == 1 ? 7 : -2);
@@ -226,7 +227,7 @@ TEST_F(ChatTest, ChatAtAPressEnterPromptKeepsEachLineOnItsOwnRow) {
   PressEnter(s());
   // The prompt's own Enter is still taken without a line break, and the
   // output position goes back to where the prompt found it.
-  EXPECT_FALSE(s().SuppressNewLine);
+  EXPECT_FALSE(s().input.SuppressNewLine);
   EXPECT_EQ(s().out.CursorRow, 1);
 }
 

@@ -30,7 +30,8 @@ bool InResetWindow(int32_t idle) {
 }
 
 int KeyboardTimeoutOf(const Session& s) {
-  return s.KeyboardTimeout < 60 ? kDefaultKeyboardTimeout : s.KeyboardTimeout;
+  return s.timers.KeyboardTimeout < 60 ? kDefaultKeyboardTimeout
+                                       : s.timers.KeyboardTimeout;
 }
 
 // "Keyboard timeout after 5.0 minutes . . ." for 300 seconds.
@@ -46,10 +47,10 @@ std::string TimeoutMessage(int timeout_seconds) {
 // connected; a carrier gone by then ends the door.
 void ResetLine(Session& s) {
   DisarmCarrierWatch(s);
-  s.com.ComClose();
+  s.line.com.ComClose();
   Delay(s, 2);
   ReopenDoorLine(s);
-  if (s.com.ComNoCarrier()) CarrierLost(s);
+  if (s.line.com.ComNoCarrier()) CarrierLost(s);
   ArmCarrierWatch(s);
   s.caller.LocalMode = false;
 }
@@ -57,13 +58,13 @@ void ResetLine(Session& s) {
 }  // namespace
 
 void WatchTimeDuringSends(Session& s) {
-  s.com.SetSendTimeLimit([&s] { return MinutesLeftAt(s, s.Now()) < 2; });
+  s.line.com.SetSendTimeLimit([&s] { return MinutesLeftAt(s, s.Now()) < 2; });
 }
 
 void TimeExpired(Session& s) {
   // The message itself must go out, and the drop file gets the minutes as
   // they are now.
-  s.com.SetSendTimeLimit(nullptr);
+  s.line.com.SetSendTimeLimit(nullptr);
   ShowStatusLine(s);
   NewLines(s.out, 1);
   DisplayText(
@@ -77,20 +78,20 @@ void CheckTime(Session& s, int32_t& last_activity) {
   const int32_t now = SecondsOfDay(s.Now());
   if (last_activity < 1) last_activity = now;
   const int32_t idle = SecondsSince(last_activity, now);
-  s.KeyboardTimeout = KeyboardTimeoutOf(s);
+  s.timers.KeyboardTimeout = KeyboardTimeoutOf(s);
 
-  if (idle > s.KeyboardTimeout) {
+  if (idle > s.timers.KeyboardTimeout) {
     NewLines(s.out, 2);
     DisplayText(
-        s.out, TimeoutMessage(s.KeyboardTimeout),
+        s.out, TimeoutMessage(s.timers.KeyboardTimeout),
         {.foreground = 12, .beep = true, .new_line = true, .centre = true});
     CarrierCheckpoint(s);
     Delay(s, 3);
     CarrierCheckpoint(s);
     DoorExit(s, ExitMode::kGoodbye);
   }
-  if (s.caller.MinutesLeftNow < 2 || s.com.send_time_up()) TimeExpired(s);
-  s.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
+  if (s.caller.MinutesLeftNow < 2 || s.line.com.send_time_up()) TimeExpired(s);
+  s.screens.local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
   if (InResetWindow(idle) && !s.caller.LocalMode) ResetLine(s);
 }
 
@@ -99,7 +100,7 @@ int32_t SecondsUntilCheckTimeActs(const Session& s, int32_t last_activity,
   // No last activity yet: the next call takes its own second as one. Time
   // used up: the next call ends the door.
   if (last_activity < 1 || s.caller.MinutesLeftNow < 2 ||
-      s.com.send_time_up()) {
+      s.line.com.send_time_up()) {
     return 1;
   }
   const int32_t idle = SecondsSince(last_activity, now);

@@ -15,10 +15,10 @@ class CheckTimeTest : public ConnectedSession {
  protected:
   // Runs CheckTime after `idle` seconds of silence; true when the door ended.
   bool CheckAfterSilence(int idle) {
-    s().LastActivity = SecondsNow();
+    s().timers.LastActivity = SecondsNow();
     clock().AdvanceSeconds(idle);
     try {
-      CheckTime(s(), s().LastActivity);
+      CheckTime(s(), s().timers.LastActivity);
     } catch (const ProgramEnd&) {
       return true;
     }
@@ -84,8 +84,8 @@ TEST_F(CheckTimeTest, TimeExpiresWhenTheStatusComputesOneMinute) {
     EXPECT_EQ(s().caller.MinutesLeftNow, 60 - c.minutes_in_door);
     bool ended = false;
     try {
-      s().LastActivity = SecondsNow();
-      CheckTime(s(), s().LastActivity);
+      s().timers.LastActivity = SecondsNow();
+      CheckTime(s(), s().timers.LastActivity);
     } catch (const ProgramEnd&) {
       ended = true;
     }
@@ -110,13 +110,13 @@ TEST_F(CheckTimeTest, TimeRunsOutDuringALongSend) {
   line().on_send = [&] {
     if (++pieces == 3) clock().AdvanceSeconds(30);
   };
-  s().com.ComSendString(screen);
+  s().line.com.ComSendString(screen);
   line().on_send = nullptr;
-  EXPECT_TRUE(s().com.send_time_up());
+  EXPECT_TRUE(s().line.com.send_time_up());
   const std::string cut = line().TakeSent();
   EXPECT_GT(cut.size(), 0u);
   EXPECT_LT(cut.size(), screen.size());
-  s().com.ComSendString("more of the screen");
+  s().line.com.ComSendString("more of the screen");
   EXPECT_EQ(line().TakeSent(), "");
   EXPECT_THROW(CarrierCheckpoint(s()), ProgramEnd);
   const std::string end = line().TakeSent();
@@ -139,12 +139,12 @@ TEST_F(CheckTimeTest, LineIsResetInBothSilenceWindowsOfARemoteCall) {
     SCOPED_TRACE(testing::Message() << c.idle << " local " << c.local_mode);
     Restart({2026, 12, 22, 10, 0, 0});
     s().caller.LocalMode = c.local_mode;
-    s().IrqNumber = 5;
+    s().line.IrqNumber = 5;
     const int opens = line().opens;
     EXPECT_FALSE(CheckAfterSilence(c.idle));
     EXPECT_EQ(line().opens - opens, c.resets ? 1 : 0);
     EXPECT_EQ(line().open_ports, 1);
-    EXPECT_TRUE(s().com.event.Armed);
+    EXPECT_TRUE(s().line.com.event.Armed);
     if (c.resets) {
       EXPECT_EQ(h->ports.last_port, 1);
       EXPECT_EQ(h->ports.last_irq, 5);
@@ -158,12 +158,12 @@ TEST_F(CheckTimeTest, SilentMinutesAtAPromptResetTheLineAndKeepTheCaller) {
   args.TimeLimitSeconds = 130;
   const int opens = line().opens;
   InputLine(s(), args);
-  EXPECT_EQ(s().InputResult, "-1");
+  EXPECT_EQ(s().input.InputResult, "-1");
   // Each reset takes about 2 seconds, so a window of 6 sees several.
   EXPECT_GE(line().opens - opens, 4);
   EXPECT_LE(line().opens - opens, 8);
-  EXPECT_TRUE(s().com.is_open());
-  EXPECT_TRUE(s().com.event.Armed);
+  EXPECT_TRUE(s().line.com.is_open());
+  EXPECT_TRUE(s().line.com.event.Armed);
 }
 
 TEST_F(CheckTimeTest, CarrierGoneAtAResetEndsTheDoor) {
@@ -174,12 +174,13 @@ TEST_F(CheckTimeTest, CarrierGoneAtAResetEndsTheDoor) {
 }
 
 TEST_F(CheckTimeTest, FossilThatNoLongerAnswersIsReportedAndTheDoorGoesOn) {
-  s().FossilMode = true;
+  s().line.FossilMode = true;
   h->ports.fossil_status = 0;
   EXPECT_FALSE(CheckAfterSilence(52));
-  EXPECT_EQ(s().FossilStatus, 0);
-  EXPECT_NE(s().local.RowText(10).find("Fossil driver not initialized!"),
-            std::string::npos);
+  EXPECT_EQ(s().line.FossilStatus, 0);
+  EXPECT_NE(
+      s().screens.local.RowText(10).find("Fossil driver not initialized!"),
+      std::string::npos);
 }
 
 }  // namespace

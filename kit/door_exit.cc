@@ -54,8 +54,9 @@ void ShowGoodbyeLine(Session& s, const std::string& plain,
 void ShowGoodbyeLines(Session& s) {
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
-  ShowGoodbyeLine(s, "Thank you for using " + s.ProgramName,
-                  "Thank you for using ^" + s.ProgramName + "^", 14, true);
+  ShowGoodbyeLine(s, "Thank you for using " + s.program.ProgramName,
+                  "Thank you for using ^" + s.program.ProgramName + "^", 14,
+                  true);
   CarrierCheckpoint(s);
   NewLines(s.out, 1);
   CarrierCheckpoint(s);
@@ -74,12 +75,12 @@ void WriteBack(Session& s) {
   s.DropFileWrittenBack = true;
   SessionDropFileHost host(s);
   if (WriteBackDropFile(s.caller, host)) return;
-  s.local.Bell();
+  s.screens.local.Bell();
   ClearLocalScreen(s);
   ShowErrorBanner(s);
-  s.local.SetCursor(20, 20);
-  s.local.SetColour(12, 0);
-  s.local.TeletypeText("Error writing System File!!");
+  s.screens.local.SetCursor(20, 20);
+  s.screens.local.SetColour(12, 0);
+  s.screens.local.TeletypeText("Error writing System File!!");
   Delay(s, 4);
 }
 
@@ -87,11 +88,12 @@ void WriteBack(Session& s) {
 
 void DoorExit(Session& s, ExitMode mode) {
   StepInProgress step(s, kGoodbyeStep);
-  s.com.SetSendTimeLimit(nullptr);  // the goodbye goes out whatever the time
+  s.line.com.SetSendTimeLimit(
+      nullptr);  // the goodbye goes out whatever the time
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.
-    s.local.TeletypeText("\r\nReturning you to DOS\r\n");
+    s.screens.local.TeletypeText("\r\nReturning you to DOS\r\n");
   } else {
     if (mode == ExitMode::kGoodbye) ShowGoodbyeLines(s);
     step.Begin(kWriteBackStep);
@@ -100,8 +102,8 @@ void DoorExit(Session& s, ExitMode mode) {
   step.Begin(kReleaseStep);
   if (!s.caller.LocalMode) {
     // A BBS may stop relaying the line the moment the door exits.
-    s.com.ComDrain(kLastScreenWait);
-    s.com.ComClose();
+    s.line.com.ComDrain(kLastScreenWait);
+    s.line.com.ComClose();
   }
   s.ConfigFile.reset();
   throw ProgramEnd();

@@ -51,7 +51,7 @@ TEST_F(DoorExitTest, BothModesWriteBackOnlyGoodbyeSaysGoodbye) {
     EXPECT_EQ(RowWith("Please wait while Test BBS reloads.") != 0, c.goodbye);
     EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
     EXPECT_EQ(s().caller.SysopTimeAdjust, 5);
-    EXPECT_FALSE(s().com.is_open());
+    EXPECT_FALSE(s().line.com.is_open());
     EXPECT_EQ(line().closes, 1);
     // The line took everything, the goodbye included, before it closed.
     EXPECT_EQ(line().sent_when_drained, static_cast<long>(line().sent.size()));
@@ -77,17 +77,19 @@ TEST_F(DoorExitTest, WithoutAnsiTheLinesArePaddedTiesToEven) {
     SCOPED_TRACE(c.program_name);
     Build("door.cfg");
     StartDoorSysCaller();
-    s().ProgramName = c.program_name;
+    s().program.ProgramName = c.program_name;
     s().caller.BbsName = c.bbs_name;
     s().caller.Ansi = false;
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     const int name_row =
         RowWith("Thank you for using " + c.program_name.substr(0, 10));
     ASSERT_NE(name_row, 0);
-    EXPECT_EQ(s().local.RowText(name_row).find("Thank you"), c.name_pad);
+    EXPECT_EQ(s().screens.local.RowText(name_row).find("Thank you"),
+              c.name_pad);
     const int reload_row = RowWith("Please wait while ");
     ASSERT_NE(reload_row, 0);
-    EXPECT_EQ(s().local.RowText(reload_row).find("Please wait"), c.reload_pad);
+    EXPECT_EQ(s().screens.local.RowText(reload_row).find("Please wait"),
+              c.reload_pad);
   }
 }
 
@@ -126,20 +128,20 @@ TEST_F(DoorExitTest, GtuserIsNeverWrittenBack) {
   EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_EQ(dir.Read("GTUSER.BBS"), gtuser);
   EXPECT_EQ(RowWith("Error writing System File!!"), 0);
-  EXPECT_FALSE(s().com.is_open());
+  EXPECT_FALSE(s().line.com.is_open());
 }
 
 TEST_F(DoorExitTest, AKindOutsideTheTableShowsTheWriteErrorThenEnds) {
   StartDoorSysCaller();
   s().caller.DropFileKind = DropFileKind::kNone;
-  const uint64_t bells = s().local.bells();
+  const uint64_t bells = s().screens.local.bells();
   EXPECT_THROW(DoorExit(s(), ExitMode::kQuiet), ProgramEnd);
-  EXPECT_EQ(s().local.RowText(20).substr(19, 27),
+  EXPECT_EQ(s().screens.local.RowText(20).substr(19, 27),
             "Error writing System File!!");
-  EXPECT_EQ(s().local.GetCell(8, 20), (Cell{'#', 0xCF}));
-  EXPECT_EQ(s().local.bells(), bells + 1);
+  EXPECT_EQ(s().screens.local.GetCell(8, 20), (Cell{'#', 0xCF}));
+  EXPECT_EQ(s().screens.local.bells(), bells + 1);
   EXPECT_EQ(DoorSysLine(11), "ANYTOWN");
-  EXPECT_FALSE(s().com.is_open());
+  EXPECT_FALSE(s().line.com.is_open());
 }
 
 TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
@@ -150,7 +152,7 @@ TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
     StartDoorSysCaller();
     s().caller.DropFileKind = kind;
     line().hang_up_after = 10;  // inside the name line
-    const uint64_t bells = s().local.bells();
+    const uint64_t bells = s().screens.local.bells();
     EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
     if (kind == DropFileKind::kDoorSys) {
       EXPECT_NE(RowWith("Carrier lost ..."), 0);
@@ -159,9 +161,9 @@ TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
       EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
     } else {
       // The write-back's error screen came once, with one bell.
-      EXPECT_EQ(s().local.bells(), bells + 1);
+      EXPECT_EQ(s().screens.local.bells(), bells + 1);
     }
-    EXPECT_FALSE(s().com.is_open());
+    EXPECT_FALSE(s().line.com.is_open());
     EXPECT_EQ(line().closes, 1);
   }
 }

@@ -67,7 +67,7 @@ void ShowFossilMissing(Session& s) {
 
 void OpenLine(Session& s, bool first_open) {
   // A first open fixes the way; a reopen takes the same way again.
-  const LineChoice choice = ChooseLine(s.caller, s.FossilMode, s.env());
+  const LineChoice choice = ChooseLine(s.caller, s.line.FossilMode, s.env());
   const int port = s.caller.ComPortNumber;
   switch (choice.way) {
     case Way::kFossil:
@@ -75,13 +75,14 @@ void OpenLine(Session& s, bool first_open) {
       // it as such throughout (the line reset, Upgrade.bat's output). It has
       // no port number: a local drop file's port 0, with the sysop's "/FD"
       // over it, opens it all the same.
-      s.FossilMode = true;
-      s.com.ComOpen(std::max(port, 1), s.FossilStatus, s.IrqNumber, 0, 0, 0,
-                    kHandshake, ComBackend::kFossil);
-      if (s.FossilStatus != kFossilSignature) ShowFossilMissing(s);
+      s.line.FossilMode = true;
+      s.line.com.ComOpen(std::max(port, 1), s.line.FossilStatus,
+                         s.line.IrqNumber, 0, 0, 0, kHandshake,
+                         ComBackend::kFossil);
+      if (s.line.FossilStatus != kFossilSignature) ShowFossilMissing(s);
       return;
     case Way::kSocket: {
-      s.com.ComClose();
+      s.line.com.ComClose();
       if (!SocketPort::Usable(choice.socket)) {
         throw Fault(kDeviceUnavailable,
                     "socket " + std::to_string(choice.socket));
@@ -90,13 +91,13 @@ void OpenLine(Session& s, bool first_open) {
       if (choice.telnet) {
         line = std::make_unique<TelnetPort>(std::move(line), first_open);
       }
-      s.com.Attach(std::move(line));
+      s.line.com.Attach(std::move(line));
       return;
     }
     case Way::kBuiltIn: {
       uint16_t unused_status = 0;
-      s.com.ComOpen(port, unused_status, s.IrqNumber, 0, 0, 0, kHandshake,
-                    ComBackend::kBuiltIn);
+      s.line.com.ComOpen(port, unused_status, s.line.IrqNumber, 0, 0, 0,
+                         kHandshake, ComBackend::kBuiltIn);
       return;
     }
   }
@@ -110,7 +111,7 @@ void ReopenDoorLine(Session& s) { OpenLine(s, false); }
 
 bool LineIsStandardIo(const Session& s) {
   if (s.caller.LocalMode) return false;
-  return ChooseLine(s.caller, s.FossilMode, s.env()).way == Way::kFossil;
+  return ChooseLine(s.caller, s.line.FossilMode, s.env()).way == Way::kFossil;
 }
 
 bool LineWillBeStandardIo(const NodeSetUp& setup) {

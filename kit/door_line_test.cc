@@ -32,11 +32,11 @@ class DoorLineTest : public ::testing::Test {
  protected:
   DoorLineTest() {
     h_.ConnectCaller();
-    h_.s.com.ComClose();
+    h_.s.line.com.ComClose();
     h_.line().opens = 0;
   }
   ~DoorLineTest() override {
-    h_.s.com.ComClose();
+    h_.s.line.com.ComClose();
     for (int fd : fds_) {
       if (fd >= 0) close(fd);
     }
@@ -49,13 +49,13 @@ class DoorLineTest : public ::testing::Test {
 
 TEST_F(DoorLineTest, PortLinesGoToTheBuiltInOrFossilDriver) {
   OpenDoorLine(h_.s);
-  EXPECT_TRUE(h_.s.com.is_open());
+  EXPECT_TRUE(h_.s.line.com.is_open());
   EXPECT_EQ(h_.ports.last_port, 1);
   EXPECT_FALSE(LineIsStandardIo(h_.s));
 
-  h_.s.FossilMode = true;
+  h_.s.line.FossilMode = true;
   OpenDoorLine(h_.s);
-  EXPECT_EQ(h_.s.FossilStatus, 0x1954);
+  EXPECT_EQ(h_.s.line.FossilStatus, 0x1954);
   EXPECT_TRUE(LineIsStandardIo(h_.s));
   EXPECT_EQ(h_.line().opens, 2);
 }
@@ -64,9 +64,9 @@ TEST_F(DoorLineTest, StdioMarkerIsTheFossilDriver) {
   h_.s.caller.Line = LineKind::kStdio;
   EXPECT_TRUE(LineIsStandardIo(h_.s));
   OpenDoorLine(h_.s);
-  EXPECT_TRUE(h_.s.FossilMode);
-  EXPECT_EQ(h_.s.FossilStatus, 0x1954);
-  h_.s.com.ComSendString("hi");
+  EXPECT_TRUE(h_.s.line.FossilMode);
+  EXPECT_EQ(h_.s.line.FossilStatus, 0x1954);
+  h_.s.line.com.ComSendString("hi");
   EXPECT_EQ(h_.line().TakeSent(), "hi");
 }
 
@@ -74,26 +74,27 @@ TEST_F(DoorLineTest, MissingStandardIoShowsTheFossilMessageAndGoesOn) {
   h_.s.caller.Line = LineKind::kStdio;
   h_.ports.fossil_status = 0;
   OpenDoorLine(h_.s);
-  EXPECT_FALSE(h_.s.com.is_open());
-  EXPECT_EQ(h_.s.FossilStatus, 0);
-  EXPECT_NE(h_.s.local.RowText(10).find("Fossil driver not initialized!"),
-            std::string::npos);
+  EXPECT_FALSE(h_.s.line.com.is_open());
+  EXPECT_EQ(h_.s.line.FossilStatus, 0);
+  EXPECT_NE(
+      h_.s.screens.local.RowText(10).find("Fossil driver not initialized!"),
+      std::string::npos);
 }
 
 TEST_F(DoorLineTest, SocketFromTheDropFileCarriesTheCall) {
   MakeSocket();
   h_.s.caller.Line = LineKind::kSocket;
   h_.s.caller.LineSocket = fds_[0];
-  h_.s.FossilMode = true;  // the drop file's socket wins over "/FD"
+  h_.s.line.FossilMode = true;  // the drop file's socket wins over "/FD"
   OpenDoorLine(h_.s);
   EXPECT_FALSE(LineIsStandardIo(h_.s));
   EXPECT_EQ(h_.line().opens, 0);
-  h_.s.com.ComSendString("hello");
+  h_.s.line.com.ComSendString("hello");
   EXPECT_EQ(ReadPeer(fds_[1], 5), "hello");
   ASSERT_EQ(write(fds_[1], "7", 1), 1);
-  pollfd p{h_.s.com.WaitFd(), POLLIN, 0};
+  pollfd p{h_.s.line.com.WaitFd(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 10000), 1);
-  EXPECT_EQ(h_.s.com.ComReceiveByte(), '7');
+  EXPECT_EQ(h_.s.line.com.ComReceiveByte(), '7');
 }
 
 TEST_F(DoorLineTest, LintelSocketIsUsedForAPortLine) {
@@ -101,7 +102,7 @@ TEST_F(DoorLineTest, LintelSocketIsUsedForAPortLine) {
   h_.env.Set("LINTEL_SOCKET", std::to_string(fds_[0]));
   OpenDoorLine(h_.s);
   EXPECT_EQ(h_.line().opens, 0);
-  h_.s.com.ComSendString("x");
+  h_.s.line.com.ComSendString("x");
   EXPECT_EQ(ReadPeer(fds_[1], 1), "x");
 }
 
@@ -113,12 +114,12 @@ TEST_F(DoorLineTest, TelnetSocketIsOfferedEchoOnceAcrossALineReset) {
   EXPECT_EQ(
       ReadPeer(fds_[1], 12),
       std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12));
-  h_.s.com.ComClose();
+  h_.s.line.com.ComClose();
   ReopenDoorLine(h_.s);
-  h_.s.com.ComSendString("\xff");
+  h_.s.line.com.ComSendString("\xff");
   // Only the doubled 255: no second offer, and the socket is still open.
   EXPECT_EQ(ReadPeer(fds_[1], 2), "\xff\xff");
-  EXPECT_EQ(h_.s.com.ComNoCarrier(), 0);
+  EXPECT_EQ(h_.s.line.com.ComNoCarrier(), 0);
 }
 
 TEST_F(DoorLineTest, ADescriptorThatIsNoSocketIsDeviceUnavailable) {
@@ -137,10 +138,10 @@ TEST_F(DoorLineTest, ADescriptorThatIsNoSocketIsDeviceUnavailable) {
 TEST_F(DoorLineTest, FdStandsForASocketTheDoorDidNotInherit) {
   h_.s.caller.Line = LineKind::kSocket;
   h_.s.caller.LineSocket = 987;  // the BBS's own number, not ours
-  h_.s.FossilMode = true;
+  h_.s.line.FossilMode = true;
   EXPECT_TRUE(LineIsStandardIo(h_.s));
   OpenDoorLine(h_.s);
-  EXPECT_EQ(h_.s.FossilStatus, 0x1954);
+  EXPECT_EQ(h_.s.line.FossilStatus, 0x1954);
   EXPECT_EQ(h_.line().opens, 1);
 }
 

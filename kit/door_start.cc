@@ -22,18 +22,18 @@ namespace {
 
 [[noreturn]] void NoConfigurationFile(Session& s) {
   ClearLocalScreen(s);
-  s.local.Bell();
+  s.screens.local.Bell();
   ShowErrorBanner(s);
-  s.local.SetCursor(20, 20);
-  s.local.SetColour(12, 0);
-  s.local.TeletypeText("No Configuration file has been specified!");
+  s.screens.local.SetCursor(20, 20);
+  s.screens.local.SetColour(12, 0);
+  s.screens.local.TeletypeText("No Configuration file has been specified!");
   Delay(s, 3);
   throw ProgramEnd();
 }
 
 [[noreturn]] void UnknownDropFileKind(Session& s) {
-  s.local.Bell();
-  s.local.TeletypeText(
+  s.screens.local.Bell();
+  s.screens.local.TeletypeText(
       "\r\n"
       "Configuration error!  You must specify the path to one of the "
       "following:\r\n"
@@ -71,18 +71,18 @@ void DoorStart(Session& s) {
   // The DOS version test passes on this platform.
   StepInProgress step(s, kClockStep);
   const LocalTime now = s.Now();
-  s.DoorStartMinute = MinuteOfDay(now);
+  s.timers.DoorStartMinute = MinuteOfDay(now);
   if (s.setup() == nullptr) {
     s.GiveSetUp(ReadNodeSetUp(s.command_line(), s.env(), now));
   }
   const NodeSetUp& setup = *s.setup();
 
   step.Begin(kSwitchesStep);
-  s.LastActivity = SecondsOfDay(now);
+  s.timers.LastActivity = SecondsOfDay(now);
   s.out.CursorRow = 1;
   s.out.CursorColumn = 1;
-  s.IrqNumber = setup.switches.IrqNumber;
-  s.FossilMode = setup.switches.FossilMode;
+  s.line.IrqNumber = setup.switches.IrqNumber;
+  s.line.FossilMode = setup.switches.FossilMode;
 
   step.Begin(kCommandLineStep);
   s.caller = setup.caller;
@@ -97,8 +97,8 @@ void DoorStart(Session& s) {
   // From here on every clearing of the screen repaints the status line.
   s.out.ShowStatusLine = [&s] { ShowStatusLine(s); };
   ShowStatusLine(s);
-  s.out.CursorRow = std::clamp(s.local.cursor_row(), 1, 23);
-  s.out.CursorColumn = std::clamp(s.local.cursor_column(), 1, 80);
+  s.out.CursorRow = std::clamp(s.screens.local.cursor_row(), 1, 23);
+  s.out.CursorColumn = std::clamp(s.screens.local.cursor_column(), 1, 80);
   if (c.LocalMode) return;
 
   OpenDoorLine(s);

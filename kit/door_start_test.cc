@@ -114,19 +114,19 @@ TEST_F(DoorStartTest, ReadsTheKitsLinesAndTheDropFileAndOpensTheLine) {
   EXPECT_EQ(c.FirstName, "JOHN");
   EXPECT_FALSE(c.LocalMode);
   EXPECT_EQ(c.StartSecurityLevel, 50);
-  EXPECT_EQ(s().DoorStartMinute, 10 * 60 + 20);
-  EXPECT_EQ(s().LastActivity, 10 * 3600 + 20 * 60 + 30);
+  EXPECT_EQ(s().timers.DoorStartMinute, 10 * 60 + 20);
+  EXPECT_EQ(s().timers.LastActivity, 10 * 3600 + 20 * 60 + 30);
   EXPECT_EQ(s().caller.SysopTimeAdjust, 0);
 
   // The status line is up, and clearing the screen repaints it.
-  EXPECT_NE(s().local.RowText(24), std::string(80, ' '));
+  EXPECT_NE(s().screens.local.RowText(24), std::string(80, ' '));
   ASSERT_TRUE(s().out.ShowStatusLine);
-  EXPECT_EQ(s().out.CursorRow, s().local.cursor_row());
-  EXPECT_EQ(s().out.CursorColumn, s().local.cursor_column());
+  EXPECT_EQ(s().out.CursorRow, s().screens.local.cursor_row());
+  EXPECT_EQ(s().out.CursorColumn, s().screens.local.cursor_column());
 
-  EXPECT_TRUE(s().com.is_open());
+  EXPECT_TRUE(s().line.com.is_open());
   EXPECT_EQ(h->ports.last_port, 2);
-  EXPECT_TRUE(s().com.event.Armed);
+  EXPECT_TRUE(s().line.com.event.Armed);
 
   // Channel 1 is left at the door's own lines.
   ASSERT_TRUE(s().ConfigFile);
@@ -153,14 +153,14 @@ TEST_F(DoorStartTest, TheInterruptLineAndTheFossilDriverReachTheLine) {
     WriteDoorSysRun();
     DoorStart(s());
     EXPECT_EQ(h->ports.last_port, 2);
-    if (!s().FossilMode) {
+    if (!s().line.FossilMode) {
       EXPECT_EQ(h->ports.last_irq, c.irq);
     }
-    EXPECT_EQ(s().IrqNumber, c.irq);
-    EXPECT_EQ(s().FossilStatus, s().FossilMode ? c.fossil_status : 0);
+    EXPECT_EQ(s().line.IrqNumber, c.irq);
+    EXPECT_EQ(s().line.FossilStatus, s().line.FossilMode ? c.fossil_status : 0);
     EXPECT_EQ(RowWith("Fossil driver not initialized!") == 10,
               c.fossil_message);
-    EXPECT_TRUE(s().com.event.Armed);  // start-up goes on either way
+    EXPECT_TRUE(s().line.com.event.Armed);  // start-up goes on either way
   }
 }
 
@@ -208,21 +208,21 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
                   .find("#  53  in Line " + std::to_string(c.error_location) +
                         "  ON "),
               std::string::npos);
-    EXPECT_FALSE(s().com.is_open());
+    EXPECT_FALSE(s().line.com.is_open());
   }
 }
 
 TEST_F(DoorStartTest, AMissingDropFileIsShownThenLoggedAtItsLocation) {
   WriteConfig("DOOR.SYS");
   std::string shown;
-  At(1, [&] { shown = s().local.RowText(19); });
+  At(1, [&] { shown = s().screens.local.RowText(19); });
   EXPECT_THROW(DoorStart(s()), ProgramEnd);
   EXPECT_EQ(shown.substr(19, 27), "Error reading System File!!");
   const std::string log = dir.Read("LINTEL.ERR");
   EXPECT_EQ(log.substr(0, 35), "Lintel: ERROR #  53  in Line 30  ON");
   EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
   // The error screen followed.
-  EXPECT_EQ(s().local.RowText(20).substr(19, 14), "File not found");
+  EXPECT_EQ(s().screens.local.RowText(20).substr(19, 14), "File not found");
 }
 
 TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
@@ -230,15 +230,15 @@ TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
     SCOPED_TRACE(path);
     Build("door.cfg");
     WriteConfig(path);
-    const uint64_t bells = s().local.bells();
+    const uint64_t bells = s().screens.local.bells();
     EXPECT_THROW(DoorStart(s()), ProgramEnd);
     const int row = RowWith("Configuration error!  You must specify the path");
     ASSERT_NE(row, 0);
-    EXPECT_EQ(s().local.RowText(row + 1).substr(0, 61),
+    EXPECT_EQ(s().screens.local.RowText(row + 1).substr(0, 61),
               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
-    EXPECT_EQ(s().local.RowText(row + 2).substr(0, 53),
+    EXPECT_EQ(s().screens.local.RowText(row + 2).substr(0, 53),
               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.");
-    EXPECT_EQ(s().local.bells(), bells + 1);
+    EXPECT_EQ(s().screens.local.bells(), bells + 1);
     EXPECT_EQ(s().Location(), 21);
     EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
   }
@@ -247,9 +247,9 @@ TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
 TEST_F(DoorStartTest, NoConfigurationFileShowsTheBannerAndEnds) {
   Build("");
   EXPECT_THROW(DoorStart(s()), ProgramEnd);
-  EXPECT_EQ(s().local.RowText(20).substr(19, 41),
+  EXPECT_EQ(s().screens.local.RowText(20).substr(19, 41),
             "No Configuration file has been specified!");
-  EXPECT_EQ(s().local.GetCell(8, 20), (Cell{'#', 0xCF}));
+  EXPECT_EQ(s().screens.local.GetCell(8, 20), (Cell{'#', 0xCF}));
   EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
 }
 
@@ -317,7 +317,7 @@ TEST_F(DoorStartTest, LocalModeSetsUpTheSysopAndSkipsTheKitsLines) {
     EXPECT_TRUE(r.Color);
     EXPECT_EQ(r.DropFileKind, DropFileKind::kNone);  // no drop file is read
     EXPECT_EQ(h->ports.line->opens, 0);
-    EXPECT_FALSE(s().com.event.Armed);
+    EXPECT_FALSE(s().line.com.event.Armed);
     ASSERT_TRUE(s().ConfigFile);
     EXPECT_EQ(s().ConfigFile->ReadLine(), "door 1");
   }
@@ -395,8 +395,8 @@ TEST_F(DoorStartTest, TheConnectionDecidesLocalModeAndTheFirstName) {
     DoorStart(s());
     EXPECT_EQ(s().caller.FirstName, c.first_name);
     EXPECT_EQ(s().caller.LocalMode, c.local_mode);
-    EXPECT_EQ(s().com.is_open(), !c.local_mode);
-    EXPECT_EQ(s().com.event.Armed, !c.local_mode);
+    EXPECT_EQ(s().line.com.is_open(), !c.local_mode);
+    EXPECT_EQ(s().line.com.event.Armed, !c.local_mode);
   }
 }
 
@@ -427,18 +427,18 @@ TEST_F(DoorStartTest, ALineTheSysopNamesWinsOverADropFilesLocal) {
                          "JQP", "50", "60", "1", "1"}));
     DoorStart(s());
     EXPECT_EQ(s().caller.LocalMode, c.local_mode);
-    EXPECT_EQ(s().com.is_open(), !c.local_mode);
+    EXPECT_EQ(s().line.com.is_open(), !c.local_mode);
     EXPECT_EQ(h->ports.line->opens, c.port_opened ? 1 : 0);
-    EXPECT_EQ(s().com.event.Armed, !c.local_mode);
+    EXPECT_EQ(s().line.com.event.Armed, !c.local_mode);
     // A caller on the line is shown at the drop file's speed.
     EXPECT_EQ(s().caller.BaudRate, !c.local_mode ? "38400" : "LOCAL");
     if (!c.local_mode) {
       s().caller.LocalDisplayOn = true;  // DOOR32.SYS has no local-screen flag
       ShowStatusLine(s());
-      EXPECT_EQ(s().local.RowText(24).substr(0, 9), "1 (38400)")
-          << s().local.RowText(24);
+      EXPECT_EQ(s().screens.local.RowText(24).substr(0, 9), "1 (38400)")
+          << s().screens.local.RowText(24);
     }
-    s().com.ComClose();
+    s().line.com.ComClose();
   }
   close(fds[0]);
   close(fds[1]);
@@ -455,7 +455,7 @@ TEST_F(DoorStartTest,
   EXPECT_EQ(s().setup()->caller.UserName, "JOHN Q PUBLIC");  // kept whole
   EXPECT_EQ(s().caller.UserName, "JOHN Q PUBLIC");
   EXPECT_EQ(s().caller.BbsName, "Test BBS");
-  EXPECT_TRUE(s().com.is_open());
+  EXPECT_TRUE(s().line.com.is_open());
   ASSERT_TRUE(s().ConfigFile);
   EXPECT_EQ(s().ConfigFile->ReadLine(), "door 1");
 }

@@ -69,7 +69,7 @@ void ToggleNextFlag(Session& s, const char* flag) {
 
 // F9: the local display on (status line drawn afresh) or off (cleared).
 void ToggleLocalDisplay(Session& s) {
-  LocalScreen& local = s.local;
+  LocalScreen& local = s.screens.local;
   if (!s.caller.LocalDisplayOn) {
     s.caller.LocalDisplayOn = true;
     local.SetWindow(1, 25);
@@ -98,7 +98,7 @@ void ToggleLocalDisplay(Session& s) {
 }
 
 // One call's field: the wrap buffer and where typing began. The text itself
-// is s.InputResult, which chat and shell save and put back.
+// is s.input.InputResult, which chat and shell save and put back.
 class Field {
  public:
   Field(Session& s, const InputArguments& args) : s_(s), args_(args) {}
@@ -107,7 +107,9 @@ class Field {
   void Run();
 
  private:
-  size_t Length() const { return wrapped_length_ + s_.InputResult.size(); }
+  size_t Length() const {
+    return wrapped_length_ + s_.input.InputResult.size();
+  }
   bool Full() const {
     return args_.MaxLength > 0 &&
            Length() >= static_cast<size_t>(args_.MaxLength);
@@ -148,9 +150,9 @@ class Field {
 };
 
 void Field::Run() {
-  s_.local.SetCursorVisible(true);
-  s_.InputResult.clear();
-  s_.LastActivity = start_time_ = Now(s_);
+  s_.screens.local.SetCursorVisible(true);
+  s_.input.InputResult.clear();
+  s_.timers.LastActivity = start_time_ = Now(s_);
   std::string prompt = args_.Prompt;
   DisplayText(s_.out, prompt,
               {.foreground = args_.PromptForeground,
@@ -180,7 +182,8 @@ void Field::Run() {
 
 int32_t Field::SecondsToNextTimedPass(const LocalTime& now) const {
   const int32_t second = SecondsOfDay(now);
-  int32_t seconds = SecondsUntilCheckTimeActs(s_, s_.LastActivity, second);
+  int32_t seconds =
+      SecondsUntilCheckTimeActs(s_, s_.timers.LastActivity, second);
   if (args_.TimeLimitSeconds != 0) {
     const int32_t elapsed = SecondsSince(start_time_, second);
     seconds = std::min(
@@ -221,7 +224,7 @@ void Field::MakeUpStatusRefreshes() {
 bool Field::Pass(bool& took_input, bool look_at_input) {
   // First what the skipped passes would have done: nothing came between.
   MakeUpStatusRefreshes();
-  CheckTime(s_, s_.LastActivity);
+  CheckTime(s_, s_.timers.LastActivity);
   CarrierCheckpoint(s_);
 
   const int32_t now = Now(s_);
@@ -236,12 +239,12 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
 
   std::string line_key;
   if (!s_.caller.LocalMode && look_at_input) {
-    const int byte = s_.com.ComReceiveByte();
+    const int byte = s_.line.com.ComReceiveByte();
     // A NUL byte is no key, but the bytes behind it may already have been
     // read off the device: going to sleep now would leave them waiting.
-    if (s_.com.took_byte()) took_input = true;
+    if (s_.line.com.took_byte()) took_input = true;
     line_key.assign(1, static_cast<char>(byte));
-    if (s_.FossilMode && line_key == "*") line_key.clear();
+    if (s_.line.FossilMode && line_key == "*") line_key.clear();
   }
   const std::string local_key =
       look_at_input ? s_.console().ReadKey() : std::string();
@@ -259,7 +262,7 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
 
   // Keys from the line never act as sysop keys.
   if (!local_key.empty()) {
-    s_.LastActivity = Now(s_);
+    s_.timers.LastActivity = Now(s_);
     if (SysopKey(local_key)) return true;
     CarrierCheckpoint(s_);
   }
@@ -267,7 +270,7 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   if (args_.TimeLimitSeconds != 0) {
     const int32_t elapsed = SecondsSince(start_time_, Now(s_));
     if (elapsed > std::abs(args_.TimeLimitSeconds)) {
-      s_.InputResult = "-1";
+      s_.input.InputResult = "-1";
       return true;
     }
   }
@@ -282,7 +285,7 @@ bool Field::TypeCharacter(const std::string& line_key,
     return false;
   }
   Output& out = s_.out;
-  s_.LastActivity = Now(s_);
+  s_.timers.LastActivity = Now(s_);
   out.LiteralOnce = true;
   if (!args_.AutoEnter && Full()) {
     // Refused: the caller hears a bell; nothing is shown locally.
@@ -298,7 +301,7 @@ bool Field::TypeCharacter(const std::string& line_key,
                  .background = args_.EchoBackground});
   }
   out.LiteralOnce = false;
-  s_.InputResult += typed;
+  s_.input.InputResult += typed;
   // Nothing echoed, nothing moved: only an echoed line wraps.
   if (args_.Echo && out.CursorColumn >= 80) WordWrap();
   if (args_.AutoEnter && Full()) {
@@ -310,7 +313,7 @@ bool Field::TypeCharacter(const std::string& line_key,
 
 void Field::Backspace() {
   Output& out = s_.out;
-  std::string& text = s_.InputResult;
+  std::string& text = s_.input.InputResult;
   if (!text.empty()) {
     if (SysopSide(out) != nullptr) {
       LocalBackspace(s_, out.CursorRow, out.CursorColumn);
@@ -324,10 +327,10 @@ void Field::Backspace() {
         out.CursorColumn = 80;
       }
     }
-    if (!s_.caller.LocalMode) s_.com.ComSendString("\b \b");
+    if (!s_.caller.LocalMode) s_.line.com.ComSendString("\b \b");
     text.pop_back();
-    s_.local.SetCursor(out.CursorRow, out.CursorColumn);
-    s_.local.SetCursorVisible(true);
+    s_.screens.local.SetCursor(out.CursorRow, out.CursorColumn);
+    s_.screens.local.SetCursorVisible(true);
   }
   if (text.empty() && !wrap_lines_.empty()) {
     text = wrap_lines_.back();
@@ -345,7 +348,7 @@ void Field::Backspace() {
 }
 
 void Field::WordWrap() {
-  std::string& text = s_.InputResult;
+  std::string& text = s_.input.InputResult;
   const size_t blank = text.rfind(' ');
   // A word longer than the row runs on; so does a line past the buffer's
   // last slot: nothing typed is lost.
@@ -375,15 +378,15 @@ void Field::WordWrap() {
 }
 
 void Field::EndOfInput() {
-  if (s_.SuppressNewLine) {
-    s_.SuppressNewLine = false;
+  if (s_.input.SuppressNewLine) {
+    s_.input.SuppressNewLine = false;
   } else {
     NewLines(s_.out, 1);
   }
   if (!wrap_lines_.empty()) {
     std::string whole;
     for (const std::string& line : wrap_lines_) whole += line;
-    s_.InputResult = whole + s_.InputResult;
+    s_.input.InputResult = whole + s_.input.InputResult;
   }
 }
 
@@ -411,12 +414,12 @@ bool Field::SysopKey(const std::string& key) {
       break;
     case kKeyF3:
       c.PrinterOn = !c.PrinterOn;
-      s_.HelpLineShown = false;
+      s_.screens.HelpLineShown = false;
       ShowHelpLine(s_);
       break;
     case kKeyF4:
       c.PageBell = !c.PageBell;
-      s_.HelpLineShown = false;
+      s_.screens.HelpLineShown = false;
       ShowHelpLine(s_);
       break;
     case kKeyF5:
@@ -424,7 +427,7 @@ bool Field::SysopKey(const std::string& key) {
       break;
     case kKeyF7:
       c.CallerAlarm = !c.CallerAlarm;
-      s_.HelpLineShown = false;
+      s_.screens.HelpLineShown = false;
       ShowHelpLine(s_);
       break;
     case kKeyF8:
@@ -433,11 +436,11 @@ bool Field::SysopKey(const std::string& key) {
       ToggleLocalDisplay(s_);
       break;
     case kKeyF10:
-      if (!s_.ChatActive) SysopChat(s_);
+      if (!s_.input.ChatActive) SysopChat(s_);
       break;
     case kKeyEsc:
-      if (s_.ChatActive) {
-        s_.InputResult.assign(1, kEscCharacter);
+      if (s_.input.ChatActive) {
+        s_.input.InputResult.assign(1, kEscCharacter);
         return true;
       }
       break;
@@ -470,7 +473,7 @@ void LocalBackspace(Session& s, int& row, int& column) {
   // With the display off the erase goes to the hidden copy of the caller's
   // screen, which the display shows when it comes back on.
   LocalScreen* side = SysopSide(s.out);
-  LocalScreen& local = side != nullptr ? *side : s.local;
+  LocalScreen& local = side != nullptr ? *side : s.screens.local;
   int r = local.cursor_row();
   int c = local.cursor_column();
   if (c > 1) {

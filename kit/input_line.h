@@ -26,7 +26,8 @@ struct InputArguments {
   bool Echo = true;
 };
 
-// Reads one field; the result is left in s.InputResult ("-1" on time-out).
+// Reads one field; the result is left in s.input.InputResult ("-1" on
+// time-out).
 void InputLine(Session& s, const InputArguments& args);
 
 // The key's code: first byte + 256 × second byte of `key` (missing bytes 0),

@@ -31,7 +31,7 @@ TEST_F(InputLineTest, PerCallTimeOutCutsOffACallerWhoKeepsTyping) {
       TypeAt(t + 10, "\b");
     }
     InputLine(s(), NumberField());
-    EXPECT_EQ(s().InputResult, "-1");
+    EXPECT_EQ(s().input.InputResult, "-1");
     int32_t elapsed = SecondsNow() - start;
     if (elapsed < 0) elapsed += 24 * 3600;
     EXPECT_EQ(elapsed, 300);  // the first second past 299
@@ -65,7 +65,7 @@ TEST_F(InputLineTest, EndsOnEnterOrAFullField) {
     Restart({2026, 12, 22, 10, 0, 0});
     TypeAt(1, c.typed);
     InputLine(s(), c.args);
-    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().input.InputResult, c.result);
     EXPECT_EQ(std::string(line().input.begin(), line().input.end()),
               c.left_on_line);
     const std::string sent = line().TakeSent();
@@ -80,12 +80,12 @@ TEST_F(InputLineTest, FullFieldRefusesWithABellToTheCallerOnly) {
   args.TimeLimitSeconds = 0;
   args.Echo = false;
   TypeAt(1, std::string(81, 'a') + "\r");
-  const uint64_t local_bells = s().local.bells();
+  const uint64_t local_bells = s().screens.local.bells();
   InputLine(s(), args);
-  EXPECT_EQ(s().InputResult, std::string(80, 'a'));
+  EXPECT_EQ(s().input.InputResult, std::string(80, 'a'));
   const std::string sent = line().TakeSent();
   EXPECT_EQ(Count(sent, "\a"), 1u);
-  EXPECT_EQ(s().local.bells(), local_bells);
+  EXPECT_EQ(s().screens.local.bells(), local_bells);
 }
 
 TEST_F(InputLineTest, EchoZeroShowsNothingAndKeepsTheColumn) {
@@ -93,14 +93,14 @@ TEST_F(InputLineTest, EchoZeroShowsNothingAndKeepsTheColumn) {
   args.Echo = false;
   s().out.CursorRow = 5;
   s().out.CursorColumn = 78;
-  const std::string row_before = s().local.RowText(5);
+  const std::string row_before = s().screens.local.RowText(5);
   At(0.5, [this] { line().TakeSent(); });  // the prompt's positioning
   TypeAt(1, "12345");
   At(2, [this] { EXPECT_EQ(s().out.CursorColumn, 78); });
   TypeAt(3, "\r");
   InputLine(s(), args);
-  EXPECT_EQ(s().InputResult, "12345");
-  EXPECT_EQ(s().local.RowText(5), row_before);
+  EXPECT_EQ(s().input.InputResult, "12345");
+  EXPECT_EQ(s().screens.local.RowText(5), row_before);
   EXPECT_EQ(line().TakeSent(), "\r\n");
 }
 
@@ -111,8 +111,8 @@ TEST_F(InputLineTest, WrapsAtColumn79AndBackspacesBackOverTheBreak) {
   // "abc" fills columns 77 to 79: the word moves to the next row.
   TypeAt(1, head + "abc");
   At(2, [this, head] {
-    EXPECT_EQ(s().local.RowText(5), head + "    ");
-    EXPECT_EQ(s().local.RowText(6).substr(0, 4), "abc ");
+    EXPECT_EQ(s().screens.local.RowText(5), head + "    ");
+    EXPECT_EQ(s().screens.local.RowText(6).substr(0, 4), "abc ");
     EXPECT_EQ(s().out.CursorRow, 6);
     EXPECT_EQ(s().out.CursorColumn, 4);
   });
@@ -121,12 +121,12 @@ TEST_F(InputLineTest, WrapsAtColumn79AndBackspacesBackOverTheBreak) {
   At(4, [this] {
     EXPECT_EQ(s().out.CursorRow, 5);
     EXPECT_EQ(s().out.CursorColumn, 77);
-    EXPECT_EQ(s().local.RowText(6).substr(0, 3), "   ");
+    EXPECT_EQ(s().screens.local.RowText(6).substr(0, 3), "   ");
   });
   TypeAt(5, "z\r");
   InputLine(s(), ChatLine());
-  EXPECT_EQ(s().InputResult, head + "z");
-  EXPECT_EQ(s().local.RowText(5).substr(75, 2), " z");
+  EXPECT_EQ(s().input.InputResult, head + "z");
+  EXPECT_EQ(s().screens.local.RowText(5).substr(75, 2), " z");
 }
 
 TEST_F(InputLineTest,
@@ -140,7 +140,7 @@ TEST_F(InputLineTest,
   typed += std::string(120, 'y');
   TypeAt(1, typed + "\r");
   InputLine(s(), ChatLine());
-  EXPECT_EQ(s().InputResult, typed);
+  EXPECT_EQ(s().input.InputResult, typed);
   EXPECT_EQ(s().out.CursorRow, 22);  // 20 rows wrapped, then Enter
 }
 
@@ -150,7 +150,7 @@ TEST_F(InputLineTest, BackspaceWithTheLocalDisplayOffStillStepsBack) {
   s().out.CursorColumn = 10;
   TypeAt(1, "12\b3\r");
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().InputResult, "13");
+  EXPECT_EQ(s().input.InputResult, "13");
   // The 3 is echoed where the 2 was erased.
   EXPECT_NE(line().TakeSent().find("\b \b\x1b[5;11f\x1b[1;33;40m3"),
             std::string::npos);
@@ -178,7 +178,7 @@ TEST_F(InputLineTest, KeysFromBothSidesInOnePass) {
     });
     TypeAt(2, "\r");
     InputLine(s(), NumberField());
-    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().input.InputResult, c.result);
     EXPECT_EQ(s().caller.SysopTimeAdjust, c.time_adjust);
   }
 }
@@ -218,7 +218,7 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
-    s().FossilMode = c.fossil_mode;
+    s().line.FossilMode = c.fossil_mode;
     InputArguments args = NumberField();
     args.MaxLength = 0;
     At(1, [&] {
@@ -226,7 +226,7 @@ TEST_F(InputLineTest, WhichCharactersReachTheField) {
     });
     TypeAt(2, c.line_bytes);
     InputLine(s(), args);
-    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().input.InputResult, c.result);
   }
 }
 
@@ -251,32 +251,32 @@ TEST_F(InputLineTest, SysopKeysActOnTheSession) {
       {"Right raises it", DropFileKind::kDoorSys, keys::kRight,
        [](Session& s) {
          EXPECT_EQ(s.caller.SecurityLevel, 11);
-         EXPECT_EQ(s.local.RowText(25).substr(14, 11), "Sec(10)=11 ");
+         EXPECT_EQ(s.screens.local.RowText(25).substr(14, 11), "Sec(10)=11 ");
        }},
       {"Home shows the help line", DropFileKind::kDoorSys, keys::kHome,
        [](Session& s) {
-         EXPECT_TRUE(s.HelpLineShown);
-         EXPECT_EQ(s.local.RowText(25).substr(0, 12), "  F3=Print[N");
+         EXPECT_TRUE(s.screens.HelpLineShown);
+         EXPECT_EQ(s.screens.local.RowText(25).substr(0, 12), "  F3=Print[N");
        }},
       {"F3 toggles the printer", DropFileKind::kDoorSys, keys::kF3,
        [](Session& s) {
          EXPECT_TRUE(s.caller.PrinterOn);
-         EXPECT_EQ(s.local.RowText(25)[11], 'Y');
+         EXPECT_EQ(s.screens.local.RowText(25)[11], 'Y');
        }},
       {"F4 toggles the page bell", DropFileKind::kDoorSys, keys::kF4,
        [](Session& s) {
          EXPECT_TRUE(s.caller.PageBell);
-         EXPECT_EQ(s.local.RowText(25)[23], 'Y');
+         EXPECT_EQ(s.screens.local.RowText(25)[23], 'Y');
        }},
       {"F7 toggles the caller alarm", DropFileKind::kDoorSys, keys::kF7,
        [](Session& s) {
          EXPECT_TRUE(s.caller.CallerAlarm);
-         EXPECT_EQ(s.local.RowText(25)[46], 'Y');
+         EXPECT_EQ(s.screens.local.RowText(25)[46], 'Y');
        }},
       {"F9 turns the local display off", DropFileKind::kDoorSys, keys::kF9,
        [](Session& s) {
          EXPECT_FALSE(s.caller.LocalDisplayOn);
-         EXPECT_EQ(s.local.RowText(24), std::string(80, ' '));
+         EXPECT_EQ(s.screens.local.RowText(24), std::string(80, ' '));
        }},
       {"Alt-X on a PCBoard call", DropFileKind::kPcboardSys, keys::kAltX,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, "X"); }},
@@ -285,7 +285,7 @@ TEST_F(InputLineTest, SysopKeysActOnTheSession) {
       {"Alt-X on a DOOR.SYS call", DropFileKind::kDoorSys, keys::kAltX,
        [](Session& s) { EXPECT_EQ(s.caller.SysopNextFlag, ""); }},
       {"Esc outside chat does nothing", DropFileKind::kDoorSys, keys::kEsc,
-       [](Session& s) { EXPECT_EQ(s.InputResult, ""); }},
+       [](Session& s) { EXPECT_EQ(s.input.InputResult, ""); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,24 +306,24 @@ TEST_F(InputLineTest, F9TurnsTheLocalDisplayBackOn) {
   PressAt(3, keys::kEnter);
   InputLine(s(), NumberField());
   EXPECT_TRUE(s().caller.LocalDisplayOn);
-  EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
-  EXPECT_EQ(s().local.window_bottom(), 23);
+  EXPECT_EQ(s().screens.local.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(s().screens.local.window_bottom(), 23);
 }
 
 TEST_F(InputLineTest, F9BackOnShowsTheCallersScreenAsItIsNow) {
   DisplayText(s().out, "before", {.row = 3, .column = 1});
   PressAt(1, keys::kF9);  // off
   At(2, [this] {
-    EXPECT_EQ(s().local.RowText(3).substr(0, 6), std::string(6, ' '));
+    EXPECT_EQ(s().screens.local.RowText(3).substr(0, 6), std::string(6, ' '));
     // What the caller is shown meanwhile ...
     DisplayText(s().out, "while off", {.row = 5, .column = 10});
     console().Press(keys::kF9);  // on
   });
   At(3, [this] {
     // ... is on the sysop's screen at once, with what was there before.
-    EXPECT_EQ(s().local.RowText(3).substr(0, 6), "before");
-    EXPECT_EQ(s().local.RowText(5).substr(9, 9), "while off");
-    EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
+    EXPECT_EQ(s().screens.local.RowText(3).substr(0, 6), "before");
+    EXPECT_EQ(s().screens.local.RowText(5).substr(9, 9), "while off");
+    EXPECT_EQ(s().screens.local.RowText(25).substr(59, 9), "HOME=Help");
     console().Press(keys::kEnter);
   });
   InputLine(s(), NumberField());
@@ -334,13 +334,13 @@ TEST_F(InputLineTest, F9BackOnShowsWhatTheCallerErasedWhileOff) {
   TypeAt(2, "12\b");
   At(3, [this] { console().Press(keys::kF9); });  // on
   At(4, [this] {
-    const std::string row = s().local.RowText(s().out.CursorRow);
+    const std::string row = s().screens.local.RowText(s().out.CursorRow);
     EXPECT_NE(row.find('1'), std::string::npos) << row;
     EXPECT_EQ(row.find("12"), std::string::npos) << row;
     console().Press(keys::kEnter);
   });
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().InputResult, "1");
+  EXPECT_EQ(s().input.InputResult, "1");
 }
 
 TEST_F(InputLineTest, F8DropsTheCallerBackToTheBbs) {
@@ -354,7 +354,8 @@ TEST_F(InputLineTest, LostCarrierEndsTheWait) {
   AllowDoorEnd();
   At(5, [this] { line().carrier = false; });
   EXPECT_THROW(InputLine(s(), NumberField()), ProgramEnd);
-  EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
+  EXPECT_NE(s().screens.local.RowText(10).find("Carrier lost ..."),
+            std::string::npos);
 }
 
 TEST_F(InputLineTest, AWaitingPromptWakesOnlyForItsDeadlines) {
@@ -370,7 +371,7 @@ TEST_F(InputLineTest, AWaitingPromptWakesOnlyForItsDeadlines) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            clock().Monotonic() - start)
                            .count();
-  EXPECT_EQ(s().InputResult, "-1");
+  EXPECT_EQ(s().input.InputResult, "-1");
   EXPECT_GE(seconds, 200);
   // The status refresh each half minute and the field's own limit.
   EXPECT_LE(clock().waits() - waits_before, seconds / 30 + 2);
@@ -380,10 +381,11 @@ TEST_F(InputLineTest, StatusLineIsRefreshedOnTheHalfMinute) {
   // Refreshed at 10:00:00, not again until 10:00:30.
   s().caller.MinutesLeft = 90;
   At(15, [this] { s().caller.MinutesLeft = 70; });
-  At(29, [this] { EXPECT_EQ(s().local.RowText(25).substr(70, 3), " 90"); });
+  At(29,
+     [this] { EXPECT_EQ(s().screens.local.RowText(25).substr(70, 3), " 90"); });
   TypeAt(31, "\r");
   InputLine(s(), NumberField());
-  EXPECT_EQ(s().local.RowText(25).substr(70, 3), " 70");
+  EXPECT_EQ(s().screens.local.RowText(25).substr(70, 3), " 70");
 }
 
 TEST(KeyCodeTest, FirstBytePlus256TimesTheSecond) {

@@ -80,7 +80,7 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
         {.foreground = 15, .new_line = p.plain_new_line});
   }
   CarrierCheckpoint(s);
-  s.SuppressNewLine = true;
+  s.input.SuppressNewLine = true;
   InputArguments field;
   field.MaxLength = p.max_length;
   field.TimeLimitSeconds = 0;
@@ -106,12 +106,12 @@ void PressEnter(Session& s) { WaitAtPrompt(s, kContinue); }
 void PressEnterOrExit(Session& s) { WaitAtPrompt(s, kContinueOrExit); }
 
 void ClearInput(Session& s, int which) {
-  if (which != 2) s.com.ComPurgeInput();
+  if (which != 2) s.line.com.ComPurgeInput();
   if (which != 1) s.console().DiscardKeys();
 }
 
 void DiscardTypeAhead(Session& s) {
-  if (s.caller.LocalMode || !s.com.is_open()) return;
+  if (s.caller.LocalMode || !s.line.com.is_open()) return;
   PresentLocalScreen(s);
   ClearInput(s, 1);
   // The prompt's field notices a lost carrier.

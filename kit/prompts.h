@@ -10,7 +10,7 @@ namespace qorvetta {
 // each waiting in an unechoed field. Keys typed before the prompt appears do
 // not answer it.
 void PressEnter(Session& s);
-// Leaves the key typed (empty for Enter) in s.InputResult.
+// Leaves the key typed (empty for Enter) in s.input.InputResult.
 void PressEnterOrExit(Session& s);
 // 1: the line's received bytes; 2: the local keyboard; other: both.
 void ClearInput(Session& s, int which);

@@ -20,19 +20,20 @@ TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
   DisplayText(s().out, "last line", {.row = 23, .column = 1});
   line().TakeSent();
   At(1, [this] {
-    EXPECT_NE(s().local.RowText(23).find("Press (ENTER) to Continue"),
+    EXPECT_NE(s().screens.local.RowText(23).find("Press (ENTER) to Continue"),
               std::string::npos);
-    EXPECT_EQ(s().local.RowText(22).substr(0, 9), "last line");  // scrolled
+    EXPECT_EQ(s().screens.local.RowText(22).substr(0, 9),
+              "last line");  // scrolled
   });
   TypeAt(2, "anything\r");
   PressEnter(s());
   const std::string sent = line().TakeSent();
   EXPECT_NE(sent.find("ENTER"), std::string::npos);
   EXPECT_EQ(sent.find("anything"), std::string::npos);  // nothing echoed
-  EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+  EXPECT_EQ(s().screens.local.RowText(23), std::string(80, ' '));
   EXPECT_EQ(s().out.CursorRow, 23);
   EXPECT_EQ(s().out.CursorColumn, 1);
-  EXPECT_FALSE(s().SuppressNewLine);
+  EXPECT_FALSE(s().input.SuppressNewLine);
 }
 
 TEST_F(PromptsTest, PressEnterForATerminalWithoutAnsi) {
@@ -57,14 +58,14 @@ TEST_F(PromptsTest, PressEnterOrExitLeavesTheKeyTyped) {
     Restart({2026, 12, 22, 10, 0, 0});
     s().out.CursorRow = 10;
     At(1, [this] {
-      EXPECT_NE(s().local.RowText(23).find(
+      EXPECT_NE(s().screens.local.RowText(23).find(
                     "Press (ENTER) to Continue or (E) to Exit"),
                 std::string::npos);
     });
     TypeAt(2, c.typed);
     PressEnterOrExit(s());
-    EXPECT_EQ(s().InputResult, c.result);
-    EXPECT_EQ(s().local.RowText(23), std::string(80, ' '));
+    EXPECT_EQ(s().input.InputResult, c.result);
+    EXPECT_EQ(s().screens.local.RowText(23), std::string(80, ' '));
   }
 }
 
@@ -90,15 +91,15 @@ TEST_F(PromptsTest, KeysTypedBeforeThePromptAppearsDoNotAnswerIt) {
     TypeAt(c.in_flight_at, c.typed_ahead);
     bool shown_at_answer = false;
     At(1, [&] {
-      shown_at_answer =
-          s().local.RowText(23).find("to Continue") != std::string::npos;
+      shown_at_answer = s().screens.local.RowText(23).find("to Continue") !=
+                        std::string::npos;
       line().Type(c.answer);
     });
     const auto start = clock().Monotonic();
     c.prompt(s());
     EXPECT_GE(clock().Monotonic() - start, std::chrono::seconds(1));
     EXPECT_TRUE(shown_at_answer);
-    EXPECT_EQ(s().InputResult, c.result);
+    EXPECT_EQ(s().input.InputResult, c.result);
   }
 }
 
@@ -134,15 +135,15 @@ TEST_F(PromptsTest, CarrierLostTellsTheSysopAndEndsWithoutGoodbye) {
     AllowDoorEnd();
     s().caller.LocalDisplayOn = c.local_display;
     line().carrier = false;
-    const LocalScreen before = s().local;
+    const LocalScreen before = s().screens.local;
     EXPECT_THROW(CarrierLost(s()), ProgramEnd);
     if (c.shown) {
-      EXPECT_EQ(s().local.RowText(10).substr(19, 33),
+      EXPECT_EQ(s().screens.local.RowText(10).substr(19, 33),
                 "Carrier lost ... Loading Test BBS");
-      EXPECT_EQ(s().local.GetCell(10, 20).attr, Attribute(12, 0));
-      EXPECT_EQ(s().local.GetCell(10, 37).attr, Attribute(11, 0));
+      EXPECT_EQ(s().screens.local.GetCell(10, 20).attr, Attribute(12, 0));
+      EXPECT_EQ(s().screens.local.GetCell(10, 37).attr, Attribute(11, 0));
     } else {
-      EXPECT_TRUE(s().local == before);
+      EXPECT_TRUE(s().screens.local == before);
     }
     EXPECT_EQ(line().TakeSent().find("Thank you"), std::string::npos);
   }
@@ -166,7 +167,7 @@ TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     AllowDoorEnd();
-    s().com.event = {
+    s().line.com.event = {
         .Pending = c.pending, .Armed = c.armed, .Running = c.running};
     bool ended = false;
     try {
@@ -176,7 +177,7 @@ TEST_F(PromptsTest, CheckpointRunsTheWatchOnlyWhenArmedAndPending) {
     }
     EXPECT_EQ(ended, c.ends);
     if (!c.armed) {
-      EXPECT_FALSE(s().com.event.Pending);
+      EXPECT_FALSE(s().line.com.event.Pending);
       ArmCarrierWatch(s());
       EXPECT_NO_THROW(CarrierCheckpoint(s()));
     }
@@ -187,10 +188,11 @@ TEST_F(PromptsTest, HangUpDuringALongTextEndsTheDoorAtTheNextCheckpoint) {
   AllowDoorEnd();
   line().hang_up_after = 100;
   DisplayText(s().out, std::string(500, 'z'), {});
-  EXPECT_TRUE(s().com.event.Pending);
+  EXPECT_TRUE(s().line.com.event.Pending);
   EXPECT_EQ(line().sent.size(), 100u);  // stopped at the first unsent byte
   EXPECT_THROW(CarrierCheckpoint(s()), ProgramEnd);
-  EXPECT_NE(s().local.RowText(10).find("Carrier lost ..."), std::string::npos);
+  EXPECT_NE(s().screens.local.RowText(10).find("Carrier lost ..."),
+            std::string::npos);
 }
 
 }  // namespace

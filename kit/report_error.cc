@@ -66,8 +66,8 @@ std::string ErrorLogLine(int error_number, int location, const LocalTime& t) {
 }
 
 void ClearLocalScreen(Session& s) {
-  s.local.SetColour(7, 0);
-  s.local.ClearWindow();
+  s.screens.local.SetColour(7, 0);
+  s.screens.local.ClearWindow();
 }
 
 void ShowErrorBanner(Session& s) {
@@ -77,13 +77,13 @@ void ShowErrorBanner(Session& s) {
 void ReportError(Session& s, int error_number, int location) {
   const std::string_view text = ErrorText(error_number);
   ClearLocalScreen(s);
-  s.local.Bell();
+  s.screens.local.Bell();
   ShowErrorBanner(s);
-  s.local.SetCursor(20, 20);
-  s.local.SetColour(28, 0);
-  s.local.TeletypeText(text);
-  s.local.SetColour(15, 0);
-  s.local.TeletypeText("  Aborting.......\r\n");
+  s.screens.local.SetCursor(20, 20);
+  s.screens.local.SetColour(28, 0);
+  s.screens.local.TeletypeText(text);
+  s.screens.local.SetColour(15, 0);
+  s.screens.local.TeletypeText("  Aborting.......\r\n");
   DelayOrLocalKey(s, 2);
   const std::string line = ErrorLogLine(error_number, location, s.Now());
   try {
@@ -95,7 +95,7 @@ void ReportError(Session& s, int error_number, int location) {
     // program ends all the same; the screen has already told the sysop.
   }
   s.ConfigFile.reset();
-  s.com.ComClose();  // nothing more goes to the caller
+  s.line.com.ComClose();  // nothing more goes to the caller
   throw ProgramEnd();
 }
 
@@ -114,7 +114,8 @@ void ErrorBanner(Session& s, std::string_view text, std::string_view fill,
         const int64_t x = left + b;
         if (x < 1 || x > LocalScreen::kColumns) continue;
         if (glyph[static_cast<size_t>(r)] & (0x80 >> b)) {
-          s.local.PutCell(static_cast<int>(y), static_cast<int>(x), ink);
+          s.screens.local.PutCell(static_cast<int>(y), static_cast<int>(x),
+                                  ink);
         }
       }
     }

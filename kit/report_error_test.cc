@@ -62,18 +62,21 @@ class ReportErrorTest : public ::testing::Test {
 };
 
 TEST_F(ReportErrorTest, ShowsTheErrorScreenOnlyOnTheSysopsSide) {
-  const uint64_t bells = h.s.local.bells();
+  const uint64_t bells = h.s.screens.local.bells();
   EXPECT_THROW(ReportError(h.s, 53, 20), ProgramEnd);
 
-  const std::string row = h.s.local.RowText(20);
+  const std::string row = h.s.screens.local.RowText(20);
   EXPECT_EQ(row.substr(19, 31), "File not found  Aborting.......");
-  EXPECT_EQ(h.s.local.GetCell(20, 20).attr, 0x8C);  // blinking light red
-  EXPECT_EQ(h.s.local.GetCell(20, 36).attr, 0x0F);  // "  Aborting" in white
-  EXPECT_EQ(h.s.local.cursor_row(), 21);
-  EXPECT_EQ(h.s.local.GetCell(8, 20), (Cell{'#', 0xCF}));  // the banner's E
-  EXPECT_EQ(h.s.local.bells(), bells + 1);
+  EXPECT_EQ(h.s.screens.local.GetCell(20, 20).attr,
+            0x8C);  // blinking light red
+  EXPECT_EQ(h.s.screens.local.GetCell(20, 36).attr,
+            0x0F);  // "  Aborting" in white
+  EXPECT_EQ(h.s.screens.local.cursor_row(), 21);
+  EXPECT_EQ(h.s.screens.local.GetCell(8, 20),
+            (Cell{'#', 0xCF}));  // the banner's E
+  EXPECT_EQ(h.s.screens.local.bells(), bells + 1);
   EXPECT_EQ(h.line().TakeSent(), "");
-  EXPECT_FALSE(h.s.com.is_open());
+  EXPECT_FALSE(h.s.line.com.is_open());
 }
 
 TEST_F(ReportErrorTest, CreatesTheLogThenAppendsOneLineARun) {
@@ -119,7 +122,7 @@ void FillWithDots(LocalScreen& local) {
 }
 
 TEST_F(ReportErrorTest, BannerDrawsLegibleLettersAndLeavesClearCells) {
-  LocalScreen& local = h.s.local;
+  LocalScreen& local = h.s.screens.local;
   FillWithDots(local);
   ErrorBanner(h.s, "ERROR!", "#", 8, 20, 0xCF);
   const char* const picture[] = {
@@ -147,12 +150,12 @@ TEST_F(ReportErrorTest, BannerDrawsLegibleLettersAndLeavesClearCells) {
 
 TEST_F(ReportErrorTest, BannerWithoutFillUsesTheFullBlock) {
   ErrorBanner(h.s, "I", "", 1, 1, 0x1E);
-  EXPECT_EQ(h.s.local.GetCell(1, 2), (Cell{219, 0x1E}));
-  EXPECT_EQ(h.s.local.GetCell(1, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(h.s.screens.local.GetCell(1, 2), (Cell{219, 0x1E}));
+  EXPECT_EQ(h.s.screens.local.GetCell(1, 1), (Cell{' ', 0x07}));
 }
 
 TEST_F(ReportErrorTest, BannerIsClippedToTheScreen) {
-  LocalScreen& local = h.s.local;
+  LocalScreen& local = h.s.screens.local;
   // Each case names the cells that a banner pulled back onto the screen
   // (rather than clipped) would have changed.
   struct Case {

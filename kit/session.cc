@@ -8,14 +8,14 @@
 namespace qorvetta {
 
 Session::Session(const Platform& platform, std::string command_line)
-    : com(platform.ports),
-      out(caller, com, local, InputResult),
+    : line(platform.ports),
+      out(caller, line.com, screens.local, input.InputResult),
       command_line_(std::move(command_line)),
       clock_(platform.clock),
       env_(platform.env),
       runner_(platform.runner),
       console_(platform.console) {
-  out.hidden = &hidden_local;
+  out.hidden = &screens.hidden;
 }
 
 void Session::GiveSetUp(NodeSetUp setup) {

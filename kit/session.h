@@ -1,13 +1,13 @@
-// The door session: the one object that holds the kit-wide state (caller
-// record, output position, input result, timers, carrier event) and the
-// platform services it runs on. main builds it over the real clock, line and
-// console; tests build it over fakes and drive a whole door in memory.
+// The door session: the kit-wide state, in parts by who owns them (the
+// node's set-up as read, the caller, the line, the screens, the output
+// position, the timers, the input routine's state), and the platform
+// services it runs on. main builds it over the real clock, line and console;
+// tests build it over fakes and drive a whole door in memory.
 #ifndef QORVETTA_KIT_SESSION_H_
 #define QORVETTA_KIT_SESSION_H_
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "dropfiles/caller_record.h"
@@ -33,6 +33,47 @@ struct Platform {
   PortOpener& ports;
 };
 
+// The program's constants, set by the door before DoorStart.
+struct ProgramConstants {
+  std::string ProgramName;
+  std::string ProgramVersion;
+  std::string VersionDate;
+};
+
+// The line to the caller and how start-up opened it: a line reset opens it
+// again the same way.
+struct SessionLine {
+  explicit SessionLine(PortOpener& ports) : com(ports) {}
+
+  Com com;
+  bool FossilMode = false;  // driven through the FOSSIL driver
+  int IrqNumber = 0;
+  uint16_t FossilStatus = 0;  // the driver's answer to the last open
+};
+
+// The sysop's screens and what the status rows show.
+struct SessionScreens {
+  LocalScreen local;  // the sysop's screen model
+  // The caller's screen as it goes on while the local display is off.
+  LocalScreen hidden;
+  bool HelpLineShown = false;  // rows 24-25 show the help line
+};
+
+// The clocks of the input routine, the status line and the time checks.
+struct SessionTimers {
+  int32_t LastActivity = 0;  // second of day of the caller's last key
+  int DoorStartMinute = 0;
+  int MinutesInDoor = 0;
+  int KeyboardTimeout = 0;
+};
+
+// The input routine's state between calls.
+struct SessionInput {
+  std::string InputResult;  // the text the last InputLine left
+  bool ChatActive = false;
+  bool SuppressNewLine = false;  // the next end of input makes no line break
+};
+
 class Session {
  public:
   // `command_line`: the words after the program name joined by blanks.
@@ -45,38 +86,6 @@ class Session {
   CommandRunner& runner() const { return runner_; }
   Console& console() const { return console_; }
   LocalTime Now() const { return clock_.Now(); }
-
-  // Program constants, set by the door before DoorStart.
-  std::string ProgramName;
-  std::string ProgramVersion;
-  std::string VersionDate;
-
-  CallerRecord caller;
-  LocalScreen local;  // the sysop's screen model
-  // The caller's screen as it goes on while the local display is off.
-  LocalScreen hidden_local;
-  Com com;  // the line
-  std::string InputResult;
-  Output out;  // CursorRow, CursorColumn, LiteralOnce, both screens
-
-  // Start-up's variables.
-  bool FossilMode = false;  // the line is driven through the FOSSIL driver
-  int IrqNumber = 0;
-  uint16_t FossilStatus = 0;
-  std::unique_ptr<ConfigLines> ConfigFile;  // channel 1 after DoorStart
-
-  // Session variables of the input routine, status line and time checks.
-  int32_t LastActivity = 0;
-  int DoorStartMinute = 0;
-  int MinutesInDoor = 0;
-  bool HelpLineShown = false;  // rows 24-25 show the help line
-  bool ChatActive = false;
-  bool SuppressNewLine = false;  // the next end of input makes no line break
-  int KeyboardTimeout = 0;
-
-  // Set once DoorExit has started the drop file's write-back, so that the
-  // write-back runs once however many roads reach the end.
-  bool DropFileWrittenBack = false;
 
   // The words after the program name, joined by blanks, as given.
   const std::string& command_line() const { return command_line_; }
@@ -94,6 +103,22 @@ class Session {
   // The numbered step in progress (kit/kit_steps.h, door/door_steps.h),
   // reported with a fault that carries none. StepInProgress sets it.
   int Location() const { return location_; }
+
+  ProgramConstants program;
+  CallerRecord caller;  // SysopTimeAdjust is in it, for the writers
+  SessionLine line;
+  SessionScreens screens;
+  SessionInput input;
+  // The output position and LiteralOnce: the output routines' view of the
+  // caller, the line, the sysop's screen and the input result.
+  Output out;
+  SessionTimers timers;
+
+  std::unique_ptr<ConfigLines> ConfigFile;  // channel 1 after DoorStart
+
+  // Set once DoorExit has started the drop file's write-back, so that the
+  // write-back runs once however many roads reach the end.
+  bool DropFileWrittenBack = false;
 
  private:
   const std::string command_line_;

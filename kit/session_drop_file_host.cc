@@ -9,17 +9,17 @@ namespace qorvetta {
 
 void ReportMissingSystemFile(Session& s, int location) {
   ClearLocalScreen(s);
-  s.local.Bell();
-  s.local.SetColour(12, 0);
-  s.local.SetCursor(19, 20);
-  s.local.TeletypeText("Error reading System File!!");
+  s.screens.local.Bell();
+  s.screens.local.SetColour(12, 0);
+  s.screens.local.SetCursor(19, 20);
+  s.screens.local.TeletypeText("Error reading System File!!");
   DelayOrLocalKey(s, 3);
   ReportError(s, kFileNotFound, location);
 }
 
 void ShowReadFailure(Session& s, const std::string& message) {
-  s.local.Bell();
-  s.local.TeletypeText(message);
+  s.screens.local.Bell();
+  s.screens.local.TeletypeText(message);
   DelayOrLocalKey(s, 4);
 }
 

@@ -78,7 +78,7 @@ void SendWhole(Session& s, TextReader& file) {
   if (!s.caller.LocalMode) {
     HomeAfterClears(joined);
     joined.push_back('\0');
-    s.com.ComSendString(joined);
+    s.line.com.ComSendString(joined);
   }
   s.out.CursorRow = lines;
 }
@@ -98,14 +98,14 @@ void SendPaged(Session& s, TextReader& file) {
       HomeAfterClears(sent);
       sent.push_back('\0');
       sent += "\r\n";
-      s.com.ComSendString(sent);
+      s.line.com.ComSendString(sent);
     }
     ++s.out.CursorRow;
     s.out.CursorColumn = 1;
     CarrierCheckpoint(s);
     if (++line_count == 22) {
       PressEnterOrExit(s);
-      if (UpperCase(s.InputResult) == "E") break;
+      if (UpperCase(s.input.InputResult) == "E") break;
       line_count = 1;
       ClearScreen(s.out, 0);
       CarrierCheckpoint(s);

@@ -105,7 +105,7 @@ TEST_F(ShowFileTest, EachPagedLineEndsWithAZeroByteAndCrLf) {
       std::string::npos);
   EXPECT_EQ(s().out.CursorRow, 3);
   // The local console interprets the file's sequences: 2J cleared it.
-  EXPECT_EQ(s().local.RowText(1).substr(0, 5), "plain");
+  EXPECT_EQ(s().screens.local.RowText(1).substr(0, 5), "plain");
 }
 
 TEST_F(ShowFileTest, CursorMovementSendsTheFileWholeWithOneZeroByte) {
@@ -208,10 +208,10 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
     Restart({2026, 12, 22, 10, 0, 0});
     dir.Write("F.TXT", content);
     s().caller.LocalDisplayOn = false;
-    const LocalScreen before = s().local;
+    const LocalScreen before = s().screens.local;
     std::string name = "F.TXT";
     ShowFile(s(), name, 0, 1);
-    EXPECT_TRUE(s().local == before);
+    EXPECT_TRUE(s().screens.local == before);
     EXPECT_NE(line().TakeSent().find(content[0] == 'p' ? "plain" : "anim"),
               std::string::npos);
   }

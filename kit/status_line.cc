@@ -32,7 +32,7 @@ void PrintNode(LocalScreen& local, const CallerRecord& c) {
 
 // Back to the session's text window, colour and output position.
 void RestoreTextWindow(Session& s) {
-  LocalScreen& local = s.local;
+  LocalScreen& local = s.screens.local;
   local.SetWindow(1, 23);
   local.SetColour(15, 0);
   local.SetCursor(s.out.CursorRow, s.out.CursorColumn);
@@ -85,7 +85,8 @@ namespace {
 // The minute of the day at `now`, counted on past 1440 when the door started
 // before midnight.
 int DoorMinute(const Session& s, const LocalTime& now) {
-  return s.DoorStartMinute + MinutesSince(s.DoorStartMinute, MinuteOfDay(now));
+  return s.timers.DoorStartMinute +
+         MinutesSince(s.timers.DoorStartMinute, MinuteOfDay(now));
 }
 
 Int MinutesLeftIn(const Session& s, int minutes_in_door) {
@@ -97,7 +98,7 @@ Int MinutesLeftIn(const Session& s, int minutes_in_door) {
 }  // namespace
 
 Int MinutesLeftAt(const Session& s, const LocalTime& now) {
-  return MinutesLeftIn(s, DoorMinute(s, now) - s.DoorStartMinute);
+  return MinutesLeftIn(s, DoorMinute(s, now) - s.timers.DoorStartMinute);
 }
 
 void ShowStatusLine(Session& s) { ShowStatusLineAt(s, s.Now()); }
@@ -105,21 +106,21 @@ void ShowStatusLine(Session& s) { ShowStatusLineAt(s, s.Now()); }
 void ShowStatusLineAt(Session& s, const LocalTime& now) {
   CallerRecord& c = s.caller;
   const int now_minute = DoorMinute(s, now);
-  s.MinutesInDoor = now_minute - s.DoorStartMinute;
+  s.timers.MinutesInDoor = now_minute - s.timers.DoorStartMinute;
   c.MinutesUsed = MinutesSince(c.LogonMinute, now_minute);
-  c.MinutesLeftNow = MinutesLeftIn(s, s.MinutesInDoor);
+  c.MinutesLeftNow = MinutesLeftIn(s, s.timers.MinutesInDoor);
   if (!c.LocalDisplayOn) return;
 
-  LocalScreen& local = s.local;
+  LocalScreen& local = s.screens.local;
   BlankStatusRows(local);
-  s.HelpLineShown = false;
+  s.screens.HelpLineShown = false;
 
   local.SetCursor(24, 1);
   PrintNode(local, c);
   const bool error_corrected = !c.LocalMode && c.ErrorCorrected;
   local.Print("(" + c.BaudRate + (error_corrected ? "E" : "") + ") " +
               c.UserName);
-  const std::string program = s.ProgramName + s.ProgramVersion;
+  const std::string program = s.program.ProgramName + s.program.ProgramVersion;
   int column = (79 - static_cast<int>(program.size())) / 2;
   if (local.cursor_column() > column) column = local.cursor_column() + 2;
   PrintAt(local, 24, column, program);
@@ -148,15 +149,15 @@ void ShowStatusLineAt(Session& s, const LocalTime& now) {
 
 void ShowHelpLine(Session& s) {
   CallerRecord& c = s.caller;
-  if (s.HelpLineShown) {
-    s.HelpLineShown = false;
+  if (s.screens.HelpLineShown) {
+    s.screens.HelpLineShown = false;
     if (c.LocalDisplayOn) ShowStatusLine(s);
     return;
   }
-  s.HelpLineShown = true;
+  s.screens.HelpLineShown = true;
   if (!c.LocalDisplayOn) return;
 
-  LocalScreen& local = s.local;
+  LocalScreen& local = s.screens.local;
   BlankStatusRows(local);
   local.SetCursor(24, 1);
   PrintNode(local, c);

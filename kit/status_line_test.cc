@@ -60,13 +60,13 @@ TEST_F(StatusLineTest, NodeNumberInYellowOnRedThenTheConnection) {
     s().caller.LocalMode = c.local_mode;
     s().caller.ErrorCorrected = c.error_corrected;
     ShowStatusLine(s());
-    const std::string row = s().local.RowText(24);
+    const std::string row = s().screens.local.RowText(24);
     EXPECT_EQ(row.substr(0, std::string(c.row_start).size()), c.row_start);
     for (int column = 1; column <= c.node_cells; ++column) {
-      EXPECT_EQ(s().local.GetCell(24, column).attr, Attribute(14, 4));
+      EXPECT_EQ(s().screens.local.GetCell(24, column).attr, Attribute(14, 4));
     }
-    EXPECT_EQ(s().local.GetCell(24, 3).attr, Attribute(0, 7));
-    EXPECT_EQ(s().local.GetCell(24, 80).attr, Attribute(0, 7));
+    EXPECT_EQ(s().screens.local.GetCell(24, 3).attr, Attribute(0, 7));
+    EXPECT_EQ(s().screens.local.GetCell(24, 80).attr, Attribute(0, 7));
   }
 }
 
@@ -80,8 +80,8 @@ TEST_F(StatusLineTest, FieldsSitInTheirColumns) {
   c.Downloads = 14;
   c.Ansi = false;
   ShowStatusLine(s());
-  const std::string row24 = s().local.RowText(24);
-  const std::string row25 = s().local.RowText(25);
+  const std::string row24 = s().screens.local.RowText(24);
+  const std::string row25 = s().screens.local.RowText(25);
   EXPECT_EQ(row24.substr(32, 12), "QORVETTA 1.0");  // (79 - 12) / 2 = 33
   EXPECT_EQ(row24.substr(70, 3), "  7");            // minutes used
   EXPECT_EQ(row24.substr(73, 6), " 10:00");
@@ -103,7 +103,7 @@ TEST_F(StatusLineTest, TimesOnPictures) {
     s().caller.TimesOn = c.times_on;
     ShowStatusLine(s());
     const std::string text = c.text;
-    EXPECT_EQ(s().local.RowText(25).substr(26, text.size()), text);
+    EXPECT_EQ(s().screens.local.RowText(25).substr(26, text.size()), text);
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(StatusLineTest, WideMinutesStartOneColumnEarlierAndEndInColumn73) {
     SCOPED_TRACE(c.minutes_left);
     s().caller.MinutesLeft = c.minutes_left;
     ShowStatusLine(s());
-    EXPECT_EQ(s().local.RowText(25).substr(69, 4), c.cells);
+    EXPECT_EQ(s().screens.local.RowText(25).substr(69, 4), c.cells);
     EXPECT_EQ(s().caller.MinutesLeftNow, c.minutes_left);
   }
 }
@@ -163,7 +163,7 @@ TEST_F(StatusLineTest, MinutesAcrossMidnightAndNeverBelowZero) {
     s().caller.SysopTimeAdjust = c.time_adjust;
     clock().AdvanceSeconds(c.run_minutes * 60);
     ShowStatusLine(s());
-    EXPECT_EQ(s().MinutesInDoor, c.in_door);
+    EXPECT_EQ(s().timers.MinutesInDoor, c.in_door);
     EXPECT_EQ(s().caller.MinutesUsed, c.used);
     EXPECT_EQ(s().caller.MinutesLeftNow, c.left);
   }
@@ -183,8 +183,8 @@ TEST_F(StatusLineTest, NextFlagBlinksInColumn74OnlyOnPcboardCalls) {
     s().caller.DropFileKind = c.kind;
     s().caller.SysopNextFlag = "X";
     ShowStatusLine(s());
-    EXPECT_EQ(s().local.GetCell(24, 74).ch, c.ch);
-    EXPECT_EQ(s().local.GetCell(24, 74).attr, c.attr);
+    EXPECT_EQ(s().screens.local.GetCell(24, 74).ch, c.ch);
+    EXPECT_EQ(s().screens.local.GetCell(24, 74).attr, c.attr);
   }
 }
 
@@ -193,12 +193,12 @@ TEST_F(StatusLineTest, DrawingHandsBackTheTextWindowAndCursor) {
   s().out.CursorColumn = 34;
   for (auto draw : {ShowStatusLine, ShowHelpLine}) {
     draw(s());
-    EXPECT_EQ(s().local.window_top(), 1);
-    EXPECT_EQ(s().local.window_bottom(), 23);
-    EXPECT_EQ(s().local.cursor_row(), 12);
-    EXPECT_EQ(s().local.cursor_column(), 34);
-    EXPECT_TRUE(s().local.cursor_visible());
-    EXPECT_EQ(s().local.attribute(), Attribute(15, 0));
+    EXPECT_EQ(s().screens.local.window_top(), 1);
+    EXPECT_EQ(s().screens.local.window_bottom(), 23);
+    EXPECT_EQ(s().screens.local.cursor_row(), 12);
+    EXPECT_EQ(s().screens.local.cursor_column(), 34);
+    EXPECT_TRUE(s().screens.local.cursor_visible());
+    EXPECT_EQ(s().screens.local.attribute(), Attribute(15, 0));
   }
 }
 
@@ -223,11 +223,11 @@ TEST_F(StatusLineTest, HelpLineLegendsFillSeventyNineColumns) {
     EXPECT_EQ(c.row24.size(), 79u);
     s().caller.NodeNumber = c.node;
     s().caller.DropFileKind = c.kind;
-    s().HelpLineShown = false;
+    s().screens.HelpLineShown = false;
     ShowHelpLine(s());
-    EXPECT_TRUE(s().HelpLineShown);
-    EXPECT_EQ(s().local.RowText(24), Padded(c.row24));
-    EXPECT_EQ(s().local.RowText(25),
+    EXPECT_TRUE(s().screens.HelpLineShown);
+    EXPECT_EQ(s().screens.local.RowText(24), Padded(c.row24));
+    EXPECT_EQ(s().screens.local.RowText(25),
               Padded("  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  "
                      "F8=Dump  F9=Display  F10=Chat"));
   }
@@ -237,24 +237,24 @@ TEST_F(StatusLineTest, HelpLineMarksAndTheWayBack) {
   s().caller.PrinterOn = true;
   s().caller.CallerAlarm = true;
   ShowHelpLine(s());
-  const std::string row25 = s().local.RowText(25);
+  const std::string row25 = s().screens.local.RowText(25);
   EXPECT_EQ(row25[11], 'Y');
   EXPECT_EQ(row25[23], 'N');
   EXPECT_EQ(row25[46], 'Y');
   ShowHelpLine(s());  // Home again: the status line is back
-  EXPECT_FALSE(s().HelpLineShown);
-  EXPECT_EQ(s().local.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_FALSE(s().screens.HelpLineShown);
+  EXPECT_EQ(s().screens.local.RowText(25).substr(59, 9), "HOME=Help");
 }
 
 TEST_F(StatusLineTest, LocalDisplayOffDrawsNothingButKeepsTheMinutes) {
   s().caller.LocalDisplayOn = false;
-  const LocalScreen before = s().local;
+  const LocalScreen before = s().screens.local;
   clock().AdvanceSeconds(10 * 60);
   ShowStatusLine(s());
   EXPECT_EQ(s().caller.MinutesLeftNow, 50);
   ShowHelpLine(s());
-  EXPECT_TRUE(s().HelpLineShown);  // the next Home puts the status back
-  EXPECT_TRUE(s().local == before);
+  EXPECT_TRUE(s().screens.HelpLineShown);  // the next Home puts the status back
+  EXPECT_TRUE(s().screens.local == before);
 }
 
 }  // namespace

@@ -71,14 +71,14 @@ class TimedEventsTest : public ConnectedSession,
     Outcome o;
     // Only ShowStatusLine sets MinutesInDoor: a changed value after a pass
     // says the status line was refreshed in it (the value is kept aside).
-    int minutes_in_door = s().MinutesInDoor;
+    int minutes_in_door = s().timers.MinutesInDoor;
     auto keep = [this, &o, &minutes_in_door] {
-      if (s().MinutesInDoor != kNotRefreshed) {
-        minutes_in_door = s().MinutesInDoor;
+      if (s().timers.MinutesInDoor != kNotRefreshed) {
+        minutes_in_door = s().timers.MinutesInDoor;
       }
       o.kept.push_back({minutes_in_door, s().caller.MinutesUsed,
-                        s().caller.MinutesLeftNow, s().HelpLineShown,
-                        ImageOf(s().local)});
+                        s().caller.MinutesLeftNow, s().screens.HelpLineShown,
+                        ImageOf(s().screens.local)});
     };
     auto note = [this, &o](const std::string& what) {
       o.events.push_back(ClockHhMmSs(clock().Now()) + " " + what);
@@ -88,13 +88,13 @@ class TimedEventsTest : public ConnectedSession,
       keep();
     };
     if (!shows_nothing) {
-      s().MinutesInDoor = kNotRefreshed;
+      s().timers.MinutesInDoor = kNotRefreshed;
       console().on_present = [this, note, &minutes_in_door] {
-        if (s().MinutesInDoor != kNotRefreshed) {
+        if (s().timers.MinutesInDoor != kNotRefreshed) {
           note("status");
-          minutes_in_door = s().MinutesInDoor;
+          minutes_in_door = s().timers.MinutesInDoor;
         }
-        s().MinutesInDoor = kNotRefreshed;
+        s().timers.MinutesInDoor = kNotRefreshed;
       };
     }
     if (c.key_at_20s) TypeAt(20.5, c.key_at_20s);
@@ -104,7 +104,7 @@ class TimedEventsTest : public ConnectedSession,
     const int waits_before = clock().waits();
     try {
       InputLine(s(), args);
-      note("end " + s().InputResult);
+      note("end " + s().input.InputResult);
     } catch (const ProgramEnd&) {
       note("end door");
     }

@@ -7,16 +7,16 @@
 
 namespace qorvetta {
 
-void PresentLocalScreen(Session& s) { s.console().Present(s.local); }
+void PresentLocalScreen(Session& s) { s.console().Present(s.screens.local); }
 
 void Delay(Session& s, int seconds) {
   if (seconds <= 0) return;
   PresentLocalScreen(s);
-  const std::array<int, 1> fds = {s.com.StopFd()};
+  const std::array<int, 1> fds = {s.line.com.StopFd()};
   const auto end = s.clock().Monotonic() + DelayDuration(seconds);
   // A door told to stop ends now, not after the pause.
-  for (auto now = s.clock().Monotonic(); now < end && !s.com.StopRequested();
-       now = s.clock().Monotonic()) {
+  for (auto now = s.clock().Monotonic();
+       now < end && !s.line.com.StopRequested(); now = s.clock().Monotonic()) {
     s.clock().Wait(fds, end - now);
   }
 }
@@ -24,10 +24,10 @@ void Delay(Session& s, int seconds) {
 void DelayOrLocalKey(Session& s, int seconds) {
   if (seconds <= 0) return;
   PresentLocalScreen(s);
-  const std::array<int, 2> fds = {s.console().WaitFd(), s.com.StopFd()};
+  const std::array<int, 2> fds = {s.console().WaitFd(), s.line.com.StopFd()};
   const auto end = s.clock().Monotonic() + DelayDuration(seconds);
-  for (auto now = s.clock().Monotonic(); now < end && !s.com.StopRequested();
-       now = s.clock().Monotonic()) {
+  for (auto now = s.clock().Monotonic();
+       now < end && !s.line.com.StopRequested(); now = s.clock().Monotonic()) {
     if (!s.console().ReadKey().empty()) return;
     s.clock().Wait(fds, end - now);
   }
@@ -38,12 +38,12 @@ bool WaitForInputOrSecond(Session& s, int32_t seconds) {
   // Bringing the screen up to date may have taken a key in already, or a
   // hang-up signal may have come meanwhile: its descriptor is no longer
   // waited on once it has (HangupFd), so the wait would sleep through it.
-  if (s.console().KeyWaiting() || s.com.HangupSignalled()) return true;
+  if (s.console().KeyWaiting() || s.line.com.HangupSignalled()) return true;
   // In local mode the line is not read, so bytes on it must not wake the
   // loop (it would spin on them).
-  const int line_fd = !s.caller.LocalMode ? s.com.WaitFd() : -1;
-  const std::array<int, 4> fds = {line_fd, s.console().WaitFd(), s.com.StopFd(),
-                                  s.com.HangupFd()};
+  const int line_fd = !s.caller.LocalMode ? s.line.com.WaitFd() : -1;
+  const std::array<int, 4> fds = {line_fd, s.console().WaitFd(),
+                                  s.line.com.StopFd(), s.line.com.HangupFd()};
   const std::chrono::milliseconds next = s.clock().UntilNextSecond();
   std::chrono::milliseconds timeout =
       next + std::chrono::seconds(std::max(seconds, 1) - 1);
@@ -58,7 +58,7 @@ bool WaitForInputOrSecond(Session& s, int32_t seconds) {
 }
 
 void PauseWatchingCarrier(Session& s, std::chrono::milliseconds pause) {
-  const std::array<int, 2> fds = {s.com.StopFd(), s.com.HangupFd()};
+  const std::array<int, 2> fds = {s.line.com.StopFd(), s.line.com.HangupFd()};
   s.clock().Wait(fds, pause);
   EndIfCallOver(s);
 }
@@ -67,17 +67,17 @@ bool DrainLine(Session& s, std::chrono::milliseconds timeout,
                const std::function<bool()>& done) {
   // Bytes taken at a time before the clock is looked at again.
   constexpr int kMaxBytesPerRead = 4096;
-  const std::array<int, 1> fds = {s.com.WaitFd()};
+  const std::array<int, 1> fds = {s.line.com.WaitFd()};
   const auto end = s.clock().Monotonic() + timeout;
   for (auto now = s.clock().Monotonic(); now < end;
        now = s.clock().Monotonic()) {
     for (int i = 0; i < kMaxBytesPerRead; ++i) {
-      s.com.ComReceiveByte();
+      s.line.com.ComReceiveByte();
       if (done()) return true;
-      if (!s.com.took_byte()) break;
+      if (!s.line.com.took_byte()) break;
     }
     // A caller gone makes the line readable at once.
-    if (s.com.ComNoCarrier() != 0) return false;
+    if (s.line.com.ComNoCarrier() != 0) return false;
     s.clock().Wait(fds, end - now);
   }
   return false;

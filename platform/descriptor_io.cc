@@ -1,5 +1,6 @@
 #include "platform/descriptor_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 
 namespace qorvetta {
 
-ssize_t ReadNow(int fd, char* buffer, size_t size) {
+ssize_t ReadNow(int fd, char* buffer, size_t size, ReadSource source) {
   for (;;) {
-    const ssize_t n = read(fd, buffer, size);
+    const ssize_t n = source == ReadSource::kSharedSocket
+                          ? recv(fd, buffer, size, MSG_DONTWAIT)
+                          : read(fd, buffer, size);
     if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
@@ -81,6 +84,22 @@ size_t WriteWhole(int fd, std::string_view bytes,
     if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
   }
   return sent;
+}
+
+bool PolledHangUp(int fd) {
+  pollfd p{fd, 0, 0};
+  int r;
+  do {
+    r = poll(&p, 1, 0);
+  } while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
+int SetNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return flags;
 }
 
 }  // namespace qorvetta

@@ -16,11 +16,17 @@
 
 namespace qorvetta {
 
-// One read of what `fd` holds now into `buffer` (at most `size` bytes), never
-// waiting on a non-blocking descriptor or one that poll() found readable.
+// What a descriptor read from may be: anything that does not block a read
+// (non-blocking, or found readable by poll()), read with read(); or a socket
+// whose flags are another process's to set, received with MSG_DONTWAIT so
+// that no read waits, whatever the flags say.
+enum class ReadSource { kAny, kSharedSocket };
+
+// One read of what `fd` holds now into `buffer` (at most `size` bytes).
 // The bytes read (> 0); 0 when nothing is waiting; -1 at end of file or on
 // an error: the other side has gone.
-ssize_t ReadNow(int fd, char* buffer, size_t size);
+ssize_t ReadNow(int fd, char* buffer, size_t size,
+                ReadSource source = ReadSource::kAny);
 
 // Reads what `fd` holds now onto the end of `into`, at most `limit` bytes,
 // so that a flood cannot hold the reader. False when the other side has gone.
@@ -44,6 +50,12 @@ size_t WriteWhole(int fd, std::string_view bytes,
                   std::chrono::milliseconds stall_limit,
                   const std::function<bool()>& keep_going = {},
                   WriteTarget target = WriteTarget::kAny);
+
+// True when poll() reports `fd` hung up, in error or not open.
+bool PolledHangUp(int fd);
+
+// Sets O_NONBLOCK on `fd`; returns the flags it had, or -1.
+int SetNonBlocking(int fd);
 
 }  // namespace qorvetta
 

@@ -24,6 +24,7 @@ TEST(FaultTest, MapsErrnoToTheDoorsErrorNumbers) {
 TEST(FaultTest, CarriesNumberLocationAndContext) {
   try {
     ThrowErrno(ENOENT, "QORVETTA.TXT");
+    ADD_FAILURE() << "nothing thrown";
   } catch (const Fault& f) {
     EXPECT_EQ(f.error_number(), kFileNotFound);
     EXPECT_FALSE(f.location());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "platform/fault.h"
@@ -15,10 +16,22 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel's own limit
 
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
+// `dir` and `name` joined; `dir` "" is the current directory.
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The directory above `dir`, which holds no link, so that its parent is
+// found by its name alone.
+std::string ParentOf(const std::string& dir) {
+  if (dir == "/") return dir;
+  const size_t slash = dir.rfind('/');
+  const std::string last =
+      slash == std::string::npos ? dir : dir.substr(slash + 1);
+  if (dir.empty() || last == "..") return Joined(dir, "..");
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : dir.substr(0, slash);
 }
 
 std::string LinkText(const std::string& link) {
@@ -98,23 +111,67 @@ FileIdentity IdentityOf(int fd, const std::string& path) {
 }
 
 std::string FollowTrustedLinks(const std::string& path) {
-  std::string at = path;
-  std::vector<uid_t> link_owners;
+  // The components still to walk, the next one last; a link's text takes
+  // its place.
+  std::vector<std::string> ahead;
+  auto push = [&ahead](std::string_view text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('/', start);
+      if (end == std::string_view::npos) end = text.size();
+      if (end > start) parts.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
+  };
+  // The directory reached so far, with no link in it ("" is the current
+  // directory).
+  std::string at = !path.empty() && path[0] == '/' ? "/" : "";
+  push(path);
+  int links = 0;
+  std::vector<uid_t> end_link_owners;  // of the links that named the file
   struct stat st {};
-  for (;;) {
-    if (lstat(at.c_str(), &st) != 0) {
-      if (link_owners.empty()) return at;  // nothing there: the open says so
+  while (!ahead.empty()) {
+    const std::string name = std::move(ahead.back());
+    ahead.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      at = ParentOf(at);
+      continue;
+    }
+    const std::string next = Joined(at, name);
+    if (lstat(next.c_str(), &st) != 0) {
+      if (links == 0) return path;  // nothing there: the open says so
       ThrowErrno(errno, path);
     }
-    if (!S_ISLNK(st.st_mode)) break;
-    if (static_cast<int>(link_owners.size()) == kMostLinks) {
-      ThrowErrno(ELOOP, path);
+    if (!S_ISLNK(st.st_mode)) {
+      at = next;
+      continue;
     }
-    link_owners.push_back(st.st_uid);
-    const std::string text = LinkText(at);
-    at = !text.empty() && text[0] == '/' ? text : DirectoryPart(at) + text;
+    if (++links > kMostLinks) ThrowErrno(ELOOP, path);
+    // The kernel's protected_symlinks rule, whether or not the system has it
+    // on: in a sticky directory that anyone may write, a link is followed
+    // only when the follower or the directory's owner made it.
+    struct stat dir {};
+    if (stat(at.empty() ? "." : at.c_str(), &dir) != 0) ThrowErrno(errno, path);
+    if ((dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+        st.st_uid != geteuid() && st.st_uid != dir.st_uid) {
+      throw Fault(kPermissionDenied,
+                  path + " is reached through " + next +
+                      ", a link another user made in a shared directory");
+    }
+    if (ahead.empty()) end_link_owners.push_back(st.st_uid);
+    const std::string text = LinkText(next);
+    if (!text.empty() && text[0] == '/') at = "/";
+    push(text);
   }
-  for (uid_t owner : link_owners) {
+  if (links == 0) return path;
+  // The file itself: each link that named it must be root's or the file
+  // owner's, so that a link a BBS or root made works and one that another
+  // user slipped in is refused.
+  if (stat(at.c_str(), &st) != 0) ThrowErrno(errno, path);
+  for (uid_t owner : end_link_owners) {
     if (owner != 0 && owner != st.st_uid) {
       throw Fault(kPermissionDenied,
                   path + " is a link that neither root nor the owner of " + at +

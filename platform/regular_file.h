@@ -42,13 +42,18 @@ FileIdentity IdentityOf(int fd, const std::string& path);
 // leaves the file as it was made.
 void GiveToDirectoryOwner(const std::string& path);
 
-// The file that `path` names once the symbolic links at its end are
-// followed, each of which must belong to root or to the owner of the file it
-// finally leads to: the rule the kernel's protected_symlinks applies in
-// shared directories, so that a link a BBS or root made works and one that
-// another user slipped in is refused (Fault 70). A path without a link comes
-// back as it is; one that names nothing comes back as it is too, for the
-// open to report.
+// The file that `path` names with every symbolic link on the way followed,
+// as a path that holds no link. Two rules hold for the links (Fault 70 for
+// one that breaks them):
+//   - the kernel's protected_symlinks rule, at every component, whether or
+//     not the system has it on: a link in a sticky directory that anyone may
+//     write is followed only when this process's user or the directory's
+//     owner made it;
+//   - a link that names the file itself must belong to root or to the file's
+//     owner, so that a link a BBS or root made works and one that another
+//     user slipped in is refused.
+// A path without a link comes back as it is; one that names nothing comes
+// back as it is too, for the open to report.
 std::string FollowTrustedLinks(const std::string& path);
 
 }  // namespace qorvetta

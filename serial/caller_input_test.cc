@@ -13,7 +13,8 @@ namespace {
 std::string Keys(CallerInput& input, const std::string& bytes) {
   std::string keys;
   for (char c : bytes) {
-    if (auto key = input.Feed(static_cast<uint8_t>(c))) keys += static_cast<char>(*key);
+    if (auto key = input.Feed(static_cast<uint8_t>(c)))
+      keys += static_cast<char>(*key);
   }
   return keys;
 }
@@ -34,7 +35,10 @@ TEST(CallerInputTest, TerminalSequencesNeverBecomeKeys) {
       {"Alt and an arrow", "\x1b\x1b[A8", "8"},
       {"a cursor report", "\x1b[12;40R9", "9"},
       {"bracketed paste keeps the text", "\x1b[200~555\x1b[201~", "555"},
-      {"a lone Esc lets the next key stand", "1\x1b" "2", "12"},
+      {"a lone Esc lets the next key stand",
+       "1\x1b"
+       "2",
+       "12"},
       {"Enter inside a sequence still acts", "\x1b[1\r", "\r"},
       {"a sequence past 32 bytes ends", "\x1b[" + std::string(32, '1') + "23",
        "23"},
@@ -62,10 +66,22 @@ TEST(CallerInputTest, Utf8CharactersBecomeTheirPcCodes) {
   const KeysCase cases[] = {
       {"ASCII", "5551234567\r", "5551234567\r"},
       {"e acute and a shade", "\xc3\xa9\xe2\x96\x91", "\x82\xb0"},
-      {"the glyph of a control code is no key", "1\xe2\x86\x90" "2", "12"},
-      {"no such PC character", "\xf0\x9f\x98\x80" "3", "3"},
-      {"an overlong slash", "\xc0\xaf" "4", "4"},
-      {"a broken character leaves the next byte", "\xc3" "A", "A"},
+      {"the glyph of a control code is no key",
+       "1\xe2\x86\x90"
+       "2",
+       "12"},
+      {"no such PC character",
+       "\xf0\x9f\x98\x80"
+       "3",
+       "3"},
+      {"an overlong slash",
+       "\xc0\xaf"
+       "4",
+       "4"},
+      {"a broken character leaves the next byte",
+       "\xc3"
+       "A",
+       "A"},
       {"an Esc inside a character", "\xe2\x96\x1b[A5", "5"},
   };
   for (const KeysCase& c : cases) {

@@ -11,7 +11,6 @@
 #include "platform/blanks.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
-#include "serial/fd_io.h"
 
 namespace qorvetta {
 

@@ -16,6 +16,12 @@ enum class LineDeviceState {
 
 LineDeviceState ProbeLineDevice(const std::string& device);
 
+// True for the major device number of a Unix 98 pseudo-terminal slave
+// (/dev/pts/N: majors 136 to 143).
+constexpr bool IsPseudoTerminalSlaveMajor(unsigned major_number) {
+  return major_number >= 136 && major_number <= 143;
+}
+
 }  // namespace qorvetta
 
 #endif  // QORVETTA_SERIAL_LINE_PROBE_H_

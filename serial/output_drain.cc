@@ -12,8 +12,9 @@
 #include <optional>
 
 #include "platform/clock.h"
-#include "serial/fd_io.h"
+#include "platform/descriptor_io.h"
 #include "serial/hangup_signals.h"
+#include "serial/line_probe.h"
 
 namespace qorvetta {
 

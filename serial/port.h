@@ -1,5 +1,6 @@
 // One open back-end of the serial layer: the built-in driver on a terminal
-// device, the FOSSIL driver on standard input and output, and (in tests) an
+// device, the FOSSIL driver on standard input and output, a socket the BBS
+// handed the door (telnet over it, when asked for), and (in tests) an
 // in-memory line. Closing (the destructor) puts back what opening changed.
 #ifndef QORVETTA_SERIAL_PORT_H_
 #define QORVETTA_SERIAL_PORT_H_

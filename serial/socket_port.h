@@ -5,18 +5,13 @@
 #ifndef QORVETTA_SERIAL_SOCKET_PORT_H_
 #define QORVETTA_SERIAL_SOCKET_PORT_H_
 
-#include <array>
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 
-#include "serial/fd_io.h"
-#include "serial/output_drain.h"
-#include "serial/port.h"
+#include "serial/descriptor_port.h"
 
 namespace qorvetta {
 
-class SocketPort : public Port {
+class SocketPort : public DescriptorPort {
  public:
   // True when `fd` is an open, connected stream socket.
   static bool Usable(int fd);
@@ -34,25 +29,6 @@ class SocketPort : public Port {
   // A socket has no DTR to drive.
   void SetDtr(bool) override {}
   size_t Send(std::string_view bytes) override;
-  void Drain(std::chrono::milliseconds limit) override {
-    DrainOutput(fd_, limit);
-  }
-  int WaitFd() const override { return fd_; }
-
-  void set_send_stall_limit(std::chrono::milliseconds limit) {
-    stall_limit_ = limit;
-  }
-
- private:
-  // Reads what the kernel holds into the ring, as far as there is room.
-  void Fill();
-
-  int fd_;
-  bool ended_ = false;
-  std::array<uint8_t, 2048> ring_{};
-  size_t head_ = 0;   // next byte to read
-  size_t count_ = 0;  // bytes waiting
-  std::chrono::milliseconds stall_limit_ = kSendStallLimit;
 };
 
 }  // namespace qorvetta

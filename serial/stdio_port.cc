@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <termios.h>
 
-#include "platform/descriptor_io.h"
 #include "platform/terminal_restore.h"
-#include "serial/hangup_signals.h"
 
 namespace qorvetta {
 
@@ -16,7 +14,8 @@ bool StdioPort::Usable(int in_fd, int out_fd) {
   return (in & O_ACCMODE) != O_WRONLY && (out & O_ACCMODE) != O_RDONLY;
 }
 
-StdioPort::StdioPort(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+StdioPort::StdioPort(int in_fd, int out_fd)
+    : DescriptorPort(in_fd, out_fd, ReadSource::kAny) {
   // Flags are read before either is changed: the two are often one open
   // file (a terminal, a socket), shared with the BBS that waits for us.
   in_flags_ = fcntl(in_fd_, F_GETFL);
@@ -51,16 +50,12 @@ int StdioPort::ReceiveByte() { return input_.Next(in_fd_, ended_); }
 
 void StdioPort::PurgeInput() {
   if (raw_) tcflush(in_fd_, TCIFLUSH);
-  input_.Clear();
-  // A pipe or socket has no flush: read and drop what is waiting (bounded,
-  // so that a flood cannot hold the door here).
-  for (int i = 0; i < 256 && input_.Next(in_fd_, ended_) >= 0; ++i) {
-    input_.Clear();
-  }
+  // A pipe or socket has no flush: what is waiting is read and dropped.
+  input_.DropWaiting(in_fd_, ended_);
 }
 
 bool StdioPort::CarrierDetect() {
-  if (ended_ || HangupSeen()) return false;
+  if (Gone()) return false;
   if (PolledHangUp(out_fd_)) {
     ended_ = true;
     return false;
@@ -72,11 +67,7 @@ bool StdioPort::CarrierDetect() {
 }
 
 size_t StdioPort::Send(std::string_view bytes) {
-  if (ended_ || HangupSeen()) return 0;
-  size_t sent = WriteWhole(out_fd_, bytes, stall_limit_,
-                           [this] { return CarrierDetect(); });
-  if (sent < bytes.size()) ended_ = true;
-  return sent;
+  return SendWhole(bytes, [this] { return CarrierDetect(); });
 }
 
 }  // namespace qorvetta

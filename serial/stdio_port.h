@@ -8,15 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-
-#include "serial/fd_io.h"
-#include "serial/output_drain.h"
-#include "serial/port.h"
+#include "serial/descriptor_port.h"
 
 namespace qorvetta {
 
-class StdioPort : public Port {
+class StdioPort : public DescriptorPort {
  public:
   // True when `in_fd` is open for reading and `out_fd` for writing.
   static bool Usable(int in_fd, int out_fd);
@@ -37,29 +33,16 @@ class StdioPort : public Port {
   // The connection has no DTR of its own to drive.
   void SetDtr(bool) override {}
   size_t Send(std::string_view bytes) override;
-  void Drain(std::chrono::milliseconds limit) override {
-    DrainOutput(out_fd_, limit);
-  }
-  int WaitFd() const override { return in_fd_; }
-
-  void set_send_stall_limit(std::chrono::milliseconds limit) {
-    stall_limit_ = limit;
-  }
 
  private:
   // Async-signal-safe: also run by the restoring signal handlers.
   void Restore();
   static void RestoreFromSignal(void* self);
 
-  int in_fd_;
-  int out_fd_;
   int in_flags_ = -1;
   int out_flags_ = -1;
   bool raw_ = false;
   termios found_{};
-  bool ended_ = false;
-  ReadBuffer input_;
-  std::chrono::milliseconds stall_limit_ = kSendStallLimit;
   int restore_slot_ = -1;
 };
 

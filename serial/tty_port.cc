@@ -6,10 +6,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/descriptor_io.h"
 #include "platform/fault.h"
 #include "platform/terminal_restore.h"
-#include "serial/hangup_signals.h"
 
 namespace qorvetta {
 
@@ -19,23 +17,25 @@ std::string TtyDevicePath(const Environment& env, int port_number) {
   return "/dev/ttyS" + std::to_string(port_number - 1);
 }
 
-TtyPort::TtyPort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-  if (tcgetattr(fd_, &found_) != 0) {
+TtyPort::TtyPort(int device_fd, std::string name)
+    : DescriptorPort(device_fd, device_fd, ReadSource::kAny),
+      name_(std::move(name)) {
+  if (tcgetattr(fd(), &found_) != 0) {
     if (errno != EIO) {
-      close(fd_);
+      close(fd());
       throw Fault(kDeviceUnavailable, name_);
     }
     // A terminal whose other side is already gone: nothing to set up or put
     // back, and no carrier.
-    hung_up_ = true;
+    ended_ = true;
     return;
   }
   have_settings_ = true;
-  SetNonBlocking(fd_);
+  SetNonBlocking(fd());
 
   int lines = 0;
   // A pseudo-terminal has no modem lines (ENOTTY or EINVAL).
-  has_modem_lines_ = ioctl(fd_, TIOCMGET, &lines) == 0;
+  has_modem_lines_ = ioctl(fd(), TIOCMGET, &lines) == 0;
   found_modem_lines_ = lines;
 
   restore_slot_ = RegisterTerminalRestore(&TtyPort::RestoreFromSignal, this);
@@ -46,17 +46,17 @@ TtyPort::TtyPort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
   // CLOCAL off lets the kernel report a dropped carrier; HUPCL off keeps
   // DTR up when the line reset closes and reopens the device.
   t.c_cflag &= ~static_cast<tcflag_t>(CLOCAL | HUPCL);
-  tcsetattr(fd_, TCSANOW, &t);
+  tcsetattr(fd(), TCSANOW, &t);
   if (has_modem_lines_) {
     int raise = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd_, TIOCMBIS, &raise);
+    ioctl(fd(), TIOCMBIS, &raise);
   }
 }
 
 TtyPort::~TtyPort() {
   UnregisterTerminalRestore(restore_slot_);
   Restore();
-  close(fd_);
+  close(fd());
 }
 
 void TtyPort::Restore() {
@@ -64,10 +64,10 @@ void TtyPort::Restore() {
   if (has_modem_lines_) {
     int raised = found_modem_lines_ & (TIOCM_DTR | TIOCM_RTS);
     int lowered = ~found_modem_lines_ & (TIOCM_DTR | TIOCM_RTS);
-    if (raised != 0) ioctl(fd_, TIOCMBIS, &raised);
-    if (lowered != 0) ioctl(fd_, TIOCMBIC, &lowered);
+    if (raised != 0) ioctl(fd(), TIOCMBIS, &raised);
+    if (lowered != 0) ioctl(fd(), TIOCMBIC, &lowered);
   }
-  tcsetattr(fd_, TCSANOW, &found_);
+  tcsetattr(fd(), TCSANOW, &found_);
 }
 
 void TtyPort::RestoreFromSignal(void* self) {
@@ -75,28 +75,30 @@ void TtyPort::RestoreFromSignal(void* self) {
 }
 
 int TtyPort::ReceiveByte() {
+  // What the device still holds is read even after a hang-up was seen (a
+  // send that stalled): only a failed read ends the reading.
   bool ended = false;
-  int b = input_.Next(fd_, ended);
-  if (ended) hung_up_ = true;
+  int b = input_.Next(fd(), ended);
+  if (ended) ended_ = true;
   return b;
 }
 
 void TtyPort::PurgeInput() {
-  tcflush(fd_, TCIFLUSH);
+  tcflush(fd(), TCIFLUSH);
   input_.Clear();
 }
 
 bool TtyPort::CarrierDetect() {
-  if (hung_up_ || HangupSeen()) return false;
-  if (PolledHangUp(fd_)) {
-    hung_up_ = true;
+  if (Gone()) return false;
+  if (PolledHangUp(fd())) {
+    ended_ = true;
     return false;
   }
   if (!has_modem_lines_) return true;
   int lines = 0;
-  if (ioctl(fd_, TIOCMGET, &lines) != 0) {
+  if (ioctl(fd(), TIOCMGET, &lines) != 0) {
     // EIO: the kernel hung the line up when DCD dropped.
-    hung_up_ = true;
+    ended_ = true;
     return false;
   }
   return (lines & TIOCM_CAR) != 0;
@@ -105,23 +107,19 @@ bool TtyPort::CarrierDetect() {
 void TtyPort::SetDtr(bool raised) {
   if (!has_modem_lines_) return;
   int dtr = TIOCM_DTR;
-  ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &dtr);
+  ioctl(fd(), raised ? TIOCMBIS : TIOCMBIC, &dtr);
 }
 
 size_t TtyPort::Send(std::string_view bytes) {
-  if (hung_up_ || HangupSeen()) return 0;
-  size_t sent = WriteWhole(
-      fd_, bytes, stall_limit_, [this] { return CarrierDetect(); },
-      WriteTarget::kTerminal);
   // One send that could not finish ends the line, as on the other back-ends:
   // a caller who has stopped the output (XOFF, CTS) or gone would otherwise
   // hold every later send for the whole stall limit again.
-  if (sent < bytes.size()) {
-    hung_up_ = true;
-    // What the line still holds will never be delivered; dropping it keeps
-    // the close from waiting on it.
-    tcflush(fd_, TCOFLUSH);
-  }
+  const bool was_gone = Gone();
+  const size_t sent = SendWhole(
+      bytes, [this] { return CarrierDetect(); }, WriteTarget::kTerminal);
+  // What the line still holds will never be delivered; dropping it keeps
+  // the close from waiting on it.
+  if (!was_gone && sent < bytes.size()) tcflush(fd(), TCOFLUSH);
   return sent;
 }
 

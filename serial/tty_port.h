@@ -5,13 +5,10 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/environment.h"
-#include "serial/fd_io.h"
-#include "serial/output_drain.h"
-#include "serial/port.h"
+#include "serial/descriptor_port.h"
 
 namespace qorvetta {
 
@@ -19,7 +16,7 @@ namespace qorvetta {
 // /dev/ttyS<n-1>.
 std::string TtyDevicePath(const Environment& env, int port_number);
 
-class TtyPort : public Port {
+class TtyPort : public DescriptorPort {
  public:
   // Takes ownership of `fd`, open non-blocking on the terminal device `name`,
   // and sets the line up: raw mode, speed kept, XON/XOFF and RTS/CTS, CLOCAL
@@ -39,29 +36,19 @@ class TtyPort : public Port {
   bool CarrierDetect() override;
   void SetDtr(bool raised) override;
   size_t Send(std::string_view bytes) override;
-  void Drain(std::chrono::milliseconds limit) override {
-    DrainOutput(fd_, limit);
-  }
-  int WaitFd() const override { return fd_; }
-
-  void set_send_stall_limit(std::chrono::milliseconds limit) {
-    stall_limit_ = limit;
-  }
 
  private:
   // Async-signal-safe: also run by the restoring signal handlers.
   void Restore();
   static void RestoreFromSignal(void* self);
+  // The device, both ways.
+  int fd() const { return in_fd_; }
 
-  int fd_;
   std::string name_;
   bool have_settings_ = false;
   termios found_{};
   bool has_modem_lines_ = false;
   int found_modem_lines_ = 0;
-  bool hung_up_ = false;
-  ReadBuffer input_;
-  std::chrono::milliseconds stall_limit_ = kSendStallLimit;
   int restore_slot_ = -1;
 };
 

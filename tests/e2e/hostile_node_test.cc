@@ -91,6 +91,102 @@ TEST_F(HostileNodeTest, TheBbsOwnLinkIsFollowed) {
   EXPECT_EQ(back[9], "JOHN Q PUBLIC");
 }
 
+// Root runs the door on a drop-file path under a sticky directory that
+// anyone may write (as /tmp is), where another user has planted links: at
+// the path's end, or as a directory in its middle, leading to a caller record
+// of that user's making or to a copy of a system file. The door follows none
+// of them (the kernel's protected_symlinks rule, applied whether or not the
+// system has it on): nothing is read, run or written back, and LINTEL.ERR
+// says so. The BBS's own link there is followed as before.
+TEST_F(HostileNodeTest, LinksAnotherUserPlantedInASharedDirectoryAreRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own links for another";
+  auto plant = [](NodeFixture& n, const std::string& to, const std::string& at,
+                  int owner) {
+    ASSERT_EQ(symlink((n.dir / to).c_str(), (n.dir / at).c_str()), 0);
+    ASSERT_EQ(lchown((n.dir / at).c_str(), owner, owner), 0);
+  };
+  // Another user's own node directory, with a caller record of theirs.
+  auto theirs = [](NodeFixture& n) {
+    std::vector<std::string> lines = NodeFixture::DoorSysLines();
+    lines[9] = "MALLORY CHOSEN NAME";
+    n.WriteLines("theirs/node1/DOOR.SYS", lines);
+    for (const char* name :
+         {"theirs", "theirs/node1", "theirs/node1/DOOR.SYS"}) {
+      ASSERT_EQ(chown((n.dir / name).c_str(), kNobody, kNobody), 0);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::string drop_file;  // configuration line 1, in the node
+    std::function<void(NodeFixture&)> make;
+    std::string kept;  // a file the door must leave as it was
+  } cases[] = {
+      {"another user's link at the end, to that user's file", "shared/DOOR.SYS",
+       [&](NodeFixture& n) {
+         theirs(n);
+         plant(n, "theirs/node1/DOOR.SYS", "shared/DOOR.SYS", kNobody);
+       },
+       "theirs/node1/DOOR.SYS"},
+      {"another user's directory link in the middle",
+       "shared/bbs/node1/DOOR.SYS",
+       [&](NodeFixture& n) {
+         theirs(n);
+         plant(n, "theirs", "shared/bbs", kNobody);
+       },
+       "theirs/node1/DOOR.SYS"},
+      {"another user's link to a copy of a system file", "shared/DOOR.SYS",
+       [&](NodeFixture& n) { plant(n, "passwd", "shared/DOOR.SYS", kNobody); },
+       "passwd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeFixture node;
+    node.WriteStandardNode();
+    node.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+    node.dir.Write("shared/.keep", "");
+    ASSERT_EQ(chmod((node.dir / "shared").c_str(), 01777), 0);
+    c.make(node);
+    node.WriteConfig(c.drop_file);
+    const std::string before = node.dir.Read(c.kept);
+    DoorProcess door(OptionsFor(node));
+    EXPECT_EQ(door.WaitExit(), 0);
+    ExpectErrorLogged(node, 70, 13);
+    EXPECT_EQ(node.dir.Read(c.kept), before);
+    EXPECT_FALSE(node.dir.Exists("UPGRADE.OUT"));
+    EXPECT_FALSE(node.dir.Exists("QORLOG.1"));
+    EXPECT_EQ(WithoutEscapes(door.line_output()).find("MALLORY"),
+              std::string::npos);
+  }
+}
+
+// The BBS's own link in a shared directory, and a directory link of its own
+// in the middle: the caller is served and the drop file written back through
+// them.
+TEST_F(HostileNodeTest, TheBbsOwnLinksInASharedDirectoryAreFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own links for another";
+  auto plant = [](NodeFixture& n, const std::string& to,
+                  const std::string& at) {
+    ASSERT_EQ(symlink((n.dir / to).c_str(), (n.dir / at).c_str()), 0);
+  };
+  NodeFixture node;
+  node.WriteStandardNode();
+  node.WriteLines("bbs/node1/DOOR.SYS", NodeFixture::DoorSysLines());
+  node.dir.Write("shared/.keep", "");
+  ASSERT_EQ(chmod((node.dir / "shared").c_str(), 01777), 0);
+  plant(node, "bbs", "shared/bbs");
+  plant(node, "shared/bbs/node1/DOOR.SYS", "shared/DOOR.SYS");
+  node.WriteConfig("shared/DOOR.SYS");
+  DoorProcess door(OptionsFor(node));
+  RunToNumberPrompt(door);
+  Verify(door);
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_FALSE(node.dir.Exists("LINTEL.ERR"));
+  EXPECT_EQ(node.ReadLines("UPGRADE.OUT"),
+            (std::vector<std::string>{"JOHN", "Q", "PUBLIC"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(node.dir / "shared/DOOR.SYS"));
+  EXPECT_EQ(WholeDoorSysLines(node.dir.Read("bbs/node1/DOOR.SYS")).size(), 52u);
+}
+
 // LINTEL.ERR and the activity log both FIFOs: the fault cannot be logged,
 // but the door ends at once all the same instead of hanging in open().
 TEST_F(HostileNodeTest, FifosForTheDoorsFilesNeverHoldTheDoor) {

@@ -316,14 +316,22 @@ TEST_P(PcboardDoorTest, TheFlagShowsBlinkingAtColumn74AndAltXTogglesIt) {
   EXPECT_EQ(node_.dir.Read("pcb/PCBOARD.SYS")[8], 'X');
 }
 
-// PCBOARD.SYS may carry a line feed and escape sequences in the caller's
-// name: the activity log shows them as visible characters on the caller's
-// own line.
+// The drop file may carry a line feed and escape sequences in the caller's
+// name (PCBOARD.SYS, or USERS.SYS where the door takes the name from it):
+// the activity log shows them as visible characters on the caller's own
+// line.
 TEST_P(PcboardDoorTest, ControlCharactersInTheNameDoNotTurnTheLog) {
-  if (GetParam().users_sys) GTEST_SKIP() << "USERS.SYS has the name";
-  std::string sys = pcboard_sys_;
-  sys.replace(84, 25, Pad("EVIL\nLINE\x1b]0;x\x07\x9b", 25));
-  node_.dir.Write("pcb/PCBOARD.SYS", sys);
+  const PcboardCase& c = GetParam();
+  const std::string evil = "EVIL\nLINE\x1b]0;x\x07\x9b";
+  if (c.users_sys) {
+    node_.dir.Write("pcb/USERS.SYS",
+                    Patched(UsersSys(c.users_sys_version),
+                            {{40, Pad(evil, 26, '\0')}}));
+  } else {
+    std::string sys = pcboard_sys_;
+    sys.replace(84, 25, Pad(evil, 25));
+    node_.dir.Write("pcb/PCBOARD.SYS", sys);
+  }
   DoorProcess door(Options());
   RunToPrompt(door);
   door.Type("\r");  // an empty entry ends the door

@@ -12,9 +12,9 @@ SessionHarness::SessionHarness(std::string command_line, LocalTime start)
 }
 
 void SessionHarness::ConnectCaller() {
-  s.ProgramName = "QORVETTA";
-  s.ProgramVersion = " 1.0";
-  s.VersionDate = "04/15/96";
+  s.program.ProgramName = "QORVETTA";
+  s.program.ProgramVersion = " 1.0";
+  s.program.VersionDate = "04/15/96";
   CallerRecord& c = s.caller;
   c.UserName = "JOHN Q PUBLIC";
   c.FirstName = "JOHN";
@@ -32,11 +32,11 @@ void SessionHarness::ConnectCaller() {
   c.LogonTime = "10:00";
   c.LogonMinute = 600;
   LocalTime now = clock.Now();
-  s.DoorStartMinute = now.hour * 60 + now.minute;
-  s.LastActivity = SecondsOfDay(now);
+  s.timers.DoorStartMinute = now.hour * 60 + now.minute;
+  s.timers.LastActivity = SecondsOfDay(now);
   uint16_t status = 0;
-  s.com.ComOpen(1, status, 0, 0, 0, 0, 3, ComBackend::kBuiltIn);
-  s.com.event.Armed = true;
+  s.line.com.ComOpen(1, status, 0, 0, 0, 0, 3, ComBackend::kBuiltIn);
+  s.line.com.event.Armed = true;
 }
 
 }  // namespace qorvetta

@@ -1,13 +1,7 @@
-#include "serial/fd_io.h"
+#include "serial/descriptor_port.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-
-#include "platform/descriptor_io.h"
+#include "serial/hangup_signals.h"
+#include "serial/output_drain.h"
 
 namespace qorvetta {
 
@@ -16,8 +10,8 @@ void ReadBuffer::Fill(int fd, bool& ended) {
   begin_ = end_ = 0;
   // With VMIN 1 (or a pipe or socket), end of file is never "nothing yet":
   // that is EAGAIN on a non-blocking descriptor.
-  const ssize_t n =
-      ReadNow(fd, reinterpret_cast<char*>(bytes_.data()), bytes_.size());
+  const ssize_t n = ReadNow(fd, reinterpret_cast<char*>(bytes_.data()),
+                            bytes_.size(), source_);
   if (n > 0) end_ = static_cast<size_t>(n);
   if (n < 0) ended = true;
 }
@@ -28,20 +22,25 @@ int ReadBuffer::Next(int fd, bool& ended) {
   return bytes_[begin_++];
 }
 
-bool PolledHangUp(int fd) {
-  pollfd p{fd, 0, 0};
-  int r;
-  do {
-    r = poll(&p, 1, 0);
-  } while (r < 0 && errno == EINTR);
-  return r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+void ReadBuffer::DropWaiting(int fd, bool& ended) {
+  Clear();
+  for (int i = 0; i < 256 && Next(fd, ended) >= 0; ++i) Clear();
 }
 
-int SetNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return -1;
-  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  return flags;
+void DescriptorPort::Drain(std::chrono::milliseconds limit) {
+  DrainOutput(out_fd_, limit);
+}
+
+bool DescriptorPort::Gone() const { return ended_ || HangupSeen(); }
+
+size_t DescriptorPort::SendWhole(std::string_view bytes,
+                                 const std::function<bool()>& keep_going,
+                                 WriteTarget target) {
+  if (Gone()) return 0;
+  const size_t sent =
+      WriteWhole(out_fd_, bytes, stall_limit_, keep_going, target);
+  if (sent < bytes.size()) ended_ = true;
+  return sent;
 }
 
 void MakeLineRaw(termios& t) {

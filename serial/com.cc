@@ -36,6 +36,20 @@ void Com::ComPurgeInput() {
   input_.Reset();
 }
 
+size_t Com::DiscardInputWhileUntaken() {
+  if (!port_) return 0;
+  // Counted first: a byte counted now arrived before the count of what is
+  // untaken is read, so it was sent before the caller had everything.
+  const size_t waiting = port_->Waiting();
+  const size_t untaken = port_->Untaken();
+  if (untaken == 0) return 0;
+  if (waiting > 0) {
+    port_->Discard(waiting);
+    input_.Reset();
+  }
+  return untaken;
+}
+
 int Com::ComReceiveByte() {
   took_byte_ = false;
   if (!port_) return 0;

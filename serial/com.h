@@ -64,6 +64,13 @@ class Com {
   // byte that cannot be sent, or when the carrier is gone afterwards, stops
   // and sets event.Pending.
   void ComSendString(std::string_view text);
+  // While the line has not taken everything sent, the caller cannot have
+  // seen it whole: discards what has been received, and returns how many
+  // sent bytes the line still holds. 0 once it has taken them all (or
+  // cannot tell); what was received is then left alone, so that a key that
+  // came with the line's word that it has taken the bytes (a TCP
+  // acknowledgement) is kept.
+  size_t DiscardInputWhileUntaken();
   // Waits, at most `limit`, until the line has taken everything sent.
   void ComDrain(std::chrono::milliseconds limit) {
     if (port_) port_->Drain(limit);

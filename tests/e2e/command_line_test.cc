@@ -1,6 +1,6 @@
 // A sysop's first commands: --help, -h and --version print on standard
 // output, exit 0 and leave the directory as it was (no LINTEL.ERR); an
-// unknown option says so on standard error.
+// unknown option, or --check without its file, says so on standard error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +49,17 @@ TEST(CommandLineTest, UnknownOptionIsNamedOnStandardError) {
   EXPECT_EQ(run.err.rfind("qorvetta: unknown option --hlep\n", 0), 0u)
       << run.err;
   EXPECT_NE(run.err.find("Usage: qorvetta"), std::string::npos);
+  EXPECT_TRUE(IsEmpty(node.path()));
+}
+
+// Scripts tell "not ready" (1) from a wrong command line (2).
+TEST(CommandLineTest, CheckWithoutAConfigurationFileIsAWrongCommandLine) {
+  TempDir node;
+  const ToolRun run = RunTool(node.path(), {"--check"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "usage: qorvetta --check CONFIG [LOCAL] [/FD] [/n | *n]\n");
   EXPECT_TRUE(IsEmpty(node.path()));
 }
 

@@ -91,8 +91,10 @@ int OpenRegularFileThroughLinks(const std::string& path) {
 }
 
 void GiveToDirectoryOwner(const std::string& path) {
-  std::string directory = DirectoryPart(path);
-  if (directory.empty()) directory = ".";
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                             : path.substr(0, slash);
   struct stat dir {};
   struct stat file {};
   if (stat(directory.c_str(), &dir) != 0 || lstat(path.c_str(), &file) != 0 ||

@@ -87,7 +87,6 @@ void ReadDoor32Sys(CallerRecord& c, DropFileHost& host) {
 
   SetLogonTime(c, CurrentHhMm(host));
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
 }  // namespace qorvetta

@@ -94,7 +94,6 @@ void ReadGtuser(CallerRecord& c, DropFileHost& host) {
 
   c.LocalDisplayOn = true;
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
 }  // namespace qorvetta

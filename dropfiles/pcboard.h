@@ -25,15 +25,6 @@ namespace qorvetta {
 inline constexpr size_t kPcboardSysSize = 128;
 inline constexpr size_t kUsersRecordSize = 400;
 
-// PCBoard's day number: in 32-bit arithmetic, (year × 36525 − 69397500) / 100
-// truncated, plus the day, plus the days of a common year's months before
-// `month` (any month outside 2..12 adds none). 24 December 1995 is 35056. The
-// records store its low 16 bits.
-int32_t PcbJulian(int32_t year, int32_t month, int32_t day);
-// PcbJulian of a YYMMDD date (the year 1900 plus its first two characters'
-// number); an empty date gives 0.
-int32_t PcbJulianOfYymmdd(std::string_view yymmdd);
-
 // Fills PcbDatPath (the PCBDAT environment variable, else derived from
 // DropFilePath by DropFileKind), then UsersFilePath (line 29),
 // SysopNextFlag ("X" when it is empty and line 78's number is -1) and
@@ -66,14 +57,12 @@ void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
                      UsersRecordFields fields);
 
 // The images the writers put back: the image read at start-up with the
-// door's fields put into it. Every check of a value happens here, so a value
-// that does not fit its field (a security level or page length above 255 is
-// Fault 5, an int16 field out of range Fault 6) stops the write-back before
-// any file is touched.
+// door's fields put into it where the run changed them. Every check of a
+// value happens here, so a value that does not fit its field (a security
+// level above 255 is Fault 5, an int16 field out of range Fault 6) stops the
+// write-back before any file is touched.
 std::string EncodeUsersRecord(const CallerRecord& c);
-// `with_held_field`: the PCBOARD.SYS kind re-justifies field 80; the
-// USERS.SYS kind leaves it as read.
-std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field);
+std::string EncodePcboardSys(const CallerRecord& c);
 
 // One record that a writer puts back in place.
 struct RecordWrite {

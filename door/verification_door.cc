@@ -72,20 +72,19 @@ bool EnterNumber(Session& s, std::string& entered) {
   for (;;) {
     if (show_introduction && ScreenExists(kIntroductionScreenName, s.env())) {
       std::string name(kIntroductionScreenName);
-      ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
+      ShowFile(s, name);
     }
     CarrierCheckpoint(s);
-    // An Enter pressed again at the banner or the introduction must not end
-    // the door as an empty number.
-    DiscardTypeAhead(s);
     ClearScreen(s.out, 0);
     std::string no_title;
     DrawBox(s.out, {5, 10, 12, 60, 0, 4, 1, 0, 0, 0, -1, 0, 0}, no_title);
     DisplayText(s.out, " Enter Your Telephone Number (NUMERIC   ONLY!) ",
                 {.foreground = 15, .background = 4, .row = 7, .column = 12});
-    DrawInputField(s, 0, 10, 10, 30, 11);
+    // The line's input emptied as the field goes out: an Enter pressed
+    // again at the banner or the introduction before this screen was seen
+    // must not end the door as an empty number.
+    DiscardTypeAhead(s, [&] { DrawInputField(s, 0, 10, 10, 30, 11); });
     CarrierCheckpoint(s);
-    ClearInput(s, 1);
     InputLine(s, {.MaxLength = 10,
                   .TimeLimitSeconds = kInputWaitLimit,
                   .EchoForeground = 14,

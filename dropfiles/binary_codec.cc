@@ -80,16 +80,6 @@ void PutInt16Checked(std::string& record, size_t offset, int64_t value,
   PutInt16LE(record, offset, static_cast<int16_t>(value));
 }
 
-void PutInt32Checked(std::string& record, size_t offset, int64_t value,
-                     std::string_view what) {
-  if (value < std::numeric_limits<int32_t>::min() ||
-      value > std::numeric_limits<int32_t>::max()) {
-    throw Fault(kOverflow, std::string(what) + " " + std::to_string(value) +
-                               " does not fit 32 bits");
-  }
-  PutInt32LE(record, offset, static_cast<int32_t>(value));
-}
-
 void PutByteChecked(std::string& record, size_t offset, int64_t value,
                     std::string_view what) {
   if (value < 0 || value > 255) {
@@ -120,12 +110,6 @@ std::string ZeroBytesToBlanks(std::string_view text) {
   return out;
 }
 
-std::string LeftJustify(std::string_view text, size_t width) {
-  std::string out = TrimBlanks(text);
-  out.resize(width, ' ');
-  return out;
-}
-
 bool GetPcbFlag(std::string_view record, size_t offset) {
   return GetField(record, {offset, 2}) == "-1";
 }
@@ -143,10 +127,6 @@ std::string_view Mid(std::string_view text, size_t start, size_t count) {
   return text.substr(start - 1, count);
 }
 
-std::string_view Right(std::string_view text, size_t count) {
-  return count >= text.size() ? text : text.substr(text.size() - count);
-}
-
 }  // namespace
 
 std::string YymmddToMmDdYy(std::string_view yymmdd) {
@@ -156,13 +136,6 @@ std::string YymmddToMmDdYy(std::string_view yymmdd) {
   out += Mid(yymmdd, 5, 2);
   out += '-';
   out += Mid(yymmdd, 1, 2);
-  return out;
-}
-
-std::string MmDdYyToYymmdd(std::string_view mm_dd_yy) {
-  std::string out(Right(mm_dd_yy, 2));
-  out += Mid(mm_dd_yy, 1, 2);
-  out += Mid(mm_dd_yy, 4, 2);
   return out;
 }
 

@@ -35,9 +35,6 @@ void PutLow16(std::string& record, size_t offset, int64_t value);
 // ("Overflow"), naming `what`.
 void PutInt16Checked(std::string& record, size_t offset, int64_t value,
                      std::string_view what);
-// The same for int32.
-void PutInt32Checked(std::string& record, size_t offset, int64_t value,
-                     std::string_view what);
 // Stores `value` as one byte; a value outside 0..255 is Fault 5 ("Illegal
 // Function Call", as a character code out of range is), naming `what`.
 void PutByteChecked(std::string& record, size_t offset, int64_t value,
@@ -50,8 +47,6 @@ void PutField(std::string& record, FieldSpan field, std::string_view text);
 
 // Every zero byte turned into a blank.
 std::string ZeroBytesToBlanks(std::string_view text);
-// Leading and trailing blanks removed, then blank-filled to `width` and cut.
-std::string LeftJustify(std::string_view text, size_t width);
 
 // PCBoard's two-byte switches: "-1" is yes, anything else no.
 bool GetPcbFlag(std::string_view record, size_t offset);
@@ -61,9 +56,6 @@ void PutPcbFlag(std::string& record, size_t offset, bool flag);
 // YYMMDD to MM-DD-YY: characters 3-4, "-", 5-6, "-", 1-2. A shorter text
 // gives the parts it has; an empty text gives an empty date.
 std::string YymmddToMmDdYy(std::string_view yymmdd);
-// MM-DD-YY to YYMMDD: the last two characters, the first two, then
-// characters 4-5. An empty date gives an empty text.
-std::string MmDdYyToYymmdd(std::string_view mm_dd_yy);
 
 }  // namespace qorvetta
 

@@ -61,7 +61,6 @@ TEST(BinaryCodecTest, WidthRulesForWrittenNumbers) {
   } bad[] = {
       {32768, kOverflow, PutInt16Checked},
       {-32769, kOverflow, PutInt16Checked},
-      {int64_t{1} << 31, kOverflow, PutInt32Checked},
       {256, kIllegalFunctionCall, PutByteChecked},
       {-1, kIllegalFunctionCall, PutByteChecked},
   };
@@ -94,8 +93,6 @@ TEST(BinaryCodecTest, TextFieldsAreBlankFilledAndCut) {
   EXPECT_EQ(TrimBlanks("    "), "");
   EXPECT_EQ(TrimBlanks(std::string(" A\0", 3)), std::string("A\0", 2));
   EXPECT_EQ(ZeroBytesToBlanks(std::string("A\0B\0", 4)), "A B ");
-  EXPECT_EQ(LeftJustify("  AB", 4), "AB  ");
-  EXPECT_EQ(LeftJustify(" ABCDE", 4), "ABCD");
 }
 
 TEST(BinaryCodecTest, SwitchesReadMinusOneAsYesAndWriteBlankZero) {
@@ -115,7 +112,7 @@ TEST(BinaryCodecTest, SwitchesReadMinusOneAsYesAndWriteBlankZero) {
   EXPECT_EQ(r, "# 0#");
 }
 
-TEST(BinaryCodecTest, DatesBetweenYymmddAndMmDdYy) {
+TEST(BinaryCodecTest, DatesFromYymmddToMmDdYy) {
   struct Case {
     const char* yymmdd;
     const char* mm_dd_yy;
@@ -127,11 +124,9 @@ TEST(BinaryCodecTest, DatesBetweenYymmddAndMmDdYy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yymmdd);
     EXPECT_EQ(YymmddToMmDdYy(c.yymmdd), c.mm_dd_yy);
-    EXPECT_EQ(MmDdYyToYymmdd(c.mm_dd_yy), c.yymmdd);
   }
   // A short text gives the parts it has and never reads past its end.
   EXPECT_EQ(YymmddToMmDdYy("9512"), "12--95");
-  EXPECT_EQ(MmDdYyToYymmdd("12-2"), "-2122");
 }
 
 TEST(BinaryCodecTest, FieldsOutsideTheRecordAreRefused) {

@@ -48,14 +48,30 @@ inline bool PcboardKind(DropFileKind kind) {
 // (DOOR.SYS "COM0:SOCKETn", a DOOR32.SYS telnet handle n).
 enum class LineKind : Int { kPort = 0, kStdio = 1, kSocket = 2 };
 
-// What a reader holds of its file that the door does not interpret, exactly
-// as read, so that its writer can put it back unchanged.
-struct PassThrough {
-  std::vector<std::string> lines;        // text formats: every line as read
-  std::vector<std::string> extra_lines;  // USERINFO.DAT beside its DOOR.SYS
-  // How the lines of the text file read last (the one written back) ended:
-  // a BBS that writes LF only reads its file back as LF only.
+// One line of a text drop file as the BBS wrote it: its text, untrimmed, and
+// how it ended ("\r\n", "\n", "\r", or empty when the file, or a Ctrl-Z,
+// ended it).
+struct HeldLine {
+  std::string text;
+  std::string end;
+};
+
+// A text drop file as read, for its writer, which changes only the lines the
+// door owns and gives every other byte back as it was.
+struct HeldText {
+  std::vector<HeldLine> lines;  // up to the format's count of lines
+  std::string rest;             // what followed them: more lines, a Ctrl-Z
+  // How the file's first line ended, for the lines a writer adds (CR LF
+  // when none did).
   std::string line_end = "\r\n";
+};
+
+// What a reader holds of its file, exactly as read, so that its writer can
+// put back what the door did not change.
+struct PassThrough {
+  // The text file read last, the one written back (USERINFO.DAT, not the
+  // DOOR.SYS read before it).
+  HeldText text;
   std::string pcboard_sys;   // PCBOARD.SYS record image (128 bytes)
   std::string users_record;  // the caller's PCBoard users-file record (400)
   std::string users_sys;     // USERS.SYS image (258 or 285 bytes)

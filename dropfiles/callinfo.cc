@@ -38,13 +38,6 @@ std::string RateForCode(const std::string& code) {
   return code;
 }
 
-std::string CodeForRate(const std::string& rate) {
-  for (const SpeedCode& s : kSpeedCodes) {
-    if (s.rate == rate) return std::string(s.code);
-  }
-  return rate;
-}
-
 void MakeLocal(CallerRecord& c) {
   c.BaudRate = "LOCAL";
   c.LocalMode = true;
@@ -52,7 +45,7 @@ void MakeLocal(CallerRecord& c) {
 
 }  // namespace
 
-void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
+void ReadCallinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -103,50 +96,16 @@ void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
 
   c.LocalDisplayOn = true;
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
-void WriteCallinfo(const CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string>& held = c.Held.lines;
-  const std::vector<std::string> out = {
-      c.UserName,
-      CodeForRate(c.BaudRate),
-      c.City,
-      NumberText(c.SecurityLevel),
-      NumberText(c.MinutesLeftNow),
-      c.GraphicsMode,
-      c.Password,
-      NumberText(c.RecordNumber),
-      NumberText(c.MinutesUsed),
-      LineAt(held, 10),
-      LineAt(held, 11),
-      c.Conferences,
-      NumberText(c.FilesToday),
-      NumberText(c.MaxDailyDownloadK),
-      NumberText(c.DailyDownloadK),
-      NumberText(LongValue(LineAt(held, 16))),
-      c.HomePhone,
-      LineAt(held, 18),
-      c.ExpertMode,
-      c.DefaultProtocol,
-      c.LastScanDate,
-      NumberText(c.TimesOn),
-      NumberText(c.PageLength),
-      LineAt(held, 24),
-      NumberText(c.Uploads),
-      NumberText(c.Downloads),
-      LineAt(held, 27),
-      LineAt(held, 28),
-      c.ComPort,
-      c.BirthDate,
-      c.PortRate,
-      LineAt(held, 32),
-      LineAt(held, 33),
-      LineAt(held, 34),
-      NumberText(c.NodeNumber),
-      LineAt(held, 36),
-  };
-  WriteDropFileLines(c, host, out);
+// The door's own lines: the security level (the sysop's arrow keys), the
+// minutes left and the minutes used.
+void WriteCallinfo(const CallerRecord& c, DropFileWriterHost& host) {
+  LineChanges out(c);
+  out.Number(4, c.SecurityLevel);
+  out.Number(5, c.MinutesLeftNow);
+  out.Number(9, c.MinutesUsed);
+  WriteDropFileLines(c, host, out, kCallinfoLines);
 }
 
 }  // namespace qorvetta

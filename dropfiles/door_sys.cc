@@ -13,6 +13,8 @@ namespace qorvetta {
 namespace {
 
 constexpr int kDoorSysLines = 52;
+// A shorter file comes back with lines up to the birth date.
+constexpr int kDoorSysLinesWritten = 32;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -58,7 +60,7 @@ bool ReadLineMarker(const std::string& line, CallerRecord& c) {
 
 }  // namespace
 
-void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
+void ReadDoorSys(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDoorSys, kDoorSysLocation, kDoorSysLines);
   auto line = [&](int n) -> const std::string& {
@@ -137,73 +139,19 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
 
   if (c.LogonTime.empty()) SetLogonTime(c, CurrentHhMm(host));
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
-void WriteDoorSys(const CallerRecord& c, DropFileHost& host) {
-  std::vector<std::string> out = {
-      c.ComPort,
-      c.BaudRateText,
-      NumberText(c.DataBits),
-      NumberText(c.NodeNumber),
-      c.PortRate,
-      YesNo(c.LocalDisplayOn),
-      YesNo(c.PrinterOn),
-      YesNo(c.PageBell),
-      YesNo(c.CallerAlarm),
-      c.UserName,
-      c.City,
-      c.HomePhone,
-      c.DataPhone,
-      c.Password,
-      NumberText(c.SecurityLevel),
-      NumberText(c.TimesOn),
-      c.LastCallDate,
-      c.SecondsLeft,
-      NumberText(c.MinutesLeftNow),
-      c.GraphicsMode,
-      NumberText(c.PageLength),
-      c.ExpertMode,
-      c.Conferences,
-      TrimLeadingBlanks(c.ConferenceExited),
-      c.ExpirationDate,
-      NumberText(c.RecordNumber),
-      c.DefaultProtocol,
-      NumberText(c.Uploads),
-      NumberText(c.Downloads),
-      NumberText(c.DailyDownloadK),
-      NumberText(c.MaxDailyDownloadK),
-      c.BirthDate,
-  };
-  // Older BBSes write DOOR.SYS without the paths and what follows them.
-  if (!c.MainPath.empty()) {
-    out.push_back(c.MainPath);
-    if (!c.GenPath.empty()) {
-      const std::vector<std::string> rest = {
-          c.GenPath,
-          c.DropSysopName,
-          c.Alias,
-          c.EventTime,
-          YesNo(c.ErrorCorrected),
-          c.AnsiCapable,
-          LineAt(c.Held.lines, 40),
-          NumberText(c.DefaultColor),
-          NumberText(c.TimeCredits),
-          c.LastScanDate,
-          c.LogonTime,
-          c.LastCallTime,
-          NumberText(c.MaxDailyFiles),
-          NumberText(c.FilesToday),
-          NumberText(c.UploadK),
-          NumberText(c.DownloadK),
-          c.Comment,
-          NumberText(c.DoorsOpened),
-          NumberText(c.MessagesLeft),
-      };
-      out.insert(out.end(), rest.begin(), rest.end());
-    }
-  }
-  WriteDropFileLines(c, host, out);
+// The door's own lines: the four switches the sysop's keys turn (F9, F3,
+// F4, F7), the security level the arrow keys change, and the minutes left.
+void WriteDoorSys(const CallerRecord& c, DropFileWriterHost& host) {
+  LineChanges out(c);
+  out.Flag(6, c.LocalDisplayOn);
+  out.Flag(7, c.PrinterOn);
+  out.Flag(8, c.PageBell);
+  out.Flag(9, c.CallerAlarm);
+  out.Number(15, c.SecurityLevel);
+  out.Number(19, c.MinutesLeftNow);
+  WriteDropFileLines(c, host, out, kDoorSysLinesWritten);
 }
 
 }  // namespace qorvetta

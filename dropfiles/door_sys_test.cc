@@ -94,42 +94,44 @@ TEST_F(DoorSysTest, EveryLineFillsItsField) {
   EXPECT_EQ(host_.checked_location, 30);
 }
 
-TEST_F(DoorSysTest, WrittenBackUnchangedButForMinutesLeftOnLine19) {
-  Read(kDoorSys52);
-  c_.MinutesLeftNow = 55;
-  EXPECT_EQ(WriteBack(), WithLine(kDoorSys52, 19, "55"));
-}
-
-TEST_F(DoorSysTest, ShortFileReadsEmptyLinesAndComesBackWith32Lines) {
-  Lines short_file = FirstLines(kDoorSys52, 31);
-  Read(short_file);
+TEST_F(DoorSysTest, ShortFileReadsEmptyLines) {
+  Read(FirstLines(kDoorSys52, 31));
   EXPECT_EQ(c_.BirthDate, "");
   EXPECT_EQ(c_.MainPath, "");
   EXPECT_EQ(c_.MessagesLeft, 0);
-  c_.MinutesLeftNow = 60;
-  Lines expected = short_file;
-  expected.push_back("");
-  EXPECT_EQ(WriteBack(), expected);
 }
 
-TEST_F(DoorSysTest, WriterStopsAfterLine33WhenGenPathIsEmpty) {
-  Read(WithLine(kDoorSys52, 34, ""));
-  c_.MinutesLeftNow = 60;
-  EXPECT_EQ(WriteBack(), FirstLines(kDoorSys52, 33));
+// Envy writes all 52 lines with the two paths empty; an older BBS stops
+// after the birth date or a path.
+TEST_F(DoorSysTest, AsManyLinesComeBackAsWereReadAndAtLeast32) {
+  const Lines no_paths = WithLines(kDoorSys52, {{33, ""}, {34, ""}});
+  struct Case {
+    const char* name;
+    Lines lines;
+    size_t written;
+  } cases[] = {
+      {"52 with empty paths", no_paths, 52},
+      {"34 with an empty general path", FirstLines(no_paths, 34), 34},
+      {"33", FirstLines(kDoorSys52, 33), 33},
+      {"32", FirstLines(kDoorSys52, 32), 32},
+      {"31", FirstLines(kDoorSys52, 31), 32},
+      {"20", FirstLines(kDoorSys52, 20), 32},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c_ = CallerRecord();
+    Read(k.lines);
+    c_.MinutesLeftNow = 60;
+    Lines expected = k.lines;
+    expected.resize(k.written);
+    EXPECT_EQ(WriteBack(), expected);
+  }
 }
 
 TEST_F(DoorSysTest, MissingLogonTimeIsTheCurrentTime) {
   Read(FirstLines(kDoorSys52, 43));
   EXPECT_EQ(c_.LogonTime, "14:05");
   EXPECT_EQ(c_.LogonMinute, 14 * 60 + 5);
-}
-
-TEST_F(DoorSysTest, LineFeedEndsReadTheSameAsCrLfAndGoBackAsLineFeeds) {
-  Read(kDoorSys52, "\n");
-  c_.MinutesLeftNow = 60;
-  EXPECT_EQ(c_.UserName, "JOHN Q PUBLIC");
-  WriteDoorSys(c_, host_);
-  EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSys52, "\n"));
 }
 
 TEST_F(DoorSysTest, PortLineDecidesLocalMode) {
@@ -154,8 +156,8 @@ TEST_F(DoorSysTest, PortLineDecidesLocalMode) {
     EXPECT_EQ(c_.LocalMode, k.baud_rate == "LOCAL");
     c_.MinutesLeftNow = 60;
     Lines written = WriteBack();
-    EXPECT_EQ(written[0], k.com_port);
-    EXPECT_EQ(written[1], "14400");  // line 2 as read, whatever the mode
+    EXPECT_EQ(written[0], k.line1);  // lines 1 and 2 as read, whatever the
+    EXPECT_EQ(written[1], "14400");  // mode
   }
 }
 
@@ -188,7 +190,7 @@ TEST_F(DoorSysTest, GraphicsModeIsUpperCasedAndGivesColour) {
 }
 
 // Only a date is converted; any other text, such as the "Never." of a first
-// call, goes back as it was read.
+// call, is taken as it is. The line goes back as read.
 TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
   struct Case {
     std::string line17;
@@ -209,22 +211,23 @@ TEST_F(DoorSysTest, LastCallDateBecomesMonthDayYearWithDashes) {
     Read(WithLine(kDoorSys52, 17, k.line17));
     EXPECT_EQ(c_.LastCallDate, k.date);
     c_.MinutesLeftNow = 60;
-    EXPECT_EQ(WriteBack()[16], k.date);
+    EXPECT_EQ(WriteBack()[16], k.line17);
   }
 }
 
-TEST_F(DoorSysTest, FlagsNeedUpperCaseYAndAreWrittenAsYOrN) {
-  Lines lines = WithLine(WithLine(kDoorSys52, 38, "y"), 6, "y");
-  lines = WithLine(lines, 40, "y");
+// A switch the sysop turns goes back as "Y" or "N"; one left alone, and
+// every other flag, as read.
+TEST_F(DoorSysTest, FlagsNeedUpperCaseY) {
+  const Lines lines =
+      WithLines(kDoorSys52, {{6, "y"}, {7, "y"}, {38, "y"}, {40, "y"}});
   Read(lines);
   EXPECT_FALSE(c_.ErrorCorrected);
   EXPECT_FALSE(c_.LocalDisplayOn);
+  EXPECT_FALSE(c_.PrinterOn);
   EXPECT_FALSE(c_.RecordLocking);
   c_.MinutesLeftNow = 60;
-  Lines written = WriteBack();
-  EXPECT_EQ(written[37], "N");
-  EXPECT_EQ(written[5], "N");
-  EXPECT_EQ(written[39], "y");  // line 40 goes back as read
+  c_.PrinterOn = true;
+  EXPECT_EQ(WriteBack(), WithLine(lines, 7, "Y"));
 }
 
 TEST_F(DoorSysTest, RunChangesAreWrittenBack) {

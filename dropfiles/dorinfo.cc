@@ -11,6 +11,8 @@ namespace qorvetta {
 namespace {
 
 constexpr int kDorinfoLines = 13;
+// A shorter file comes back with lines up to the minutes left.
+constexpr int kDorinfoLinesWritten = 12;
 
 // The node is the x of DORINFOx.DEF: the eighth of the path's last twelve
 // characters. Anything but a digit there (DORINFOA.DEF) gives node 1.
@@ -28,7 +30,7 @@ std::string SignedNumberText(Long value) {
 
 }  // namespace
 
-void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
+void ReadDorinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDorinfoDef, kDorinfoLocation, kDorinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -68,28 +70,15 @@ void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
-void WriteDorinfo(const CallerRecord& c, DropFileHost& host) {
-  std::vector<std::string> out = {
-      TrimBlanks(c.DropBbsName),
-      c.DropSysopFirstName,
-      c.DropSysopLastName,
-      c.LocalMode ? std::string("COM0") : c.ComPort,
-      LineAt(c.Held.lines, 5),
-      LineAt(c.Held.lines, 6),
-      c.FirstName,
-      c.LastName,
-      c.City,
-      c.GraphicsMode,
-      SignedNumberText(c.SecurityLevel),
-      SignedNumberText(c.MinutesLeftNow),
-  };
-  if (std::string last = LineAt(c.Held.lines, 13); !last.empty()) {
-    out.push_back(last);
-  }
-  WriteDropFileLines(c, host, out);
+// The door's own lines: the security level (the sysop's arrow keys) and the
+// minutes left.
+void WriteDorinfo(const CallerRecord& c, DropFileWriterHost& host) {
+  LineChanges out(c);
+  out.Number(11, c.SecurityLevel, SignedNumberText);
+  out.Number(12, c.MinutesLeftNow, SignedNumberText);
+  WriteDropFileLines(c, host, out, kDorinfoLinesWritten);
 }
 
 }  // namespace qorvetta

@@ -51,24 +51,23 @@ TEST_F(DorinfoTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.LastCallDate, "01-01-80");
 }
 
-TEST_F(DorinfoTest, WrittenBackUnchangedButForMinutesLeftOnLine12) {
-  Read(kDorinfo);
-  c_.MinutesLeftNow = 40;
-  EXPECT_EQ(WriteBack(), WithLine(kDorinfo, 12, " 40"));
-}
-
+// A number the door changes goes back with BASIC's blank before one of 0 or
+// more; one it left alone, as read.
 TEST_F(DorinfoTest, NumbersKeepTheirSignPosition) {
   struct Case {
     std::string line11;
+    Long security_now;
     Int minutes_left_now;
     std::string written11;
     std::string written12;
-  } cases[] = {{"50", 0, " 50", " 0"},
-               {"-5", -3, "-5", "-3"},
-               {"0", 1000, " 0", " 1000"}};
+  } cases[] = {{"50", 50, 45, "50", " 45"},
+               {"50", 51, 0, " 51", " 0"},
+               {"-5", -5, -3, "-5", "-3"},
+               {" 0", -1, 1000, "-1", " 1000"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line11);
     Read(WithLine(kDorinfo, 11, k.line11));
+    c_.SecurityLevel = k.security_now;
     c_.MinutesLeftNow = k.minutes_left_now;
     Lines written = WriteBack();
     EXPECT_EQ(written[10], k.written11);
@@ -76,15 +75,18 @@ TEST_F(DorinfoTest, NumbersKeepTheirSignPosition) {
   }
 }
 
-TEST_F(DorinfoTest, Com0IsLocalAndIsWrittenBackAsCom0) {
-  Read(WithLine(kDorinfo, 4, "COM0"), "DORINFO1.DEF");
-  EXPECT_TRUE(c_.LocalMode);
-  EXPECT_EQ(c_.BaudRate, "LOCAL");
-  EXPECT_EQ(c_.PortRate, "LOCAL");
-  EXPECT_EQ(c_.ComPortNumber, 0);
-  EXPECT_EQ(c_.NodeNumber, 1);
-  c_.MinutesLeftNow = 45;
-  EXPECT_EQ(WriteBack(), WithLine(kDorinfo, 4, "COM0"));
+TEST_F(DorinfoTest, PortOutsideOneToFifteenIsLocalAndGoesBackAsRead) {
+  for (std::string line4 : {"COM0", "COM16", "LOCAL"}) {
+    SCOPED_TRACE(line4);
+    Read(WithLine(kDorinfo, 4, line4), "DORINFO1.DEF");
+    EXPECT_TRUE(c_.LocalMode);
+    EXPECT_EQ(c_.BaudRate, "LOCAL");
+    EXPECT_EQ(c_.PortRate, "LOCAL");
+    EXPECT_EQ(c_.ComPortNumber, 0);
+    EXPECT_EQ(c_.NodeNumber, 1);
+    c_.MinutesLeftNow = 45;
+    EXPECT_EQ(WriteBack(), WithLine(kDorinfo, 4, line4));
+  }
 }
 
 TEST_F(DorinfoTest, NodeComesFromTheFileName) {
@@ -122,11 +124,14 @@ TEST_F(DorinfoTest, RateLineWithoutBlankLeavesBaudRateUnset) {
   EXPECT_FALSE(c_.LocalMode);
 }
 
-TEST_F(DorinfoTest, EmptyLastLineIsNotWritten) {
-  Lines twelve = FirstLines(kDorinfo, 12);
-  Read(twelve);
-  c_.MinutesLeftNow = 45;
-  EXPECT_EQ(WriteBack(), twelve);
+TEST_F(DorinfoTest, LastLineComesBackWhenTheFileHadIt) {
+  for (const Lines& lines :
+       {FirstLines(kDorinfo, 12), WithLine(kDorinfo, 13, "")}) {
+    SCOPED_TRACE(lines.size());
+    Read(lines);
+    c_.MinutesLeftNow = 45;
+    EXPECT_EQ(WriteBack(), lines);
+  }
 }
 
 TEST_F(DorinfoTest, ShortPortLineIsIllegalFunctionCall) {

@@ -1,5 +1,7 @@
 #include "dropfiles/line_file.h"
 
+#include <algorithm>
+
 #include "dropfiles/numbers.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
@@ -8,7 +10,8 @@
 
 namespace qorvetta {
 
-std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+std::vector<std::string> ReadDropFileLines(CallerRecord& c,
+                                           DropFileReaderHost& host,
                                            DropFileKind kind, int location,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
@@ -16,8 +19,17 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
   // A drop file is written back, so it is read only through a trusted link.
   TextReader reader(host.Resolve(c.DropFilePath), LinkRule::kTrustedOnly);
   c.Held.read_from[c.DropFilePath] = reader.identity();
-  std::vector<std::string> lines = reader.ReadLines(line_count);
-  c.Held.line_end = reader.line_end().empty() ? "\r\n" : reader.line_end();
+  HeldText& held = c.Held.text;
+  held = HeldText();
+  std::vector<std::string> lines;
+  while (static_cast<int>(lines.size()) < line_count) {
+    std::optional<std::string> line = reader.ReadLine();
+    if (!line) break;
+    held.lines.push_back({*line, reader.last_line_end()});
+    lines.push_back(*std::move(line));
+  }
+  held.rest = reader.ReadRest();
+  if (!reader.line_end().empty()) held.line_end = reader.line_end();
   if (trim == LineTrim::kTrimmed) {
     for (std::string& line : lines) line = TrimBlanks(line);
   }
@@ -25,10 +37,48 @@ std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
   return lines;
 }
 
-void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
-                        const std::vector<std::string>& lines) {
-  ReplaceTextFile(host.Resolve(c.DropFilePath), lines,
-                  FileReadAs(c, c.DropFilePath), c.Held.line_end);
+std::optional<std::string> LineChanges::Read(int number) const {
+  if (number < 1 || static_cast<size_t>(number) > read_.lines.size()) {
+    return std::nullopt;
+  }
+  return TrimBlanks(read_.lines[static_cast<size_t>(number) - 1].text);
+}
+
+void LineChanges::Number(int number, Long value, std::string (*text)(Long)) {
+  const std::optional<std::string> read = Read(number);
+  if (!read || LongValue(*read) != value) lines_[number] = text(value);
+}
+
+void LineChanges::Flag(int number, bool value) {
+  const std::optional<std::string> read = Read(number);
+  if (!read || IsYes(*read) != value) lines_[number] = YesNo(value);
+}
+
+void WriteDropFileLines(const CallerRecord& c, DropFileWriterHost& host,
+                        const LineChanges& changes, int min_lines) {
+  const HeldText& read = c.Held.text;
+  size_t count = std::max(read.lines.size(), static_cast<size_t>(min_lines));
+  if (!changes.lines().empty()) {
+    count =
+        std::max(count, static_cast<size_t>(changes.lines().rbegin()->first));
+  }
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) {
+    const auto changed = changes.lines().find(static_cast<int>(i) + 1);
+    const HeldLine* as_read = i < read.lines.size() ? &read.lines[i] : nullptr;
+    if (changed != changes.lines().end()) {
+      bytes += changed->second;
+    } else if (as_read) {
+      bytes += as_read->text;
+    }
+    // A last line that had no end gets one when a line follows it.
+    const bool last = i + 1 == count;
+    bytes += as_read && (last || !as_read->end.empty()) ? as_read->end
+                                                        : read.line_end;
+  }
+  bytes += read.rest;
+  ReplaceTextFile(host.Resolve(c.DropFilePath), bytes,
+                  FileReadAs(c, c.DropFilePath));
 }
 
 const FileIdentity& FileReadAs(const CallerRecord& c,
@@ -89,11 +139,8 @@ void SetLogonTime(CallerRecord& c, std::string logon_time) {
   c.LogonTime = std::move(logon_time);
 }
 
-std::string CurrentHhMm(DropFileHost& host) { return ClockHhMm(host.Now()); }
-
-std::string LineAt(const std::vector<std::string>& lines, int number) {
-  if (number < 1 || static_cast<size_t>(number) > lines.size()) return {};
-  return lines[static_cast<size_t>(number) - 1];
+std::string CurrentHhMm(DropFileReaderHost& host) {
+  return ClockHhMm(host.Now());
 }
 
 std::string NumberText(Long value) { return DecimalText(value); }

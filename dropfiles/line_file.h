@@ -4,35 +4,73 @@
 #ifndef QORVETTA_DROPFILES_LINE_FILE_H_
 #define QORVETTA_DROPFILES_LINE_FILE_H_
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_host.h"
+#include "dropfiles/drop_file_reader_host.h"
+#include "dropfiles/drop_file_writer_host.h"
 #include "platform/blanks.h"
 
 namespace qorvetta {
 
 enum class LineTrim { kTrimmed, kAsRead };
 
+// A number as written back: decimal digits, "-" when negative, no blank.
+std::string NumberText(Long value);
+
 // Sets DropFileKind to `kind`, checks through the host that the file at
-// `c.DropFilePath` exists (a missing file ends the run with error 53 at
-// `location`), and returns exactly `line_count` lines: those the file has, up
+// `c.DropFilePath` exists (a missing file is Fault 53 at `location`), and
+// returns exactly `line_count` lines: those the file has, up
 // to the count, and empty texts after them. Lines are stripped of leading and
-// trailing blanks unless `trim` is kAsRead. How the file's lines end is kept
-// in `c.Held.line_end` for the writer.
-std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+// trailing blanks unless `trim` is kAsRead. The file as the BBS wrote it (each
+// line untrimmed with its own end, and whatever follows the format's lines)
+// is kept in `c.Held.text` for the writer.
+std::vector<std::string> ReadDropFileLines(CallerRecord& c,
+                                           DropFileReaderHost& host,
                                            DropFileKind kind, int location,
                                            int line_count,
                                            LineTrim trim = LineTrim::kTrimmed);
 
-// Replaces the file at `c.DropFilePath` with `lines`, each ended as the lines
-// of the file read were (CR LF when they had no end). The file is written
-// whole to a temporary file and renamed over the old one; only the file that
-// was read is replaced (ReplaceTextFile).
-void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
-                        const std::vector<std::string>& lines);
+// The lines a text format's writer changes in the file that was read: only
+// lines the door owns, each only where the record no longer holds what the
+// line was read as, or where the file had no such line. Every other line is
+// the BBS's and goes back as it wrote it.
+class LineChanges {
+ public:
+  explicit LineChanges(const CallerRecord& c) : read_(c.Held.text) {}
+
+  // A number line: `value` goes in, as `text(value)`, unless the line read
+  // as that number (its leading number, as the readers take it).
+  void Number(int number, Long value, std::string (*text)(Long) = NumberText);
+  // A switch line, yes when it is "Y": "Y" or "N" goes in unless the line
+  // read as `value`.
+  void Flag(int number, bool value);
+
+  // The new texts, by line number (from 1).
+  const std::map<int, std::string>& lines() const { return lines_; }
+
+ private:
+  // Line `number` (from 1) as read and trimmed, as the readers take it;
+  // nothing when the file had no such line.
+  std::optional<std::string> Read(int number) const;
+
+  const HeldText& read_;
+  std::map<int, std::string> lines_;
+};
+
+// Replaces the file at `c.DropFilePath` with the file as read and `changes`
+// put in, with at least `min_lines` lines (a line the file did not have is
+// empty unless changed). Every line read keeps its own line end, and what
+// followed the lines read follows them again; a line added ends as the
+// file's first line did. The file is written whole to a temporary file and
+// renamed over the old one; only the file that was read is replaced
+// (ReplaceTextFile).
+void WriteDropFileLines(const CallerRecord& c, DropFileWriterHost& host,
+                        const LineChanges& changes, int min_lines);
 
 // The file that was read as `dos_path` (see PassThrough::read_from); a path
 // that was never read is a Fault.
@@ -74,13 +112,8 @@ Int LogonMinuteOf(std::string_view logon_time);
 void SetLogonTime(CallerRecord& c, std::string logon_time);
 
 // The current time of day as hh:mm.
-std::string CurrentHhMm(DropFileHost& host);
+std::string CurrentHhMm(DropFileReaderHost& host);
 
-// Line `number` (counting from 1) of `lines`, or "" when there is none.
-std::string LineAt(const std::vector<std::string>& lines, int number);
-
-// A number as written back: decimal digits, "-" when negative, no blank.
-std::string NumberText(Long value);
 // "Y" or "N".
 std::string YesNo(bool flag);
 

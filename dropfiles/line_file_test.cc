@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/fault.h"
 #include "tests/fixtures/text_file_fixture.h"
 
@@ -96,43 +98,85 @@ TEST_F(ReadDropFileLinesTest, MissingFileFaultsWithTheReadersLocation) {
             DropFileKind::kCallinfoBbs);  // set before the check
 }
 
-TEST_F(ReadDropFileLinesTest, WriterReplacesTheWholeFileWithCrLfLines) {
-  Place("OUT.TXT", {"old 1", "old 2", "old 3", "old 4"});
-  ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 4);
-  WriteDropFileLines(c_, host_, {"new", "", "-5"});
-  EXPECT_EQ(dir_.Read("OUT.TXT"), "new\r\n\r\n-5\r\n");
-}
-
-// The lines go back ended as the file read last ended them; a file whose
-// lines had no end, or none read, gets CR LF.
-TEST_F(ReadDropFileLinesTest, WriterEndsLinesAsTheFileReadEndedThem) {
+// The shared write-back rule: the file goes back as read, byte for byte,
+// with only the lines changed that the door owns and holds otherwise now.
+TEST_F(ReadDropFileLinesTest, WriterGivesBackEveryByteButTheLinesChanged) {
+  const auto none = [](LineChanges&) {};
   struct Case {
+    const char* name;
     std::string bytes;
+    int line_count;  // the format's
+    int min_lines;
+    std::function<void(LineChanges&)> change;
     std::string written;
   } cases[] = {
-      {"a\nb\n", "new\n-5\n"},
-      {"a\rb\r", "new\r-5\r"},
-      {"a\r\nb\r\n", "new\r\n-5\r\n"},
-      {"one line", "new\r\n-5\r\n"},
+      {"unchanged, blanks and case kept", " a \r\ny\r\n01-01-1971  \r\n", 4, 3,
+       none, " a \r\ny\r\n01-01-1971  \r\n"},
+      {"LF only", "a\nb\nc\n", 4, 3, none, "a\nb\nc\n"},
+      {"CR only", "a\rb\rc\r", 4, 3, none, "a\rb\rc\r"},
+      {"each line keeps its end", "a\r\nb\nc\r", 4, 3,
+       [](LineChanges& out) { out.Number(2, 7); }, "a\r\n7\nc\r"},
+      {"same number, other text", " 60 min\r\n", 4, 1,
+       [](LineChanges& out) { out.Number(1, 60); }, " 60 min\r\n"},
+      {"other number", " 60 min\r\n", 4, 1,
+       [](LineChanges& out) { out.Number(1, 59); }, "59\r\n"},
+      {"a switch as read", "y\r\nY \r\nN\r\n", 4, 3,
+       [](LineChanges& out) {
+         out.Flag(1, false);
+         out.Flag(2, true);
+         out.Flag(3, true);
+       },
+       "y\r\nY \r\nY\r\n"},
+      {"no end on the last line", "a\r\nb", 4, 2, none, "a\r\nb"},
+      {"lines added after it", "a\nb", 4, 4, none, "a\nb\n\n\n"},
+      {"a line the file lacked is put", "a\r\n", 4, 1,
+       [](LineChanges& out) {
+         out.Number(3, 0);
+         out.Flag(2, false);
+       },
+       "a\r\nN\r\n0\r\n"},
+      {"empty file", "", 4, 2, none, "\r\n\r\n"},
+      {"lines past the count and a Ctrl-Z",
+       "1\r\n2\r\n3\r\n4\r\n\x1a"
+       "after",
+       2, 2, [](LineChanges& out) { out.Number(2, 5); },
+       "1\r\n5\r\n3\r\n4\r\n\x1a"
+       "after"},
+      {"lines added before the Ctrl-Z", "1\n\x1a", 4, 3, none, "1\n\n\n\x1a"},
+      {"Ctrl-Z ending a line", "1\n2\x1a\n", 4, 2, none, "1\n2\x1a\n"},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.bytes);
-    dir_.Write("LF.TXT", "a\nb\n");  // read before: its line end is not kept
-    c_.DropFilePath = dir_ / "LF.TXT";
-    ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 2);
+    SCOPED_TRACE(k.name);
     dir_.Write("OUT.TXT", k.bytes);
+    c_ = CallerRecord();
     c_.DropFilePath = dir_ / "OUT.TXT";
-    ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 2);
-    WriteDropFileLines(c_, host_, {"new", "-5"});
+    ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, k.line_count);
+    LineChanges out(c_);
+    k.change(out);
+    WriteDropFileLines(c_, host_, out, k.min_lines);
     EXPECT_EQ(dir_.Read("OUT.TXT"), k.written);
   }
+}
+
+// The file read last is the one written back, with its own line ends: the
+// DOOR.SYS read before USERINFO.DAT leaves nothing behind.
+TEST_F(ReadDropFileLinesTest, WriterTakesTheFileReadLast) {
+  dir_.Write("DOOR.SYS", "d1\nd2\nd3\n");
+  c_.DropFilePath = dir_ / "DOOR.SYS";
+  ReadDropFileLines(c_, host_, DropFileKind::kDoorSys, 30, 3);
+  dir_.Write("USERINFO.DAT", "u1\r\n");
+  c_.DropFilePath = dir_ / "USERINFO.DAT";
+  ReadDropFileLines(c_, host_, DropFileKind::kUserinfoDat, 75, 2);
+  WriteDropFileLines(c_, host_, LineChanges(c_), 2);
+  EXPECT_EQ(dir_.Read("USERINFO.DAT"), "u1\r\n\r\n");
+  EXPECT_EQ(dir_.Read("DOOR.SYS"), "d1\nd2\nd3\n");
 }
 
 TEST_F(ReadDropFileLinesTest, WriterWritesOnlyAFileThatWasRead) {
   dir_.Write("OUT.TXT", "as the BBS wrote it\r\n");
   c_ = CallerRecord();
   c_.DropFilePath = dir_ / "OUT.TXT";
-  EXPECT_THROW(WriteDropFileLines(c_, host_, {"made"}), Fault);
+  EXPECT_THROW(WriteDropFileLines(c_, host_, LineChanges(c_), 1), Fault);
   EXPECT_EQ(dir_.Read("OUT.TXT"), "as the BBS wrote it\r\n");
 }
 

@@ -13,32 +13,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_host.h"
+#include "dropfiles/drop_file_reader_host.h"
+#include "dropfiles/drop_file_writer_host.h"
 
 namespace qorvetta {
 
 inline constexpr size_t kPcboardSysSize = 128;
 inline constexpr size_t kUsersRecordSize = 400;
 
-// PCBoard's day number: in 32-bit arithmetic, (year × 36525 − 69397500) / 100
-// truncated, plus the day, plus the days of a common year's months before
-// `month` (any month outside 2..12 adds none). 24 December 1995 is 35056. The
-// records store its low 16 bits.
-int32_t PcbJulian(int32_t year, int32_t month, int32_t day);
-// PcbJulian of a YYMMDD date (the year 1900 plus its first two characters'
-// number); an empty date gives 0.
-int32_t PcbJulianOfYymmdd(std::string_view yymmdd);
-
 // Fills PcbDatPath (the PCBDAT environment variable, else derived from
 // DropFilePath by DropFileKind), then UsersFilePath (line 29),
 // SysopNextFlag ("X" when it is empty and line 78's number is -1) and
 // RecordLocking (line 90 exactly "-1"). Lines are used untrimmed.
-void ReadPcbDat(CallerRecord& c, DropFileHost& host);
+void ReadPcbDat(CallerRecord& c, DropFileReaderHost& host);
 
 // What the two kinds take from PCBOARD.SYS.
 enum class PcboardSysFields {
@@ -48,10 +41,12 @@ enum class PcboardSysFields {
 
 // Reads PCBOARD.SYS at `dos_path` into c.Held.pcboard_sys and fills the
 // connection and the fields that `fields` names. A file shorter than 128
-// bytes shows "Error reading PCBOARD.SYS" and ends the program; a blank
-// connect rate ends it at once without a message (both throw ProgramEnd).
-void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
-                          const std::string& dos_path, PcboardSysFields fields);
+// bytes is the failure "Error reading PCBOARD.SYS"; a blank connect rate, by
+// which PCBoard says that no door is to run, a failure without a message.
+std::optional<ReadFailure> ReadPcboardSysRecord(CallerRecord& c,
+                                                DropFileReaderHost& host,
+                                                const std::string& dos_path,
+                                                PcboardSysFields fields);
 
 // What the two kinds take from the caller's users-file record.
 enum class UsersRecordFields {
@@ -62,18 +57,16 @@ enum class UsersRecordFields {
 // Reads record RecordNumber of the users file at UsersFilePath into
 // c.Held.users_record and fills the fields that `fields` names. A record
 // number below 1 or a record past the end of the file is Fault 63.
-void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
                      UsersRecordFields fields);
 
 // The images the writers put back: the image read at start-up with the
-// door's fields put into it. Every check of a value happens here, so a value
-// that does not fit its field (a security level or page length above 255 is
-// Fault 5, an int16 field out of range Fault 6) stops the write-back before
-// any file is touched.
+// door's fields put into it where the run changed them. Every check of a
+// value happens here, so a value that does not fit its field (a security
+// level above 255 is Fault 5, an int16 field out of range Fault 6) stops the
+// write-back before any file is touched.
 std::string EncodeUsersRecord(const CallerRecord& c);
-// `with_held_field`: the PCBOARD.SYS kind re-justifies field 80; the
-// USERS.SYS kind leaves it as read.
-std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field);
+std::string EncodePcboardSys(const CallerRecord& c);
 
 // One record that a writer puts back in place.
 struct RecordWrite {
@@ -86,7 +79,7 @@ struct RecordWrite {
 // (else Fault 70) and that each record still lies wholly in its file (else
 // Fault 63), then writes each record with one write, in order. A file that
 // cannot be opened thus stops the write-back before any write.
-void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
+void WriteRecordsInPlace(const CallerRecord& c, DropFileWriterHost& host,
                          const std::vector<RecordWrite>& records);
 
 }  // namespace qorvetta

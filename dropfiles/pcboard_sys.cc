@@ -16,8 +16,8 @@ namespace qorvetta {
 
 namespace {
 
-// The record's layout. Bytes 66..79, 112..124 and 126..127 are not read and
-// go back as they were.
+// The record's layout. Bytes 66..79, 112..124 and 126..127 are not read;
+// only the door's own fields are ever written (EncodePcboardSys).
 constexpr FieldSpan kLocalDisplay{0, 2};  // "-1" yes, anything else no
 constexpr FieldSpan kPrinterOn{2, 2};
 constexpr FieldSpan kPageBell{4, 2};
@@ -37,7 +37,7 @@ constexpr FieldSpan kLogonTime{56, 5};    // hh:mm
 constexpr FieldSpan kTimeAllowed{61, 2};  // int16
 constexpr FieldSpan kDownloadK{63, 2};    // int16, kilobytes
 constexpr FieldSpan kConference{65, 1};
-constexpr FieldSpan kHeldField{80, 4};  // passed through, re-justified
+// 80..83: a held field, passed through.
 constexpr FieldSpan kUserName{84, 25};
 constexpr FieldSpan kMinutesLeft{109, 2};  // int16
 constexpr FieldSpan kNodeNumber{111, 1};   // byte
@@ -55,15 +55,13 @@ bool HasPcboardFlags(std::string_view r) {
 
 }  // namespace
 
-void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
-                          const std::string& dos_path,
-                          PcboardSysFields fields) {
+std::optional<ReadFailure> ReadPcboardSysRecord(CallerRecord& c,
+                                                DropFileReaderHost& host,
+                                                const std::string& dos_path,
+                                                PcboardSysFields fields) {
   std::optional<std::string> image = ReadRecord(
       host.Resolve(dos_path), kPcboardSysSize, 1, &c.Held.read_from[dos_path]);
-  if (!image) {
-    host.ShowReadFailure("Error reading PCBOARD.SYS");
-    throw ProgramEnd();
-  }
+  if (!image) return ReadFailure{"Error reading PCBOARD.SYS"};
   c.Held.pcboard_sys = std::move(*image);
   const std::string& r = c.Held.pcboard_sys;
   RequireDropFile(HasPcboardFlags(r), c, "PCBOARD.SYS", kPcboardSysLocation);
@@ -71,7 +69,7 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
   c.BaudRate = UpperCase(TrimBlanks(GetField(r, kBaudRate)));
   c.PortRate = TrimBlanks(GetField(r, kPortRate));
   // PCBoard leaves the connect rate blank when no door should run.
-  if (c.BaudRate.empty()) throw ProgramEnd();
+  if (c.BaudRate.empty()) return ReadFailure{};
 
   c.LocalDisplayOn = GetPcbFlag(r, kLocalDisplay.offset);
   c.PrinterOn = GetPcbFlag(r, kPrinterOn.offset);
@@ -98,44 +96,57 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
     c.MinutesUsed = GetInt16LE(r, kMinutesUsed.offset);
     c.UserName = TrimBlanks(GetField(r, kUserName));
   }
+  return std::nullopt;
 }
 
-std::string EncodePcboardSys(const CallerRecord& c, bool with_held_field) {
+// The door's own fields: the four switches of the sysop's keys (F9, F3, F4,
+// F7), the sysop's flag (its keys, or PCBOARD.DAT's "X"), the minutes used
+// and the minutes left; each put in only where it changed, so that PCBoard's
+// own spelling of a value ("0 " for no) stays.
+std::string EncodePcboardSys(const CallerRecord& c) {
   if (c.Held.pcboard_sys.size() != kPcboardSysSize) {
     throw Fault(kIllegalFunctionCall, "PCBOARD.SYS was not read");
   }
   std::string r = c.Held.pcboard_sys;
-  PutPcbFlag(r, kLocalDisplay.offset, c.LocalDisplayOn);
-  PutPcbFlag(r, kPrinterOn.offset, c.PrinterOn);
-  PutPcbFlag(r, kPageBell.offset, c.PageBell);
-  PutPcbFlag(r, kCallerAlarm.offset, c.CallerAlarm);
-  PutField(r, kSysopNextFlag, c.SysopNextFlag);
-  PutField(r, kGraphics, c.GraphicsMode);
-  PutInt16Checked(r, kDownloadK.offset, c.DownloadBytesAllowed / 1024,
-                  "PCBOARD.SYS download limit");
-  PutInt16Checked(r, kMinutesUsed.offset, c.MinutesUsed,
-                  "PCBOARD.SYS minutes used");
-  PutInt16Checked(r, kMinutesLeft.offset, c.MinutesLeftNow,
-                  "PCBOARD.SYS minutes left");
-  if (with_held_field) {
-    PutField(r, kHeldField, LeftJustify(GetField(r, kHeldField), 4));
+  auto flag = [&r](FieldSpan field, bool value) {
+    if (GetPcbFlag(r, field.offset) != value)
+      PutPcbFlag(r, field.offset, value);
+  };
+  flag(kLocalDisplay, c.LocalDisplayOn);
+  flag(kPrinterOn, c.PrinterOn);
+  flag(kPageBell, c.PageBell);
+  flag(kCallerAlarm, c.CallerAlarm);
+  if (TrimBlanks(GetField(r, kSysopNextFlag)) != c.SysopNextFlag) {
+    PutField(r, kSysopNextFlag, c.SysopNextFlag);
   }
+  auto minutes = [&r](FieldSpan field, Int value, std::string_view what) {
+    if (GetInt16LE(r, field.offset) != value) {
+      PutInt16Checked(r, field.offset, value, what);
+    }
+  };
+  minutes(kMinutesUsed, c.MinutesUsed, "PCBOARD.SYS minutes used");
+  minutes(kMinutesLeft, c.MinutesLeftNow, "PCBOARD.SYS minutes left");
   return r;
 }
 
-void ReadPcboardSys(CallerRecord& c, DropFileHost& host) {
+std::optional<ReadFailure> ReadPcboardSys(CallerRecord& c,
+                                          DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kPcboardSys;
   host.CheckSystemFile(c.DropFilePath, kPcboardSysLocation);
-  ReadPcboardSysRecord(c, host, c.DropFilePath,
-                       PcboardSysFields::kPcboardSysKind);
+  if (std::optional<ReadFailure> failure = ReadPcboardSysRecord(
+          c, host, c.DropFilePath, PcboardSysFields::kPcboardSysKind)) {
+    return failure;
+  }
   ReadPcbDat(c, host);
   ReadUsersRecord(c, host, UsersRecordFields::kPcboardSysKind);
+  c.StartSecurityLevel = c.SecurityLevel;
+  return std::nullopt;
 }
 
-void WritePcboardSys(const CallerRecord& c, DropFileHost& host) {
+void WritePcboardSys(const CallerRecord& c, DropFileWriterHost& host) {
   std::vector<RecordWrite> records;
   records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
-  records.push_back({c.DropFilePath, 1, EncodePcboardSys(c, true)});
+  records.push_back({c.DropFilePath, 1, EncodePcboardSys(c)});
   WriteRecordsInPlace(c, host, records);
 }
 

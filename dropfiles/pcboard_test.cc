@@ -155,17 +155,17 @@ TEST_F(PcboardSysTest, PcbDatFromTheEnvironmentComesFirst) {
   EXPECT_FALSE(c.RecordLocking);
 }
 
-TEST_F(PcboardSysTest, UnchangedRunWritesEveryByteBackButTheNormalisedOnes) {
+// PCBoard's own spelling stays: "0 " for no at offset 4, field 80 as it
+// stands, the graphics byte, the download limit.
+TEST_F(PcboardSysTest, UnchangedRunWritesEveryByteBack) {
   // The file is longer than its record: the bytes after it stay.
-  WriteStandardBbs();
+  WriteStandardBbs({{11, "7"}});
   dir.Write("pcb/PCBOARD.SYS", pcboard_sys + "TRAILING");
   ReadPcboardSys(c, host);
   c.MinutesLeftNow = c.MinutesLeft;
   WritePcboardSys(c, host);
 
-  // "0 " is written " 0"; field 80 is left-justified.
-  EXPECT_EQ(dir.Read("pcb/PCBOARD.SYS"),
-            Patched(pcboard_sys, {{4, " 0"}, {80, "AB  "}}) + "TRAILING");
+  EXPECT_EQ(dir.Read("pcb/PCBOARD.SYS"), pcboard_sys + "TRAILING");
   EXPECT_EQ(dir.Read("pcb/Users"), users_file);
 }
 
@@ -173,44 +173,36 @@ TEST_F(PcboardSysTest, DoorChangesLandInTheirFieldsOnly) {
   WriteStandardBbs({}, {}, PcbDat("-1"));
   ReadPcboardSys(c, host);
   ASSERT_EQ(c.SysopNextFlag, "X");
+  // The door's own: the sysop's keys, the minutes.
   c.LocalDisplayOn = false;
   c.PrinterOn = true;
   c.MinutesUsed = 17;
   c.MinutesLeftNow = 33;
-  c.DownloadBytesAllowed = 150000;  // 146.48 kilobytes
   c.SecurityLevel = 255;
+  // Fields the door does not own go back as read, whatever the record says.
+  c.DownloadBytesAllowed = 150000;
+  c.GraphicsMode = "N";
   c.PageLength = 0;
-  c.Uploads = 70000;  // low 16 bits: 4464
+  c.Uploads = 70000;
   c.TimesOn = -2;
   c.City = "A CITY NAME LONGER THAN THE FIELD";
   c.HomePhone = "";
   c.LastCallDate = "01-02-96";
   c.Comment = "NEW";
-  // Fields this kind never writes.
   c.UserName = "SOMEONE ELSE";
   c.NodeNumber = 9;
   c.BaudRate = "LOCAL";
   WritePcboardSys(c, host);
 
-  EXPECT_EQ(dir.Read("pcb/PCBOARD.SYS"),
-            Patched(pcboard_sys, {{0, " 0"},
-                                  {2, "-1"},
-                                  {4, " 0"},
-                                  {8, "X"},
-                                  {54, Int16(17)},
-                                  {63, Int16(146)},
-                                  {80, "AB  "},
-                                  {109, Int16(33)}}));
-  const std::string caller = Patched(Record(400, UsersRecordFields()),
-                                     {{25, "A CITY NAME LONGER THAN "},
-                                      {74, Pad("", 13)},
-                                      {87, "960102"},
-                                      {107, Byte(255)},
-                                      {108, Int16(-2)},
-                                      {110, Byte(0)},
-                                      {111, Int16(4464)},
-                                      {123, Pad("NEW", 30)}});
-  EXPECT_EQ(dir.Read("pcb/Users"), UsersFile(3, 2, caller));
+  EXPECT_EQ(
+      dir.Read("pcb/PCBOARD.SYS"),
+      Patched(
+          pcboard_sys,
+          {{0, " 0"}, {2, "-1"}, {8, "X"}, {54, Int16(17)}, {109, Int16(33)}}));
+  EXPECT_EQ(
+      dir.Read("pcb/Users"),
+      UsersFile(3, 2,
+                Patched(Record(400, UsersRecordFields()), {{107, Byte(255)}})));
 }
 
 TEST_F(PcboardSysTest, BlankDateLastOnStaysBlank) {
@@ -224,15 +216,17 @@ TEST_F(PcboardSysTest, BlankDateLastOnStaysBlank) {
 
 TEST_F(PcboardSysTest, BlankConnectRateEndsSilently) {
   WriteStandardBbs({{18, "     "}});
-  EXPECT_THROW(ReadPcboardSys(c, host), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "");
+  const std::optional<ReadFailure> failure = ReadPcboardSys(c, host);
+  ASSERT_TRUE(failure);  // the run ends
+  EXPECT_EQ(failure->message, "");
 }
 
 TEST_F(PcboardSysTest, ShortDropFileShowsItsMessageAndEnds) {
   WriteStandardBbs();
   dir.Write("pcb/PCBOARD.SYS", pcboard_sys.substr(0, 127));
-  EXPECT_THROW(ReadPcboardSys(c, host), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "Error reading PCBOARD.SYS");
+  const std::optional<ReadFailure> failure = ReadPcboardSys(c, host);
+  ASSERT_TRUE(failure);  // the run ends
+  EXPECT_EQ(failure->message, "Error reading PCBOARD.SYS");
 }
 
 TEST_F(PcboardSysTest, StartUpFaults) {
@@ -291,8 +285,6 @@ TEST_F(PcboardSysTest, ValueThatDoesNotFitLeavesEveryFileUntouched) {
   } cases[] = {
       {"security 256", [](CallerRecord& r) { r.SecurityLevel = 256; },
        kIllegalFunctionCall},
-      {"page length 300", [](CallerRecord& r) { r.PageLength = 300; },
-       kIllegalFunctionCall},
       {"negative security", [](CallerRecord& r) { r.SecurityLevel = -1; },
        kIllegalFunctionCall},
       {"minutes left 40000", [](CallerRecord& r) { r.MinutesLeftNow = 40000; },
@@ -343,23 +335,6 @@ TEST_F(PcboardSysTest, FileGoneAtExitStopsTheWriteBackBeforeAnyWrite) {
     EXPECT_EQ(dir.Read("pcb/Users"), users_before);
     EXPECT_EQ(dir.Read("pcb/PCBOARD.SYS"), sys_before);
   }
-}
-
-TEST(PcbJulianTest, DayNumbers) {
-  struct Case {
-    int32_t year, month, day, expected;
-  } cases[] = {
-      {1995, 12, 24, 35056}, {1900, 0, 0, 0},       {1980, 1, 1, 29221},
-      {1980, 3, 1, 29280},   {1995, 13, 24, 34722},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.year) + "-" + std::to_string(k.month));
-    EXPECT_EQ(PcbJulian(k.year, k.month, k.day), k.expected);
-  }
-  EXPECT_EQ(PcbJulianOfYymmdd("951224"), 35056);
-  EXPECT_EQ(PcbJulianOfYymmdd(""), 0);
-  EXPECT_EQ(PcbJulianOfYymmdd("000000"), 0);
-  EXPECT_EQ(PcbJulianOfYymmdd("      "), 0);
 }
 
 }  // namespace

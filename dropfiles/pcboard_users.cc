@@ -8,7 +8,6 @@
 
 #include "dropfiles/binary_codec.h"
 #include "dropfiles/line_file.h"
-#include "dropfiles/numbers.h"
 #include "dropfiles/pcboard.h"
 #include "platform/fault.h"
 #include "platform/record_file.h"
@@ -17,8 +16,8 @@ namespace qorvetta {
 
 namespace {
 
-// The fields the door reads and writes; every other byte of the record goes
-// back as it was.
+// The fields the door reads; only the security level is ever written
+// (EncodeUsersRecord).
 constexpr FieldSpan kCity{25, 24};
 constexpr FieldSpan kDataPhone{61, 13};
 constexpr FieldSpan kHomePhone{74, 13};
@@ -36,33 +35,13 @@ constexpr FieldSpan kExpirationDate{185, 6};  // YYMMDD
 static_assert(kExpirationDate.offset + kExpirationDate.size <=
               kUsersRecordSize);
 
-// Days of a common year before the first of each month.
-constexpr int32_t kDaysBeforeMonth[13] = {0,   0,   31,  59,  90,  120, 151,
-                                          181, 212, 243, 273, 304, 334};
-
 std::string BadRecord(const CallerRecord& c) {
   return "record " + std::to_string(c.RecordNumber) + " of " + c.UsersFilePath;
 }
 
 }  // namespace
 
-int32_t PcbJulian(int32_t year, int32_t month, int32_t day) {
-  int32_t n = year * 36525;
-  n = (n - 69397500) / 100;
-  n += day;
-  if (month >= 2 && month <= 12) n += kDaysBeforeMonth[month];
-  return n;
-}
-
-int32_t PcbJulianOfYymmdd(std::string_view yymmdd) {
-  if (yymmdd.empty()) return 0;
-  auto part = [yymmdd](size_t start) {
-    return start < yymmdd.size() ? NumericValue32(yymmdd.substr(start, 2)) : 0;
-  };
-  return PcbJulian(1900 + part(0), part(2), part(4));
-}
-
-void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
                      UsersRecordFields fields) {
   std::optional<std::string> image =
       ReadRecord(host.Resolve(c.UsersFilePath), kUsersRecordSize,
@@ -90,30 +69,21 @@ void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
   c.Comment = GetField(r, kComment);
 }
 
+// The door's own field: the security level, when the sysop's arrow keys
+// changed it from the one the drop file gave.
 std::string EncodeUsersRecord(const CallerRecord& c) {
   if (c.Held.users_record.size() != kUsersRecordSize) {
     throw Fault(kIllegalFunctionCall, "users record was not read");
   }
   std::string r = c.Held.users_record;
-  PutField(r, kCity, c.City);
-  PutField(r, kDataPhone, c.DataPhone);
-  PutField(r, kHomePhone, c.HomePhone);
-  PutField(r, kLastCallDate, MmDdYyToYymmdd(c.LastCallDate));
-  PutField(r, kExpertMode, c.ExpertMode);
-  PutField(r, kDefaultProtocol, c.DefaultProtocol);
-  PutField(r, kLastScanDate, c.LastScanDate);
-  PutByteChecked(r, kSecurityLevel.offset, c.SecurityLevel,
-                 "users file security level");
-  PutInt16Checked(r, kTimesOn.offset, c.TimesOn, "users file times on");
-  PutByteChecked(r, kPageLength.offset, c.PageLength, "users file page length");
-  PutLow16(r, kUploads.offset, c.Uploads);
-  PutLow16(r, kDownloads.offset, c.Downloads);
-  PutField(r, kComment, c.Comment);
-  PutField(r, kExpirationDate, c.ExpirationDate);
+  if (c.SecurityLevel != c.StartSecurityLevel) {
+    PutByteChecked(r, kSecurityLevel.offset, c.SecurityLevel,
+                   "users file security level");
+  }
   return r;
 }
 
-void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
+void WriteRecordsInPlace(const CallerRecord& c, DropFileWriterHost& host,
                          const std::vector<RecordWrite>& records) {
   std::vector<std::unique_ptr<RecordWriter>> files;
   for (const RecordWrite& record : records) {

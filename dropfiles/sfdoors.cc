@@ -13,12 +13,12 @@ namespace qorvetta {
 namespace {
 
 constexpr int kSfdoorsLines = 33;
-
-std::string TrueFalse(bool yes) { return yes ? "TRUE" : "FALSE"; }
+// A shorter file comes back with lines up to the city.
+constexpr int kSfdoorsLinesWritten = 32;
 
 }  // namespace
 
-void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
+void ReadSfdoors(CallerRecord& c, DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kSfdoorsDat;
   c.LocalDisplayOn = true;
   c.LastCallDate = DateMmDdYy(host.Now());
@@ -63,51 +63,15 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
   c.City = line(32);
 
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
-void WriteSfdoors(const CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string>& held = c.Held.lines;
-  auto held_number = [&](int n) {
-    return NumberText(LongValue(LineAt(held, n)));
-  };
-  std::vector<std::string> out = {
-      NumberText(c.RecordNumber),
-      c.UserName,
-      c.Password,
-      c.FirstName,
-      c.BaudRate == "LOCAL" ? std::string("0") : c.BaudRate,
-      NumberText(c.ComPortNumber),
-      NumberText(c.MinutesLeftNow),
-      held_number(8),
-      LineAt(held, 9),
-      LineAt(held, 10),
-      NumberText(c.SecurityLevel),
-      NumberText(c.Uploads),
-      NumberText(c.Downloads),
-      NumberText(c.TimeAllowed),
-      held_number(15),
-      // Line 16 goes back exactly as the BBS wrote it.
-      LineAt(held, 16),
-      LineAt(held, 17),
-      LineAt(held, 18),
-      LineAt(held, 19),
-      LineAt(held, 20),
-      TrueFalse(c.ErrorCorrected),
-      LineAt(held, 22),
-      LineAt(held, 23),
-      NumberText(c.NodeNumber),
-      held_number(25),
-      NumberText(c.FilesToday),
-      NumberText(c.MaxDailyDownloadK),
-      NumberText(c.DailyDownloadK),
-      NumberText(c.UploadK),
-      NumberText(c.DownloadK),
-      c.HomePhone,
-      c.City,
-  };
-  if (std::string last = LineAt(held, 33); !last.empty()) out.push_back(last);
-  WriteDropFileLines(c, host, out);
+// The door's own lines: the minutes left and the security level (the
+// sysop's arrow keys).
+void WriteSfdoors(const CallerRecord& c, DropFileWriterHost& host) {
+  LineChanges out(c);
+  out.Number(7, c.MinutesLeftNow);
+  out.Number(11, c.SecurityLevel);
+  WriteDropFileLines(c, host, out, kSfdoorsLinesWritten);
 }
 
 }  // namespace qorvetta

@@ -55,19 +55,13 @@ TEST_F(SfdoorsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_EQ(c_.TimesOn, 1);
 }
 
-TEST_F(SfdoorsTest, WrittenBackUnchangedButForMinutesLeftOnLine7) {
-  Read(kSfdoors);
-  c_.MinutesLeftNow = 25;
-  EXPECT_EQ(WriteBack(), WithLine(kSfdoors, 7, "25"));
-}
-
-TEST_F(SfdoorsTest, RateZeroIsLocalAndGoesBackAsZero) {
+TEST_F(SfdoorsTest, RateZeroIsLocalAndGoesBackAsRead) {
   for (std::string line5 : {"0", "", "LOCAL"}) {
     SCOPED_TRACE(line5);
     Read(WithLine(kSfdoors, 5, line5));
     EXPECT_EQ(c_.BaudRate, "LOCAL");
     c_.MinutesLeftNow = 60;
-    EXPECT_EQ(WriteBack()[4], "0");
+    EXPECT_EQ(WriteBack()[4], line5);
   }
 }
 
@@ -102,14 +96,11 @@ TEST_F(SfdoorsTest, AnsiLineInAnyCaseGoesBackAsRead) {
   }
 }
 
-TEST_F(SfdoorsTest, ErrorCorrectionIsWrittenAsTrueOrFalse) {
+TEST_F(SfdoorsTest, ErrorCorrectionIsTrueInAnyCase) {
   Read(WithLine(kSfdoors, 21, "true"));
   EXPECT_TRUE(c_.ErrorCorrected);
-  c_.MinutesLeftNow = 60;
-  EXPECT_EQ(WriteBack()[20], "TRUE");
   Read(WithLine(kSfdoors, 21, "no"));
   EXPECT_FALSE(c_.ErrorCorrected);
-  EXPECT_EQ(WriteBack()[20], "FALSE");
 }
 
 TEST_F(SfdoorsTest, Line16GoesBackExactlyAsRead) {

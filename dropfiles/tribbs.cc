@@ -1,5 +1,5 @@
-// TRIBBS.SYS: up to 18 lines, kept as read (untrimmed) so that the text lines
-// go back exactly as the BBS wrote them; the table trims where it compares.
+// TRIBBS.SYS: up to 18 lines, taken as read (untrimmed) into the record; the
+// table trims where it compares.
 #include <string>
 #include <vector>
 
@@ -13,14 +13,9 @@ namespace {
 
 constexpr int kTribbsLines = 18;
 
-// TriBBS writes "0" for a local call's rates.
-std::string RateText(const std::string& rate) {
-  return rate == "LOCAL" ? std::string("0") : rate;
-}
-
 }  // namespace
 
-void ReadTribbs(CallerRecord& c, DropFileHost& host) {
+void ReadTribbs(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines =
       ReadDropFileLines(c, host, DropFileKind::kTribbsSys, kTribbsLocation,
                         kTribbsLines, LineTrim::kAsRead);
@@ -59,31 +54,15 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";
   c.StartSecurityLevel = c.SecurityLevel;
-  c.Held.lines = lines;
 }
 
-void WriteTribbs(const CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string> out = {
-      NumberText(c.RecordNumber),
-      c.UserName,
-      c.Password,
-      NumberText(c.SecurityLevel),
-      c.ExpertMode,
-      YesNo(c.Ansi),
-      NumberText(c.MinutesLeftNow),
-      c.HomePhone,
-      c.City,
-      c.BirthDate,
-      NumberText(c.NodeNumber),
-      NumberText(c.ComPortNumber),
-      RateText(c.BaudRate),
-      RateText(c.PortRate),
-      LineAt(c.Held.lines, 15),
-      YesNo(c.ErrorCorrected),
-      c.DropBbsName,
-      c.SysopName,
-  };
-  WriteDropFileLines(c, host, out);
+// The door's own lines: the security level (the sysop's arrow keys) and the
+// minutes left.
+void WriteTribbs(const CallerRecord& c, DropFileWriterHost& host) {
+  LineChanges out(c);
+  out.Number(4, c.SecurityLevel);
+  out.Number(7, c.MinutesLeftNow);
+  WriteDropFileLines(c, host, out, kTribbsLines);
 }
 
 }  // namespace qorvetta

@@ -78,13 +78,6 @@ TEST_F(TribbsTest, LinesAndDefaultsFillTheRecord) {
   EXPECT_FALSE(c_.Color);  // the door program decides colour for this kind
 }
 
-TEST_F(TribbsTest, WrittenBackByteForByteButForMinutesLeftOnLine7) {
-  Read(kTribbs);
-  c_.MinutesLeftNow = 25;
-  WriteTribbs(c_, host_);
-  EXPECT_EQ(dir_.Read("TRIBBS.SYS"), JoinLines(WithLine(kTribbs, 7, "25")));
-}
-
 TEST_F(TribbsTest, ZeroRatesAreLocalAndGoBackAsZero) {
   Lines local = WithLine(WithLine(kTribbs, 13, "0"), 14, "0");
   Read(local);
@@ -120,24 +113,21 @@ TEST_F(TribbsTest, SysopNameSplitsOnlyWhenItHasABlank) {
   }
 }
 
-TEST_F(TribbsTest, FlagLinesAreComparedTrimmedAndWrittenAsYOrN) {
+TEST_F(TribbsTest, FlagLinesAreComparedTrimmedAndGoBackAsRead) {
   struct Case {
     std::string line;
     bool flag;
-    std::string written;
-  } cases[] = {{" Y ", true, "Y"},
-               {"y", false, "N"},
-               {"N", false, "N"},
-               {"", false, "N"}};
+  } cases[] = {{" Y ", true}, {"y", false}, {"N", false}, {"", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
     Read(WithLine(WithLine(kTribbs, 6, k.line), 16, k.line));
     EXPECT_EQ(c_.Ansi, k.flag);
     EXPECT_EQ(c_.ErrorCorrected, k.flag);
     c_.MinutesLeftNow = 60;
+    c_.Ansi = true;  // the door's own screens are ANSI
     Lines written = WriteBack();
-    EXPECT_EQ(written[5], k.written);
-    EXPECT_EQ(written[15], k.written);
+    EXPECT_EQ(written[5], k.line);
+    EXPECT_EQ(written[15], k.line);
   }
 }
 

@@ -16,7 +16,7 @@ constexpr int kUserinfoLines = 19;
 
 }  // namespace
 
-void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
+void ReadUserinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kUserinfoDat, kUserinfoLocation, kUserinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -33,37 +33,14 @@ void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
   c.LastScanDate = line(19);
 
   c.StartSecurityLevel = c.SecurityLevel;
-  // The DOOR.SYS lines stay in Held.lines; these are USERINFO.DAT's own.
-  c.Held.extra_lines = lines;
 }
 
-void WriteUserinfo(const CallerRecord& c, DropFileHost& host) {
-  const std::vector<std::string>& held = c.Held.extra_lines;
-  auto held_number = [&](int n) {
-    return NumberText(LongValue(LineAt(held, n)));
-  };
-  const std::vector<std::string> out = {
-      c.UserName,
-      c.BaudRate,
-      LineAt(held, 3),
-      c.AnsiCapable,
-      YesNo(c.ErrorCorrected),
-      LineAt(held, 6),
-      LineAt(held, 7),
-      NumberText(c.MinutesLeftNow),
-      LineAt(held, 9),
-      held_number(10),
-      held_number(11),
-      LineAt(held, 12),
-      held_number(13),
-      LineAt(held, 14),
-      c.Alias,
-      LineAt(held, 16),
-      held_number(17),
-      held_number(18),
-      TrimBlanks(c.LastScanDate),
-  };
-  WriteDropFileLines(c, host, out);
+// The door's own line: the minutes left (USERINFO.DAT carries no security
+// level or switch).
+void WriteUserinfo(const CallerRecord& c, DropFileWriterHost& host) {
+  LineChanges out(c);
+  out.Number(8, c.MinutesLeftNow);
+  WriteDropFileLines(c, host, out, kUserinfoLines);
 }
 
 }  // namespace qorvetta

@@ -67,25 +67,13 @@ TEST_F(UserinfoTest, ReplacesTheFieldsItCarriesAndKeepsDoorSys) {
   EXPECT_TRUE(c_.Color);
 }
 
-TEST_F(UserinfoTest, WrittenBackUnchangedButForMinutesLeftOnLine8) {
-  Read(kUserinfo);
-  c_.MinutesLeftNow = 25;
-  WriteUserinfo(c_, host_);
-  EXPECT_EQ(Written("USERINFO.DAT"), WithLine(kUserinfo, 8, "25"));
-  EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSys));
-}
-
 TEST_F(UserinfoTest, ShortFileIsWrittenBackWithAllNineteenLines) {
   Read(FirstLines(kUserinfo, 8));
   EXPECT_EQ(c_.Alias, "");
   c_.MinutesLeftNow = 60;
-  c_.ErrorCorrected = false;
   WriteUserinfo(c_, host_);
-  Lines expected = WithLine(FirstLines(kUserinfo, 8), 5, "N");
+  Lines expected = FirstLines(kUserinfo, 8);
   expected.resize(19);
-  for (int held_number : {10, 11, 13, 17, 18}) {
-    expected[static_cast<size_t>(held_number) - 1] = "0";
-  }
   EXPECT_EQ(Written("USERINFO.DAT"), expected);
 }
 

@@ -6,13 +6,13 @@
 // 1500 and 285 bytes (with the alias) from 1500 on, but a file of exactly 258
 // bytes holds the short record whatever its version says: Linux BBS packages
 // write it so with a version from 1500 on.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dropfiles/binary_codec.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/pcboard.h"
-#include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/record_file.h"
 
@@ -24,8 +24,8 @@ constexpr size_t kShortSize = 258;
 constexpr size_t kLongSize = 285;
 constexpr int32_t kLongVersion = 1500;
 
-// The record's layout. Every byte not listed, and every listed field that
-// the writer leaves alone, goes back as it was read.
+// The record's layout. Only the door's own fields are ever written
+// (EncodeUsersSys); every other byte goes back as it was read.
 constexpr FieldSpan kVersion{0, 2};       // int16
 constexpr FieldSpan kUpdatedFlag{39, 1};  // set to 1 at exit
 constexpr FieldSpan kName{40, 26};
@@ -33,7 +33,7 @@ constexpr FieldSpan kCity{66, 25};
 constexpr FieldSpan kPassword{91, 13};
 constexpr FieldSpan kDataPhone{104, 14};
 constexpr FieldSpan kHomePhone{118, 14};
-constexpr FieldSpan kTimeLastOn{134, 6};  // "hh:mm "
+// 134..139: the time last on, "hh:mm", not read.
 constexpr FieldSpan kExpertMode{140, 1};  // byte, 1 = yes
 constexpr FieldSpan kDefaultProtocol{141, 1};
 constexpr FieldSpan kSecurityLevel{145, 2};       // int16
@@ -43,10 +43,10 @@ constexpr FieldSpan kUploads{150, 2};             // int16
 constexpr FieldSpan kDownloads{152, 2};           // int16
 constexpr FieldSpan kDailyDownloadBytes{154, 4};  // int32
 constexpr FieldSpan kComment{158, 31};
-constexpr FieldSpan kElapsedToday{220, 2};   // int16
-constexpr FieldSpan kExpirationDay{222, 2};  // PCBoard day number
-constexpr FieldSpan kMessagesRead{250, 4};   // int32
-constexpr FieldSpan kMessagesLeft{254, 4};   // int32
+constexpr FieldSpan kElapsedToday{220, 2};  // int16
+// 222..223: the expiration date as a PCBoard day number, not read.
+constexpr FieldSpan kMessagesRead{250, 4};  // int32
+constexpr FieldSpan kMessagesLeft{254, 4};  // int32
 static_assert(kMessagesLeft.offset + kMessagesLeft.size == kShortSize);
 constexpr FieldSpan kAliasSwitch{258, 1};  // "0": no alias
 constexpr FieldSpan kAlias{259, 26};
@@ -84,40 +84,37 @@ std::string ReadUsersSysImage(const std::string& path,
   return start;
 }
 
-std::string EncodeUsersSys(const CallerRecord& c, const LocalTime& now) {
+// The door's own fields: the updated flag, without which PCBoard takes
+// nothing back; the security level, when the sysop's arrow keys changed it;
+// and the minutes used today, which carry the sysop's charges and gifts.
+std::string EncodeUsersSys(const CallerRecord& c) {
   const std::string& read = c.Held.users_sys;
   if (read.size() != kShortSize && read.size() != kLongSize) {
     throw Fault(kIllegalFunctionCall, "USERS.SYS was not read");
   }
   std::string r = read;
   PutByte(r, kUpdatedFlag.offset, 1);
-  PutField(r, kTimeLastOn, ClockHhMm(now) + " ");
-  PutField(r, kDefaultProtocol, c.DefaultProtocol);
-  PutLow16(r, kSecurityLevel.offset, c.SecurityLevel);
-  PutByteChecked(r, kPageLength.offset, c.PageLength, "USERS.SYS page length");
-  PutLow16(r, kUploads.offset, c.Uploads);
-  PutLow16(r, kDownloads.offset, c.Downloads);
-  PutInt32Checked(r, kDailyDownloadBytes.offset, c.DailyDownloadBytes,
-                  "USERS.SYS bytes downloaded today");
-  // The sysop's charges count as minutes used today.
-  PutInt16Checked(r, kElapsedToday.offset,
-                  Long{c.SysopTimeAdjust} + c.ElapsedToday,
-                  "USERS.SYS minutes used today");
-  PutLow16(r, kExpirationDay.offset, PcbJulianOfYymmdd(c.ExpirationDate));
-  PutInt32Checked(r, kMessagesRead.offset, c.MessagesRead,
-                  "USERS.SYS messages read");
-  PutInt32Checked(r, kMessagesLeft.offset, c.MessagesLeft,
-                  "USERS.SYS messages left");
-  if (r.size() == kLongSize) PutField(r, kAlias, c.Alias);
+  if (c.SecurityLevel != c.StartSecurityLevel) {
+    PutLow16(r, kSecurityLevel.offset, c.SecurityLevel);
+  }
+  if (c.SysopTimeAdjust != 0) {
+    PutInt16Checked(r, kElapsedToday.offset,
+                    Long{c.SysopTimeAdjust} + c.ElapsedToday,
+                    "USERS.SYS minutes used today");
+  }
   return r;
 }
 
 }  // namespace
 
-void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
+std::optional<ReadFailure> ReadUsersSys(CallerRecord& c,
+                                        DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kUsersSys;
-  ReadPcboardSysRecord(c, host, PcboardSysBeside(c.DropFilePath),
-                       PcboardSysFields::kUsersSysKind);
+  if (std::optional<ReadFailure> failure =
+          ReadPcboardSysRecord(c, host, PcboardSysBeside(c.DropFilePath),
+                               PcboardSysFields::kUsersSysKind)) {
+    return failure;
+  }
   ReadPcbDat(c, host);
   ReadUsersRecord(c, host, UsersRecordFields::kUsersSysKind);
 
@@ -150,14 +147,15 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
     c.Alias =
         GetField(r, kAliasSwitch) == "0" ? std::string() : TextField(r, kAlias);
   }
+  c.StartSecurityLevel = c.SecurityLevel;
+  return std::nullopt;
 }
 
-void WriteUsersSys(const CallerRecord& c, DropFileHost& host) {
+void WriteUsersSys(const CallerRecord& c, DropFileWriterHost& host) {
   std::vector<RecordWrite> records;
   records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
-  records.push_back(
-      {PcboardSysBeside(c.DropFilePath), 1, EncodePcboardSys(c, false)});
-  records.push_back({c.DropFilePath, 1, EncodeUsersSys(c, host.Now())});
+  records.push_back({PcboardSysBeside(c.DropFilePath), 1, EncodePcboardSys(c)});
+  records.push_back({c.DropFilePath, 1, EncodeUsersSys(c)});
   WriteRecordsInPlace(c, host, records);
 }
 

@@ -62,10 +62,10 @@ class UsersSysTest : public PcboardFilesTest {
     dir.Write("pcb/USERS.SYS", users_sys);
   }
 
-  void Reread() {
+  std::optional<ReadFailure> Reread() {
     c = CallerRecord();
     c.DropFilePath = "C:\\PCB\\USERS.SYS";
-    ReadUsersSys(c, host);
+    return ReadUsersSys(c, host);
   }
 
   std::string pcboard_sys;
@@ -140,83 +140,59 @@ TEST_F(UsersSysTest, SingleBytes) {
   }
 }
 
-TEST_F(UsersSysTest, UnchangedRunUpdatesTheMarkTimeAndDayNumber) {
+TEST_F(UsersSysTest, UnchangedRunMarksTheRecordUpdatedAndNothingElse) {
   WriteStandardBbs();
   ReadUsersSys(c, host);
   c.MinutesLeftNow = c.MinutesLeft;
   c.MinutesUsed = 20;  // the status line's count, whatever the caller did
   WriteUsersSys(c, host);
 
-  EXPECT_EQ(dir.Read("pcb/USERS.SYS"),
-            Patched(users_sys, {{39, Byte(1)},
-                                {134, "14:05 "},
-                                {222, Int16(35065)},  // 1 January 1996
-                                {259, Pad("JD", 26)}}));
-  // Field 80 stays as read for this kind.
+  EXPECT_EQ(dir.Read("pcb/USERS.SYS"), Patched(users_sys, {{39, Byte(1)}}));
   EXPECT_EQ(dir.Read("pcb/PCBOARD.SYS"),
-            Patched(pcboard_sys, {{4, " 0"}, {54, Int16(20)}}));
-  // The users record gets the account as USERS.SYS gave it; the phones'
-  // zero bytes do not reach it.
-  EXPECT_EQ(
-      dir.Read("pcb/Users"),
-      UsersFile(3, 2,
-                Patched(users_record, {{25, Pad("SHELBYVILLE", 24)},
-                                       {61, Pad("555-777-8888", 13)},
-                                       {74, Pad("555-999-0000", 13)},
-                                       {99, "G"},
-                                       {107, Byte(110)},
-                                       {108, Int16(40)},
-                                       {110, Byte(24)},
-                                       {111, Int16(3)},
-                                       {113, Int16(4)},
-                                       {123, Pad("USERS COMMENT", 30)}})));
+            Patched(pcboard_sys, {{54, Int16(20)}}));
+  // USERS.SYS's account does not overwrite the users record's.
+  EXPECT_EQ(dir.Read("pcb/Users"), users_file);
 }
 
-TEST_F(UsersSysTest, MinutesUsedTodayAndExpirationDay) {
+TEST_F(UsersSysTest, MinutesUsedTodayCarryTheSysopsCharges) {
   struct Case {
     Int sysop_time_adjust;
-    std::string expiration;
-    std::string at_220, at_222;
+    std::string at_220;
   } cases[] = {
-      {0, "951224", Int16(25), Int16(35056)},
-      {10, "951224", Int16(35), Int16(35056)},
-      {-5, "", Int16(20), Int16(0)},
+      {0, Int16(25)},
+      {10, Int16(35)},
+      {-5, Int16(20)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.sysop_time_adjust);
     WriteStandardBbs();
     Reread();
     c.SysopTimeAdjust = k.sysop_time_adjust;
-    c.ExpirationDate = k.expiration;
     c.MinutesUsed = 30;
     WriteUsersSys(c, host);
     const std::string written = dir.Read("pcb/USERS.SYS");
     EXPECT_EQ(written.substr(220, 2), k.at_220);
-    EXPECT_EQ(written.substr(222, 2), k.at_222);
   }
 }
 
-TEST_F(UsersSysTest, DoorChangesLandInUsersSys) {
+TEST_F(UsersSysTest, TheSysopsSecurityChangeLandsInUsersSysAndTheUsersFile) {
   WriteStandardBbs();
   ReadUsersSys(c, host);
   c.SecurityLevel = 200;
+  // Fields the door does not own go back as read, whatever the record says.
   c.PageLength = 0;
   c.Uploads = -1;
   c.DailyDownloadBytes = -7;
   c.MessagesLeft = 78;
   c.Alias = "A NEW ALIAS";
+  c.ExpirationDate = "951224";
   c.UserName = "NOT WRITTEN";
+  c.City = "NOT WRITTEN";
   WriteUsersSys(c, host);
   EXPECT_EQ(dir.Read("pcb/USERS.SYS"),
-            Patched(users_sys, {{39, Byte(1)},
-                                {134, "14:05 "},
-                                {145, Int16(200)},
-                                {149, Byte(0)},
-                                {150, Int16(-1)},
-                                {154, Int32(-7)},
-                                {222, Int16(35065)},
-                                {254, Int32(78)},
-                                {259, Pad("A NEW ALIAS", 26)}}));
+            Patched(users_sys, {{39, Byte(1)}, {145, Int16(200)}}));
+  EXPECT_EQ(dir.Read("pcb/Users"),
+            UsersFile(3, 2, Patched(users_record, {{107, Byte(200)}})));
 }
 
 TEST_F(UsersSysTest, VersionBelow1500LeavesTheAliasBytesAlone) {
@@ -282,13 +258,14 @@ TEST_F(UsersSysTest, FileLengths) {
 TEST_F(UsersSysTest, ShortOrBlankPcboardSys) {
   WriteStandardBbs();
   dir.Write("pcb/PCBOARD.SYS", pcboard_sys.substr(0, 100));
-  EXPECT_THROW(ReadUsersSys(c, host), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "Error reading PCBOARD.SYS");
+  std::optional<ReadFailure> failure = ReadUsersSys(c, host);
+  ASSERT_TRUE(failure);  // the run ends
+  EXPECT_EQ(failure->message, "Error reading PCBOARD.SYS");
 
-  host.read_failure.clear();
   WriteStandardBbs({}, {{18, "     "}});
-  EXPECT_THROW(Reread(), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "");
+  failure = Reread();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "");
 }
 
 TEST_F(UsersSysTest, MissingFilesAreFaults) {
@@ -300,12 +277,13 @@ TEST_F(UsersSysTest, MissingFilesAreFaults) {
   }
 }
 
+// USERS.SYS takes a security level of 256; the users file's byte does not.
 TEST_F(UsersSysTest, ValueThatDoesNotFitLeavesEveryFileUntouched) {
-  for (Int page_length : {256, -1}) {
-    SCOPED_TRACE(page_length);
+  for (Long security : {256, -1}) {
+    SCOPED_TRACE(security);
     WriteStandardBbs();
     Reread();
-    c.PageLength = page_length;
+    c.SecurityLevel = security;
     EXPECT_EQ(FaultOf([&] { WriteUsersSys(c, host); }), kIllegalFunctionCall);
     EXPECT_EQ(dir.Read("pcb/Users"), users_file);
     EXPECT_EQ(dir.Read("pcb/PCBOARD.SYS"), pcboard_sys);

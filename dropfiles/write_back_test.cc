@@ -1,34 +1,103 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dropfiles/drop_file_formats.h"
 #include "dropfiles/drop_files.h"
+#include "tests/fixtures/sample_drop_files.h"
 #include "tests/fixtures/text_file_fixture.h"
 
 namespace qorvetta {
 namespace {
 
-// A small file of a text format, and the line that carries the minutes left.
-struct FormatCase {
-  const char* name;
-  Lines lines;
-  int minutes_line;
-  std::string written_minutes;
+// A line the door owns, changed as a run changes it.
+struct OwnedLine {
+  int number;
+  std::function<void(CallerRecord&)> change;
+  std::string written;
 };
 
-Lines Filled(size_t count,
-             std::initializer_list<std::pair<int, std::string>> set) {
-  Lines lines(count, "0");
-  for (const auto& [number, text] : set) {
-    lines[static_cast<size_t>(number) - 1] = text;
-  }
-  return lines;
-}
+// Each text format: a file as a BBS writes it, with what the readers trim
+// or take apart where the writers used to convert it (blanks, lower case,
+// four-digit years, text on number lines); the lines the door owns; and how
+// a short file comes back.
+struct TextFormat {
+  const char* name;
+  Lines lines;
+  std::vector<OwnedLine> owned;
+  size_t short_kept;  // a file of this many lines
+  Lines short_added;  // comes back with these after them
+};
 
-const Lines kDoorSysBeside = Filled(31, {{1, "COM1:"}, {19, "30"}});
+void SecurityUp(CallerRecord& c) { ++c.SecurityLevel; }
+
+std::vector<TextFormat> Formats() {
+  auto minutes = [](Int now) {
+    return [now](CallerRecord& c) { c.MinutesLeftNow = now; };
+  };
+  return {
+      {"DOOR.SYS",
+       WithLines(kDoorSys52, {{1, "COM2: "},
+                              {3, "8 "},
+                              {17, "01-01-1971"},
+                              {23, "1,2,3   "},
+                              {24, "  2"},
+                              {33, ""},
+                              {34, ""},
+                              {38, "y"},
+                              {44, ""}}),
+       {{6, [](CallerRecord& c) { c.LocalDisplayOn = false; }, "N"},  // F9
+        {7, [](CallerRecord& c) { c.PrinterOn = true; }, "Y"},        // F3
+        {8, [](CallerRecord& c) { c.PageBell = false; }, "N"},        // F4
+        {9, [](CallerRecord& c) { c.CallerAlarm = true; }, "Y"},      // F7
+        {15, SecurityUp, "111"},
+        {19, minutes(55), "55"}},
+       31,
+       {""}},
+      {"CALLINFO.BBS",
+       WithLines(kCallinfo, {{1, " JOHN PUBLIC "},
+                             {16, "seven"},
+                             {18, "03/15/1996 21:30"},
+                             {22, "42 "},
+                             {35, ""}}),
+       {{4, SecurityUp, "111"},
+        {5, minutes(55), "55"},
+        {9, [](CallerRecord& c) { c.MinutesUsed = 13; }, "13"}},
+       30,
+       {"", "", "", "", "", ""}},
+      {"DORINFO1.DEF",
+       WithLines(kDorinfo,
+                 {{1, " THE QORVETTA BBS "}, {4, "COM1 "}, {11, "50"}}),
+       {{11, SecurityUp, " 51"},
+        {11, [](CallerRecord& c) { c.SecurityLevel = -5; }, "-5"},
+        {12, minutes(40), " 40"}},
+       11,
+       {" 0"}},  // no minutes left read, none left now
+      {"SFDOORS.DAT",
+       WithLines(kSfdoors,
+                 {{5, "LOCAL"}, {8, "x"}, {15, "49500 s"}, {21, "true"}}),
+       {{7, minutes(25), "25"}, {11, SecurityUp, "111"}},
+       30,
+       {"", ""}},
+      {"USERINFO.DAT",
+       WithLines(kUserinfo, {{2, "LOCAL"}, {5, "y"}, {10, "ten"}}),
+       {{8, minutes(25), "25"}},
+       10,
+       Lines(9, "")},
+      {"TRIBBS.SYS",
+       {"17", "JOHN PUBLIC  ", "SECRET ", "110", " N", "N", "60",
+        "217-555-0100 ", " SPRINGFIELD, IL", "01/02/70", "3", "2", "14400", "0",
+        "  held line ", " Y ", "The Qorvetta BBS ", "PAT SYSOP "},
+       {{4, SecurityUp, "111"}, {7, minutes(25), "25"}},
+       10,
+       Lines(8, "")},
+  };
+}
 
 // A line end spelt out for a trace: CR as \\r, LF as \\n.
 std::string Printable(std::string_view eol) {
@@ -37,60 +106,94 @@ std::string Printable(std::string_view eol) {
   return text;
 }
 
-class WriteBackTest : public TextDropFileTest {};
+class WriteBackTest : public TextDropFileTest {
+ protected:
+  // Reads `bytes` as `format`, as start-up reads it (USERINFO.DAT after the
+  // DOOR.SYS beside it), and the door program's start: ANSI for its screens.
+  void Read(const TextFormat& format, const std::string& bytes) {
+    c_ = CallerRecord();
+    dir_.Write("DOOR.SYS", JoinLines(kDoorSys52));
+    dir_.Write(format.name, bytes);
+    c_.DropFilePath = dir_ / format.name;
+    const DropFileFormat* f = DropFileFormatForPath(format.name);
+    ASSERT_NE(f, nullptr);
+    f->read(c_, host_, [] { return std::nullopt; });
+    c_.Ansi = true;
+    c_.Color = true;
+    c_.MinutesLeftNow = c_.MinutesLeft;
+  }
+};
 
-// Each format goes back with the line ends it was read with: a Linux BBS
-// writes LF only and reads its file back as it wrote it. Every format of
-// the table that is written back has a case here, read as start-up reads
-// it; the binary PCBoard records have their own tests (pcboard_test.cc).
-TEST_F(WriteBackTest, EveryTextFormatGetsTheCurrentMinutesLeftAndItsLineEnds) {
-  const FormatCase cases[] = {
-      {"DOOR.SYS", Filled(31, {{1, "COM1:"}, {19, "30"}}), 19, "25"},
-      {"CALLINFO.BBS", Filled(36, {{5, "30"}, {29, "COM1:"}}), 5, "25"},
-      {"DORINFO1.DEF", Filled(13, {{4, "COM1"}, {12, " 30"}}), 12, " 25"},
-      {"SFDOORS.DAT", Filled(33, {{7, "30"}}), 7, "25"},
-      {"USERINFO.DAT", Filled(19, {{8, "30"}}), 8, "25"},
-      {"TRIBBS.SYS", Filled(18, {{7, "30"}}), 7, "25"},
-  };
+// Every format of the table that is written back has its case here; the
+// binary PCBoard records have their own tests (pcboard_test.cc).
+TEST_F(WriteBackTest, EveryTextFormatHasItsCase) {
+  const std::vector<TextFormat> formats = Formats();
   for (const DropFileFormat& f : DropFileFormats()) {
     if (!f.write || PcboardKind(f.kind)) continue;
-    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
-                            [&f](const FormatCase& k) {
+    EXPECT_TRUE(std::any_of(formats.begin(), formats.end(),
+                            [&f](const TextFormat& k) {
                               return DropFileFormatForPath(k.name) == &f;
                             }))
         << "no case for " << f.name;
   }
+}
+
+// Nothing the door did not change comes back otherwise, whatever ends the
+// lines, and lines past the format's own come back too.
+TEST_F(WriteBackTest, UnchangedFileComesBackByteForByte) {
   for (const std::string eol : {"\r\n", "\n", "\r"}) {
-    for (const FormatCase& k : cases) {
-      SCOPED_TRACE(k.name + (" " + Printable(eol)));
-      c_ = CallerRecord();
-      // The DOOR.SYS beside USERINFO.DAT (read with it) ends its lines
-      // otherwise.
-      Place("DOOR.SYS", kDoorSysBeside, eol == "\n" ? "\r\n" : "\n");
-      Place(k.name, k.lines, eol);
-      const DropFileFormat* format = DropFileFormatForPath(k.name);
-      ASSERT_NE(format, nullptr);
-      format->read(c_, host_, [] { return std::nullopt; });
-      EXPECT_EQ(c_.MinutesLeft, 30);
-      // Five minutes in the door, as the status line last computed it.
-      c_.MinutesLeftNow = 25;
+    for (const TextFormat& f : Formats()) {
+      SCOPED_TRACE(f.name + (" " + Printable(eol)));
+      Lines lines = f.lines;
+      lines.push_back("a line past the format's");
+      const std::string bytes = JoinLines(lines, eol) + "\x1a";
+      Read(f, bytes);
       EXPECT_TRUE(WriteBackDropFile(c_, host_));
-      Lines written = Written(k.name, eol);
-      ASSERT_GE(written.size(), static_cast<size_t>(k.minutes_line));
-      EXPECT_EQ(written[static_cast<size_t>(k.minutes_line) - 1],
-                k.written_minutes);
+      EXPECT_EQ(dir_.Read(f.name), bytes);
     }
   }
 }
 
+TEST_F(WriteBackTest, EachLineTheDoorOwnsGoesBackChanged) {
+  for (const TextFormat& f : Formats()) {
+    for (const OwnedLine& owned : f.owned) {
+      SCOPED_TRACE(f.name + (" line " + std::to_string(owned.number)));
+      Read(f, JoinLines(f.lines));
+      owned.change(c_);
+      EXPECT_TRUE(WriteBackDropFile(c_, host_));
+      EXPECT_EQ(Written(f.name),
+                WithLine(f.lines, owned.number, owned.written));
+    }
+  }
+}
+
+// A file with a missing last line end, fewer lines than a BBS writes: it
+// comes back with the lines it had as they were, and enough lines after them
+// for the door's own.
+TEST_F(WriteBackTest, ShortFileComesBackWithTheLinesItHadAndTheDoorsOwn) {
+  for (const TextFormat& f : Formats()) {
+    SCOPED_TRACE(f.name);
+    const Lines kept = FirstLines(f.lines, f.short_kept);
+    std::string bytes = JoinLines(kept, "\n");
+    bytes.pop_back();
+    Read(f, bytes);
+    EXPECT_TRUE(WriteBackDropFile(c_, host_));
+    Lines expected = kept;
+    expected.insert(expected.end(), f.short_added.begin(), f.short_added.end());
+    EXPECT_EQ(Written(f.name, "\n"), expected);
+  }
+}
+
 TEST_F(WriteBackTest, UserinfoRunLeavesTheDoorSysBesideItAlone) {
-  Place("DOOR.SYS", kDoorSysBeside);
+  Place("DOOR.SYS", kDoorSys52);
   ReadDoorSys(c_, host_);
-  Place("USERINFO.DAT", Filled(19, {{8, "30"}}));
+  Place("USERINFO.DAT", kUserinfo);
   ReadUserinfo(c_, host_);
   c_.MinutesLeftNow = 25;
+  c_.SecurityLevel = 5;
   EXPECT_TRUE(WriteBackDropFile(c_, host_));
-  EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSysBeside));
+  EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSys52));
+  EXPECT_EQ(Written("USERINFO.DAT"), WithLine(kUserinfo, 8, "25"));
 }
 
 TEST_F(WriteBackTest, GtuserIsNeverWritten) {
@@ -103,12 +206,12 @@ TEST_F(WriteBackTest, GtuserIsNeverWritten) {
 }
 
 TEST_F(WriteBackTest, KindOutsideTheTableWritesNothing) {
-  Place("DOOR.SYS", kDoorSysBeside);
+  Place("DOOR.SYS", kDoorSys52);
   for (Int kind : {0, 5, 12, -1}) {
     SCOPED_TRACE(kind);
     c_.DropFileKind = static_cast<DropFileKind>(kind);
     EXPECT_FALSE(WriteBackDropFile(c_, host_));
-    EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSysBeside));
+    EXPECT_EQ(dir_.Read("DOOR.SYS"), JoinLines(kDoorSys52));
   }
 }
 

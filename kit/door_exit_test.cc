@@ -12,12 +12,12 @@ namespace {
 
 class DoorExitTest : public DoorRunTest {
  protected:
-  // Starts a remote DOOR.SYS caller and changes the caller's city, which
-  // only a write-back puts into the file.
+  // Starts a remote DOOR.SYS caller and raises the security level from 50,
+  // as the sysop's key does, which only a write-back puts into the file.
   void StartDoorSysCaller(const Lines& door_sys = SampleDoorSys()) {
     WriteDoorSysRun(door_sys);
     DoorStart(s());
-    s().caller.City = "ELSEWHERE";
+    s().caller.SecurityLevel = 51;
     line().TakeSent();
   }
 
@@ -49,7 +49,7 @@ TEST_F(DoorExitTest, BothModesWriteBackOnlyGoodbyeSaysGoodbye) {
               c.goodbye);
     EXPECT_EQ(RowWith("Thank you for using QORVETTA") != 0, c.goodbye);
     EXPECT_EQ(RowWith("Please wait while Test BBS reloads.") != 0, c.goodbye);
-    EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
+    EXPECT_EQ(DoorSysLine(15), "51");
     EXPECT_EQ(s().caller.SysopTimeAdjust, 5);
     EXPECT_FALSE(s().line.com.is_open());
     EXPECT_EQ(line().closes, 1);
@@ -113,7 +113,7 @@ TEST_F(DoorExitTest, ACallAtTheBbsKeyboardSaysGoodbyeAndWritesBack) {
   StartDoorSysCaller(door_sys);
   EXPECT_THROW(DoorExit(s(), ExitMode::kGoodbye), ProgramEnd);
   EXPECT_NE(RowWith("Thank you for using QORVETTA"), 0);
-  EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
+  EXPECT_EQ(DoorSysLine(15), "51");
   EXPECT_EQ(line().opens, 0);
   EXPECT_EQ(line().closes, 0);
 }
@@ -140,7 +140,7 @@ TEST_F(DoorExitTest, AKindOutsideTheTableShowsTheWriteErrorThenEnds) {
             "Error writing System File!!");
   EXPECT_EQ(s().screens.local.GetCell(8, 20), (Cell{'#', 0xCF}));
   EXPECT_EQ(s().screens.local.bells(), bells + 1);
-  EXPECT_EQ(DoorSysLine(11), "ANYTOWN");
+  EXPECT_EQ(DoorSysLine(15), "50");
   EXPECT_FALSE(s().line.com.is_open());
 }
 
@@ -158,7 +158,7 @@ TEST_F(DoorExitTest, CarrierLostDuringTheGoodbyeWritesBackOnce) {
       EXPECT_NE(RowWith("Carrier lost ..."), 0);
       // The watch's exit ended the door: the outer one never went on.
       EXPECT_EQ(RowWith("Please wait while"), 0);
-      EXPECT_EQ(DoorSysLine(11), "ELSEWHERE");
+      EXPECT_EQ(DoorSysLine(15), "51");
     } else {
       // The write-back's error screen came once, with one bell.
       EXPECT_EQ(s().screens.local.bells(), bells + 1);

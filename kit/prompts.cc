@@ -1,6 +1,8 @@
 #include "kit/prompts.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "kit/carrier_watch.h"
@@ -13,10 +15,15 @@ namespace qorvetta {
 
 namespace {
 
-// Keys that reach the line this soon after a prompt is due were typed
-// before the caller could have seen it: the Enter after the tenth digit, or
-// a key pressed three times at the banner.
-constexpr std::chrono::milliseconds kTypeAheadWindow{500};
+// While the line still carries a prompt, how often the door looks whether
+// it has been taken: the word that it has (a TCP acknowledgement, a serial
+// port's transmitter going empty) wakes no wait.
+constexpr std::chrono::milliseconds kTakenPoll{10};
+// A line that takes nothing of it for this long (held by XOFF or CTS, a
+// caller's side that stopped reading) is waited for no longer: the prompt's
+// field then takes what comes, and its sends find out whether the caller is
+// still there.
+constexpr std::chrono::seconds kTakenStall{5};
 
 // One of the two press-Enter prompts.
 struct EnterPrompt {
@@ -53,7 +60,6 @@ constexpr EnterPrompt kContinueOrExit = {
     .auto_enter = true};
 
 void WaitAtPrompt(Session& s, const EnterPrompt& p) {
-  DiscardTypeAhead(s);
   Output& out = s.out;
   if (out.CursorRow == 23) {
     NewLines(out, 1);
@@ -66,18 +72,22 @@ void WaitAtPrompt(Session& s, const EnterPrompt& p) {
   const int saved_column = out.CursorColumn;
   if (ansi) {
     if (!p.clear_before_remembering) ClearToEol(out, 23, 1, 0);
-    DisplayText(out, p.ansi_text,
-                {.foreground = 12,
-                 .row = 23,
-                 .column = 1,
-                 .centre = true,
-                 .codes = true});
+    DiscardTypeAhead(s, [&] {
+      DisplayText(out, p.ansi_text,
+                  {.foreground = 12,
+                   .row = 23,
+                   .column = 1,
+                   .centre = true,
+                   .codes = true});
+    });
   } else {
     if (out.CursorRow < 23) NewLines(out, 1);
-    DisplayText(
-        out,
-        std::string(static_cast<size_t>(p.plain_indent), ' ') + p.plain_text,
-        {.foreground = 15, .new_line = p.plain_new_line});
+    DiscardTypeAhead(s, [&] {
+      DisplayText(
+          out,
+          std::string(static_cast<size_t>(p.plain_indent), ' ') + p.plain_text,
+          {.foreground = 15, .new_line = p.plain_new_line});
+    });
   }
   CarrierCheckpoint(s);
   s.input.SuppressNewLine = true;
@@ -105,17 +115,38 @@ void PressEnter(Session& s) { WaitAtPrompt(s, kContinue); }
 
 void PressEnterOrExit(Session& s) { WaitAtPrompt(s, kContinueOrExit); }
 
-void ClearInput(Session& s, int which) {
-  if (which != 2) s.line.com.ComPurgeInput();
-  if (which != 1) s.console().DiscardKeys();
+void ClearInput(Session& s, InputSides sides) {
+  if (sides != InputSides::kLocalKeyboard) s.line.com.ComPurgeInput();
+  if (sides != InputSides::kLine) s.console().DiscardKeys();
 }
 
-void DiscardTypeAhead(Session& s) {
-  if (s.caller.LocalMode || !s.line.com.is_open()) return;
+void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
+  if (s.caller.LocalMode || !s.line.com.is_open()) {
+    show_prompt();
+    return;
+  }
+  // What came before the prompt goes out was typed before the caller could
+  // see it, and so is what comes while the line still carries it. Emptied
+  // before, not after, so that a key pressed the moment the prompt shows is
+  // never among what is dropped.
+  ClearInput(s, InputSides::kLine);
+  show_prompt();
+  size_t untaken = s.line.com.DiscardInputWhileUntaken();
+  if (untaken == 0) return;
   PresentLocalScreen(s);
-  ClearInput(s, 1);
-  // The prompt's field notices a lost carrier.
-  DrainLine(s, kTypeAheadWindow, [] { return false; });
+  const std::array<int, 3> fds = {s.line.com.WaitFd(), s.line.com.StopFd(),
+                                  s.line.com.HangupFd()};
+  auto taken_at = s.clock().Monotonic();
+  while (untaken > 0) {
+    // A caller gone, or a door told to stop: the prompt's field ends the
+    // call.
+    if (s.line.com.StopRequested() || s.line.com.ComNoCarrier() != 0) return;
+    if (s.clock().Monotonic() - taken_at >= kTakenStall) return;
+    s.clock().Wait(fds, kTakenPoll);
+    const size_t left = s.line.com.DiscardInputWhileUntaken();
+    if (left < untaken) taken_at = s.clock().Monotonic();
+    untaken = left;
+  }
 }
 
 }  // namespace qorvetta

@@ -2,6 +2,8 @@
 #ifndef QORVETTA_KIT_PROMPTS_H_
 #define QORVETTA_KIT_PROMPTS_H_
 
+#include <functional>
+
 #include "kit/session.h"
 
 namespace qorvetta {
@@ -12,13 +14,17 @@ namespace qorvetta {
 void PressEnter(Session& s);
 // Leaves the key typed (empty for Enter) in s.input.InputResult.
 void PressEnterOrExit(Session& s);
-// 1: the line's received bytes; 2: the local keyboard; other: both.
-void ClearInput(Session& s, int which);
-// Before a prompt: discards what the caller typed ahead, which is waiting on
-// the line or still arrives within half a second, so that a key pressed
-// before the prompt was on the caller's screen does not answer it. The
-// press-Enter prompts call it before they show themselves.
-void DiscardTypeAhead(Session& s);
+// Where ClearInput discards what has come and not been read.
+enum class InputSides { kLine, kLocalKeyboard, kBoth };
+void ClearInput(Session& s, InputSides sides);
+// Shows a prompt with `show_prompt`, so that what the caller typed before
+// it was on the caller's screen does not answer it: what waits on the line
+// when it goes out is discarded, and so is what arrives while the line still
+// carries it (a slow line, a socket whose other side has not taken it yet).
+// A key that comes once the line has taken it is left for the prompt's
+// field. The wait for the line ends when it takes nothing for a few
+// seconds, or the caller hangs up.
+void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt);
 
 }  // namespace qorvetta
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "kit/carrier_watch.h"
 #include "output/display_text.h"
@@ -69,53 +71,136 @@ TEST_F(PromptsTest, PressEnterOrExitLeavesTheKeyTyped) {
   }
 }
 
-TEST_F(PromptsTest, KeysTypedBeforeThePromptAppearsDoNotAnswerIt) {
+TEST_F(PromptsTest, KeysTypedBeforeTheCallerSawThePromptDoNotAnswerIt) {
+  struct Keys {
+    double at;
+    std::string bytes;
+  };
   struct Case {
     const char* name;
     void (*prompt)(Session&);
     std::string typed_ahead;  // waiting when the prompt is due
-    double in_flight_at;      // arrives just after, still unseen
-    std::string answer;
+    double taken_at;          // when the line has taken the prompt (0: sent)
+    std::string with_prompt;  // arrives as the prompt goes out
+    std::vector<Keys> keys;   // typed after it was sent
+    bool key_with_word_it_was_taken;  // "E" comes with that word
     std::string result;
+    double answered_at;
   };
   const Case cases[] = {
-      {"Enter after the tenth digit", PressEnter, "\r", 0.3, "\r", ""},
-      {"E typed ahead, then Enter", PressEnterOrExit, "e", 0.2, "\r", ""},
-      {"Enter typed ahead, then E", PressEnterOrExit, "\r", 0.4, "E", "E"},
+      {"the Enter sent with the tenth digit",
+       PressEnter,
+       "\r",
+       0,
+       "",
+       {{0.1, "\r"}},
+       false,
+       "",
+       0.1},
+      {"E typed ahead, Enter once it shows",
+       PressEnterOrExit,
+       "e",
+       0,
+       "",
+       {{0.001, "\r"}},
+       false,
+       "",
+       0.001},
+      {"a key the moment it shows",
+       PressEnterOrExit,
+       "e",
+       0,
+       "E",
+       {},
+       false,
+       "E",
+       0},
+      {"a slow line: typed while it carries the prompt",
+       PressEnterOrExit,
+       "",
+       0.3,
+       "e",
+       {{0.2, "x"}, {0.4, "E"}},
+       false,
+       "E",
+       0.4},
+      {"a key that comes with the word the prompt was taken",
+       PressEnterOrExit,
+       "",
+       0.3,
+       "",
+       {{0.2, "x"}},
+       true,
+       "E",
+       0.3},
+      {"a line that takes nothing is waited for a few seconds",
+       PressEnterOrExit,
+       "",
+       1000,
+       "",
+       {{1, "x"}, {5.5, "E"}},
+       false,
+       "E",
+       5.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart({2026, 12, 22, 10, 0, 0});
     s().out.CursorRow = 10;
     line().Type(c.typed_ahead);
-    TypeAt(c.in_flight_at, c.typed_ahead);
-    bool shown_at_answer = false;
-    At(1, [&] {
-      shown_at_answer = s().screens.local.RowText(23).find("to Continue") !=
-                        std::string::npos;
-      line().Type(c.answer);
-    });
     const auto start = clock().Monotonic();
+    auto shown_at = std::chrono::milliseconds(-1);
+    line().on_send = [&] {
+      if (shown_at.count() < 0 &&
+          line().sent.find("to Continue") != std::string::npos) {
+        shown_at = clock().Monotonic();
+        line().Type(c.with_prompt);
+      }
+    };
+    if (c.taken_at > 0) {
+      line().holds_output = true;
+      const auto taken =
+          std::chrono::milliseconds(static_cast<int64_t>(c.taken_at * 1000));
+      line().on_untaken = [&, taken, with_key = c.key_with_word_it_was_taken] {
+        if (line().untaken == 0 || clock().Monotonic() - start < taken) {
+          return;
+        }
+        line().untaken = 0;
+        if (with_key) line().Type("E");
+      };
+    }
+    for (const Keys& k : c.keys) TypeAt(k.at, k.bytes);
     c.prompt(s());
-    EXPECT_GE(clock().Monotonic() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(shown_at_answer);
+    EXPECT_EQ(shown_at, start);  // drawn with no pause
     EXPECT_EQ(s().input.InputResult, c.result);
+    EXPECT_EQ((clock().Monotonic() - start).count(),
+              static_cast<int64_t>(c.answered_at * 1000));
   }
+}
+
+TEST_F(PromptsTest, HangUpWhileTheLineCarriesThePromptEndsTheCall) {
+  AllowDoorEnd();
+  line().holds_output = true;
+  At(0.2, [this] { line().carrier = false; });
+  const auto start = clock().Monotonic();
+  EXPECT_THROW(PressEnter(s()), ProgramEnd);
+  EXPECT_LT(clock().Monotonic() - start, std::chrono::milliseconds(300));
 }
 
 TEST_F(PromptsTest, ClearInputEmptiesTheChosenSides) {
   struct Case {
-    int which;
+    InputSides sides;
     bool line_emptied;
     bool keys_emptied;
   };
-  const Case cases[] = {
-      {1, true, false}, {2, false, true}, {3, true, true}, {0, true, true}};
+  const Case cases[] = {{InputSides::kLine, true, false},
+                        {InputSides::kLocalKeyboard, false, true},
+                        {InputSides::kBoth, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.which);
+    SCOPED_TRACE(static_cast<int>(c.sides));
     line().Type("123");
     console().Press("a");
-    ClearInput(s(), c.which);
+    ClearInput(s(), c.sides);
     EXPECT_EQ(line().input.empty(), c.line_emptied);
     EXPECT_EQ(console().keys.empty(), c.keys_emptied);
     line().input.clear();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/display_text.h"
 #include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(ShowFileTest, PagesOf21LinesWithTheContinuePromptBetween) {
     dir.Write("PAGED.TXT", NumberedLines(c.lines));
     AnswerPrompts(c.first_answer, 4);
     std::string name = "PAGED.TXT";
-    ShowFile(s(), name, 1, 1);
+    ShowFile(s(), name);
     const std::string sent = line().TakeSent();
     EXPECT_EQ(Count(sent, std::string("\0\r\n", 3)),
               static_cast<size_t>(c.lines_shown));
@@ -78,7 +79,7 @@ TEST_F(ShowFileTest, ThePagesOf50LinesAre21And21And8) {
   dir.Write("PAGED.TXT", NumberedLines(50));
   AnswerPrompts("\r", 3);
   std::string name = "PAGED.TXT";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   const std::string sent = line().TakeSent();
   size_t from = 0;
   for (int lines_on_page : {21, 21, 8}) {
@@ -97,7 +98,7 @@ TEST_F(ShowFileTest, ThePagesOf50LinesAre21And21And8) {
 TEST_F(ShowFileTest, EachPagedLineEndsWithAZeroByteAndCrLf) {
   dir.Write("two.txt", "\x1b[1;31mred\r\n\x1b[2Jplain\r\n");
   std::string name = "two.txt";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   const std::string sent = line().TakeSent();
   // The file's clear homes the caller's cursor on every kind of terminal.
   EXPECT_NE(
@@ -128,7 +129,7 @@ TEST_F(ShowFileTest, CursorMovementSendsTheFileWholeWithOneZeroByte) {
     Restart({2026, 12, 22, 10, 0, 0});
     dir.Write("ANIM.ANS", c.content);
     std::string name = "ANIM.ANS";
-    ShowFile(s(), name, 0, 0);
+    ShowFile(s(), name, {.clear_first = false, .pause_at_end = false});
     const std::string sent = line().TakeSent();
     std::string joined;
     for (char ch : c.content) {
@@ -145,14 +146,14 @@ TEST_F(ShowFileTest, CursorMovementSendsTheFileWholeWithOneZeroByte) {
 TEST_F(ShowFileTest, AnAnimationLeavesTheRowAtItsLineCount) {
   dir.Write("ANIM.ANS", "1\x1b[B\r\n2\r\n3\r\n4\r\n");
   std::string name = "ANIM.ANS";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   EXPECT_EQ(s().out.CursorRow, 4);
 }
 
 TEST_F(ShowFileTest, TrimsTheNameInPlaceAndFindsItWithoutRegardToCase) {
   dir.Write("QorOk.Txt", "welcome\r\n");
   std::string name = "  qorok.txt  ";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   EXPECT_EQ(name, "qorok.txt");
   EXPECT_NE(line().TakeSent().find(std::string("welcome\0", 8)),
             std::string::npos);
@@ -164,7 +165,9 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
   dir.Write("secret", "SECRET\r\n");
   ASSERT_EQ(symlink("secret", (dir / "LINKED.TXT").c_str()), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
+  }
   mkfifo((dir / "FIFO.TXT").c_str(), 0644);
   std::vector<std::string> names = {"NOSUCH.TXT", "FIFO.TXT"};
   if (root) names.push_back("LINKED.TXT");
@@ -172,7 +175,7 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(ScreenExists(name, s().env()));
     const auto start = clock().Monotonic();
-    ShowFile(s(), name, 1, 1);
+    ShowFile(s(), name);
     const std::string sent = line().TakeSent();
     EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
     EXPECT_EQ(sent.find(kPressEnter), std::string::npos);
@@ -188,7 +191,7 @@ TEST_F(ShowFileTest, ShowsAScreenThroughItsOwnersLink) {
   ASSERT_EQ(symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str()), 0);
   std::string name = "QOROK.TXT";
   EXPECT_TRUE(ScreenExists(name, s().env()));
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   EXPECT_NE(line().TakeSent().find("welcome"), std::string::npos);
 }
 
@@ -196,7 +199,7 @@ TEST_F(ShowFileTest, EmptyFileStillPausesAtTheEnd) {
   dir.Write("EMPTY.TXT", "");
   TypeAt(1, "\r");
   std::string name = "EMPTY.TXT";
-  ShowFile(s(), name, 1, 1);
+  ShowFile(s(), name);
   const std::string sent = line().TakeSent();
   EXPECT_EQ(Count(sent, std::string("\0", 1)), 0u);
   EXPECT_NE(sent.find(kPressEnter), std::string::npos);
@@ -210,14 +213,14 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
     s().caller.LocalDisplayOn = false;
     const LocalScreen before = s().screens.local;
     std::string name = "F.TXT";
-    ShowFile(s(), name, 0, 1);
+    ShowFile(s(), name, {.pause_at_end = false});
     EXPECT_TRUE(s().screens.local == before);
     EXPECT_NE(line().TakeSent().find(content[0] == 'p' ? "plain" : "anim"),
               std::string::npos);
   }
 }
 
-TEST_F(ShowFileTest, ALargeAnimationGoesOutInOneSend) {
+TEST_F(ShowFileTest, ALargeAnimationGoesOutWholeWithOneZeroByte) {
   std::string content;
   std::string joined;
   while (joined.size() < 2 * 1024 * 1024) {
@@ -229,9 +232,52 @@ TEST_F(ShowFileTest, ALargeAnimationGoesOutInOneSend) {
   dir.Write("BIG.ANS", content);
   s().caller.LocalDisplayOn = false;  // the caller's side only
   std::string name = "BIG.ANS";
-  ShowFile(s(), name, 0, 0);
+  ShowFile(s(), name, {.clear_first = false, .pause_at_end = false});
   EXPECT_EQ(line().TakeSent(),
             "\x1b[1;1f\x1b[1;37;40m\x1b[0m" + joined + std::string("\0", 1));
+}
+
+// Sent as read, a piece at a time: the caller's first bytes go before the
+// sysop's screen model has taken any of the file, and a clear split between
+// two lines (and so, somewhere, between two pieces) still gets its home.
+TEST_F(ShowFileTest, ALargeAnimationGoesOutAsItIsReadAndTheModelFollows) {
+  std::string content;
+  std::string joined;
+  for (int i = 0; joined.size() < 200 * 1024; ++i) {
+    const std::string row = "2J\x1b[1;3" + std::to_string(i % 8) + "m" +
+                            std::string(60, static_cast<char>('a' + i % 26)) +
+                            "\x1b[A\x1b[";
+    content += row + "\r\n";
+    joined += row;
+  }
+  dir.Write("BIG.ANS", content);
+  int sends = 0;
+  LocalScreen before_file;
+  bool model_waited = false;
+  line().on_send = [&] {
+    if (++sends == 1) before_file = s().screens.local;  // the home sent
+    if (sends == 2) model_waited = s().screens.local == before_file;
+  };
+  std::string name = "BIG.ANS";
+  ShowFile(s(), name, {.clear_first = false, .pause_at_end = false});
+  EXPECT_TRUE(model_waited);
+  std::string homed;
+  for (size_t from = 0;;) {
+    const size_t at = joined.find(kClear, from);
+    homed += joined.substr(from, at == std::string::npos ? at : at + 4 - from);
+    if (at == std::string::npos) break;
+    homed += "\x1b[H";
+    from = at + 4;
+  }
+  EXPECT_EQ(line().TakeSent(),
+            "\x1b[1;1f\x1b[1;37;40m\x1b[0m" + homed + std::string("\0", 1));
+  // The model as if it had taken the whole text at once.
+  const LocalScreen shown = s().screens.local;
+  Restart({2026, 12, 22, 10, 0, 0});
+  DisplayText(s().out, "", {.foreground = 15, .row = 1, .column = 1});
+  s().screens.local.Write(joined);
+  s().screens.local.Write("\r\n");
+  EXPECT_TRUE(s().screens.local == shown);
 }
 
 }  // namespace

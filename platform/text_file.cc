@@ -53,19 +53,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string Joined(const std::vector<std::string>& lines,
-                   std::string_view line_end) {
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + line_end.size();
-  std::string bytes;
-  bytes.reserve(size);
-  for (const std::string& line : lines) {
-    bytes += line;
-    bytes += line_end;
-  }
-  return bytes;
-}
-
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -170,7 +157,9 @@ void TextReader::Rewind() {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
+  lines_ended_ = false;
   line_end_.clear();
+  last_line_end_.clear();
 }
 
 bool TextReader::Fill() {
@@ -199,6 +188,9 @@ bool TextReader::Fill() {
 }
 
 std::optional<std::string> TextReader::ReadLine() {
+  last_line_end_.clear();
+  // Nothing after a Ctrl-Z is a line of the file (ReadRest still has it).
+  if (lines_ended_) return std::nullopt;
   size_t scanned = 0;  // bytes after pos_ known to hold no line end
   for (;;) {
     size_t end = FindLineEnd(buffer_, pos_ + scanned);
@@ -206,10 +198,8 @@ std::optional<std::string> TextReader::ReadLine() {
       std::string line = buffer_.substr(pos_, end - pos_);
       const char c = buffer_[end];
       if (c == kCtrlZ) {
-        // Nothing after a Ctrl-Z is part of the file.
-        eof_ = true;
-        buffer_.clear();
-        pos_ = 0;
+        lines_ended_ = true;
+        pos_ = end;
         if (line.empty()) return std::nullopt;
         return line;
       }
@@ -222,6 +212,7 @@ std::optional<std::string> TextReader::ReadLine() {
           ended_by = "\r\n";
         }
       }
+      last_line_end_ = ended_by;
       if (line_end_.empty()) line_end_ = ended_by;
       return line;
     }
@@ -242,16 +233,22 @@ std::string TextReader::ReadLineOrFault() {
 }
 
 bool TextReader::AtEnd() {
+  if (lines_ended_) return true;
   while (pos_ == buffer_.size()) {
     if (!Fill()) return true;
   }
-  if (buffer_[pos_] == kCtrlZ) {
-    eof_ = true;
-    buffer_.clear();
-    pos_ = 0;
-    return true;
+  lines_ended_ = buffer_[pos_] == kCtrlZ;
+  return lines_ended_;
+}
+
+std::string TextReader::ReadRest() {
+  while (Fill()) {
   }
-  return false;
+  std::string rest = buffer_.substr(pos_);
+  buffer_.clear();
+  pos_ = 0;
+  lines_ended_ = true;  // no line is left
+  return rest;
 }
 
 std::vector<std::string> TextReader::ReadLines(int max_lines) {
@@ -272,11 +269,8 @@ std::vector<std::string> ReadTextLines(const std::string& path, int max_lines,
   return lines;
 }
 
-void ReplaceTextFile(const std::string& path,
-                     const std::vector<std::string>& lines,
-                     const FileIdentity& read_from, std::string_view line_end) {
-  const std::string bytes = Joined(lines, line_end);
-
+void ReplaceTextFile(const std::string& path, std::string_view bytes,
+                     const FileIdentity& read_from) {
   // A trusted link is followed so that the link itself stays in place; the
   // file is then reached through its directory's descriptor, so that what
   // is checked is what is replaced.

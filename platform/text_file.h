@@ -48,6 +48,12 @@ class TextReader {
   // How the first line that has ended was ended ("\r\n", "\n" or "\r");
   // empty while none has.
   const std::string& line_end() const { return line_end_; }
+  // How the line ReadLine returned last was ended: "\r\n", "\n", "\r", or
+  // empty when the file or a Ctrl-Z ended it.
+  const std::string& last_line_end() const { return last_line_end_; }
+  // Every byte not yet returned as a line, as it is in the file: lines not
+  // read, a Ctrl-Z and whatever follows it. Nothing is left to read after.
+  std::string ReadRest();
   const std::string& path() const { return path_; }
   // The file that was opened.
   FileIdentity identity() const { return IdentityOf(fd_, path_); }
@@ -61,8 +67,10 @@ class TextReader {
   size_t read_size_;    // bytes to ask for in the next read
   std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
-  bool eof_ = false;  // the file (or a Ctrl-Z) has ended
+  bool eof_ = false;          // the file has no more bytes
+  bool lines_ended_ = false;  // a Ctrl-Z (at pos_) or ReadRest ended them
   std::string line_end_;
+  std::string last_line_end_;
 };
 
 // Reads up to `max_lines` lines of a text file (all lines when negative).
@@ -72,18 +80,16 @@ std::vector<std::string> ReadTextLines(const std::string& path,
                                        int max_lines = -1,
                                        std::string* line_end = nullptr);
 
-// Writes `lines` each followed by `line_end` to a temporary file in the same
-// directory and renames it over `path`, keeping the old file's permission
+// Writes `bytes` to a temporary file in the same directory and renames it
+// over `path`, keeping the old file's permission
 // bits (and, where allowed, its owner); a failure part-way leaves the old
 // file whole. Where the directory takes no new file the file is rewritten in
 // place. A symbolic link is followed as FollowTrustedLinks allows, so the
 // link stays. Only the file `read_from` is written: when `path` leads
 // anywhere else now, or to no regular file, nothing is written and the
 // Fault is 70 (75 for what is not a regular file, 53 when it is gone).
-void ReplaceTextFile(const std::string& path,
-                     const std::vector<std::string>& lines,
-                     const FileIdentity& read_from,
-                     std::string_view line_end = "\r\n");
+void ReplaceTextFile(const std::string& path, std::string_view bytes,
+                     const FileIdentity& read_from);
 
 // A text file opened for appending whole lines (the activity log, LINTEL.ERR).
 // The file is created when missing; it must be a regular file reached without

@@ -152,9 +152,9 @@ TEST(TextFileFaultTest, BadPathsAreFaultsWithTheDoorsNumbers) {
     EXPECT_EQ(FaultOf([&] { ReadWholeFile(c.path); }), c.read_error);
     EXPECT_EQ(FaultOf([&] { TextAppender a(c.path); }), c.append_error);
   }
-  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "sub", {"x"}, {}); }),
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "sub", "x\r\n", {}); }),
             kPathFileAccessError);
-  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "file/x", {"x"}, {}); }),
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "file/x", "x\r\n", {}); }),
             kPathNotFound);
   EXPECT_EQ(dir.Read("file"), "x");
 }
@@ -198,32 +198,24 @@ TEST(TextFileFaultTest, UnreadableFileIsPermissionDenied) {
             kPermissionDenied);
 }
 
-TEST(ReplaceTextFileTest, WritesCrLfLinesAndKeepsTheModeBits) {
+TEST(ReplaceTextFileTest, WritesTheBytesAndKeepsTheModeBits) {
   TempDir dir;
   dir.Write("DOOR.SYS", "old\n");
   chmod((dir / "DOOR.SYS").c_str(), 0640);
-  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"},
+  ReplaceTextFile(dir / "DOOR.SYS", "COM1:\r\n\nSYSOP\r",
                   Read(dir / "DOOR.SYS"));
-  EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\r\n\r\nSYSOP\r\n");
+  EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\r\n\nSYSOP\r");
   EXPECT_EQ(ModeOf(dir / "DOOR.SYS"), 0640u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
 }
 
-TEST(ReplaceTextFileTest, WritesTheLineEndItIsGiven) {
-  TempDir dir;
-  dir.Write("DOOR.SYS", "old\n");
-  ReplaceTextFile(dir / "DOOR.SYS", {"COM1:", "", "SYSOP"},
-                  Read(dir / "DOOR.SYS"), "\n");
-  EXPECT_EQ(dir.Read("DOOR.SYS"), "COM1:\n\nSYSOP\n");
-}
-
 TEST(ReplaceTextFileTest, FollowsALinkOfTheTargetsOwner) {
   TempDir dir;
   dir.Write("real.sys", "old\r\n");
   ASSERT_EQ(symlink("real.sys", (dir / "DOOR.SYS").c_str()), 0);
-  ReplaceTextFile(dir / "DOOR.SYS", {"new"}, Read(dir / "DOOR.SYS"));
+  ReplaceTextFile(dir / "DOOR.SYS", "new\r\n", Read(dir / "DOOR.SYS"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "DOOR.SYS"));
   EXPECT_EQ(dir.Read("real.sys"), "new\r\n");
 }
@@ -264,8 +256,9 @@ TEST(ReplaceTextFileTest, WritesOnlyTheFileThatWasRead) {
     dir.Write("victim", "victim\r\n");
     const FileIdentity read = Read(dir / "DOOR.SYS");
     c.change(dir);
-    EXPECT_EQ(FaultOf([&] { ReplaceTextFile(dir / "DOOR.SYS", {"x"}, read); }),
-              c.error);
+    EXPECT_EQ(
+        FaultOf([&] { ReplaceTextFile(dir / "DOOR.SYS", "x\r\n", read); }),
+        c.error);
     EXPECT_EQ(dir.Read("victim"), "victim\r\n");
     if (std::filesystem::is_regular_file(dir / "DOOR.SYS")) {
       EXPECT_NE(dir.Read("DOOR.SYS"), "x\r\n");
@@ -287,12 +280,12 @@ TEST(ReplaceTextFileTest, RefusesALinkOfAnotherUser) {
   const FileIdentity read = Read(link);  // root's own link
   ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
   EXPECT_EQ(FaultOf([&] { Read(link); }), kPermissionDenied);
-  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(link, {"x"}, read); }),
+  EXPECT_EQ(FaultOf([&] { ReplaceTextFile(link, "x\r\n", read); }),
             kPermissionDenied);
   EXPECT_EQ(dir.Read("victim"), "root's own\r\n");
   // The same user's link to that user's file is fine.
   ASSERT_EQ(lchown((dir / "victim").c_str(), 65534, 65534), 0);
-  ReplaceTextFile(link, {"x"}, read);
+  ReplaceTextFile(link, "x\r\n", read);
   EXPECT_EQ(dir.Read("victim"), "x\r\n");
 }
 
@@ -307,7 +300,7 @@ TEST(ReplaceTextFileTest, FailurePartWayLeavesTheOldFileWhole) {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     return FaultOf(
-        [&] { ReplaceTextFile(path, {std::string(10000, 'x')}, Read(path)); });
+        [&] { ReplaceTextFile(path, std::string(10000, 'x'), Read(path)); });
   });
   EXPECT_EQ(error, kDiskFull);
   EXPECT_EQ(dir.Read("DOOR.SYS"), old_bytes);
@@ -325,7 +318,7 @@ TEST(ReplaceTextFileTest, RewritesInPlaceWhereTheDirectoryTakesNoNewFile) {
   const std::string path = dir / "DOOR.SYS";
   EXPECT_EQ(
       InUnprivilegedChild([&] {
-        return FaultOf([&] { ReplaceTextFile(path, {"short"}, Read(path)); });
+        return FaultOf([&] { ReplaceTextFile(path, "short\r\n", Read(path)); });
       }),
       0);
   EXPECT_EQ(dir.Read("DOOR.SYS"), "short\r\n");
@@ -340,7 +333,7 @@ TEST(ReplaceTextFileTest, ReadOnlyFileIsKeptInAWritableDirectory) {
   const std::string path = dir / "DOOR.SYS";
   EXPECT_EQ(
       InUnprivilegedChild([&] {
-        return FaultOf([&] { ReplaceTextFile(path, {"new"}, Read(path)); });
+        return FaultOf([&] { ReplaceTextFile(path, "new\r\n", Read(path)); });
       }),
       kPermissionDenied);
   EXPECT_EQ(dir.Read("DOOR.SYS"), "keep me\r\n");

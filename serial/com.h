@@ -30,12 +30,13 @@ class Com {
  public:
   explicit Com(PortOpener& opener) : opener_(opener) {}
 
-  // Opens port `port` (0 opens nothing). For the FOSSIL back-end the driver's
-  // answer goes into `fossil_status`; the built-in driver takes `irq`. Data
-  // bits, parity and speed 0 keep the line's settings; handshake 3 is
-  // XON/XOFF and RTS/CTS. A device that cannot be opened throws Fault.
-  void ComOpen(int port, uint16_t& fossil_status, int irq, int data_bits,
-               int parity, int speed, int handshake, ComBackend backend);
+  // Opens port `port` (0 opens nothing) through `backend`, closing what was
+  // open first; the built-in driver takes the interrupt line `irq`. Either
+  // keeps the line's own character size, parity and speed and uses XON/XOFF
+  // with RTS/CTS. Returns the FOSSIL driver's answer (the port opens only
+  // when it is kFossilSignature), 0 for the built-in driver or port 0. A
+  // device that cannot be opened throws Fault.
+  uint16_t ComOpen(ComBackend backend, int port, int irq = 0);
   // Closes the port, putting back the settings it found. Harmless when closed.
   void ComClose();
   void ComPurgeInput();
@@ -64,6 +65,13 @@ class Com {
   // byte that cannot be sent, or when the carrier is gone afterwards, stops
   // and sets event.Pending.
   void ComSendString(std::string_view text);
+  // While the line has not taken everything sent, the caller cannot have
+  // seen it whole: discards what has been received, and returns how many
+  // sent bytes the line still holds. 0 once it has taken them all (or
+  // cannot tell); what was received is then left alone, so that a key that
+  // came with the line's word that it has taken the bytes (a TCP
+  // acknowledgement) is kept.
+  size_t DiscardInputWhileUntaken();
   // Waits, at most `limit`, until the line has taken everything sent.
   void ComDrain(std::chrono::milliseconds limit) {
     if (port_) port_->Drain(limit);

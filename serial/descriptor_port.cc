@@ -1,5 +1,7 @@
 #include "serial/descriptor_port.h"
 
+#include <sys/ioctl.h>
+
 #include "serial/hangup_signals.h"
 #include "serial/output_drain.h"
 
@@ -29,6 +31,14 @@ void ReadBuffer::DropWaiting(int fd, bool& ended) {
 
 void DescriptorPort::Drain(std::chrono::milliseconds limit) {
   DrainOutput(out_fd_, limit);
+}
+
+size_t DescriptorPort::Untaken() { return UntakenOutput(out_fd_); }
+
+size_t DescriptorPort::Waiting() {
+  int count = 0;
+  if (ioctl(in_fd_, FIONREAD, &count) != 0 || count < 0) count = 0;
+  return input_.size() + static_cast<size_t>(count);
 }
 
 bool DescriptorPort::Gone() const { return ended_ || HangupSeen(); }

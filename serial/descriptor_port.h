@@ -38,6 +38,8 @@ class ReadBuffer {
   void Fill(int fd, bool& ended);
   void Clear() { begin_ = end_ = 0; }
   bool empty() const { return begin_ == end_; }
+  // Bytes read ahead and not yet taken.
+  size_t size() const { return end_ - begin_; }
   // Drops what is buffered and what `fd` holds now, reading at most 256
   // times (128 KiB), so that a flood cannot hold the caller.
   void DropWaiting(int fd, bool& ended);
@@ -55,6 +57,10 @@ class DescriptorPort : public Port {
   void Drain(std::chrono::milliseconds limit) override;
   // The descriptor received from.
   int WaitFd() const override { return in_fd_; }
+  // What `out_fd` has not passed on (serial/output_drain.h).
+  size_t Untaken() override;
+  // What the buffer and the kernel hold of `in_fd`.
+  size_t Waiting() override;
 
   void set_send_stall_limit(std::chrono::milliseconds limit) {
     stall_limit_ = limit;

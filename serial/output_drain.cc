@@ -55,6 +55,13 @@ std::optional<int> Untaken(int fd, Queue queue) {
   }
   int count = 0;
   if (ioctl(fd, request, &count) != 0) return std::nullopt;
+  // A serial port's queue is empty while its transmitter still shifts out
+  // the last bytes; its line status tells (other terminals have none).
+  unsigned int status = 0;
+  if (count == 0 && queue == Queue::kTerminal &&
+      ioctl(fd, TIOCSERGETLSR, &status) == 0 && (status & TIOCSER_TEMT) == 0) {
+    count = 1;
+  }
   return count;
 }
 
@@ -63,6 +70,11 @@ bool Ended(int fd) {
 }
 
 }  // namespace
+
+size_t UntakenOutput(int fd) {
+  const std::optional<int> left = Untaken(fd, QueueOf(fd));
+  return left && *left > 0 ? static_cast<size_t>(*left) : 0;
+}
 
 void DrainOutput(int fd, std::chrono::milliseconds limit) {
   const Queue queue = QueueOf(fd);

@@ -5,6 +5,7 @@
 #define QORVETTA_SERIAL_OUTPUT_DRAIN_H_
 
 #include <chrono>
+#include <cstddef>
 
 namespace qorvetta {
 
@@ -12,6 +13,15 @@ namespace qorvetta {
 // of what the master side has not read yet, so the door can only give the
 // BBS a moment to read it.
 inline constexpr std::chrono::milliseconds kPseudoTerminalGrace{300};
+
+// How many of the bytes written to `fd` have not been taken yet: a
+// terminal's output queue and its transmitter (TIOCOUTQ, and the line status
+// register where the device has one), a socket's send queue (SIOCOUTQ: for
+// TCP, not yet acknowledged by the other side; for a Unix socket, not yet
+// read), what a pipe holds unread. 0 where nothing can wait or it cannot be
+// told: a pseudo-terminal's slave hands every byte written to its master at
+// once, a file or /dev/null takes it on the spot.
+size_t UntakenOutput(int fd);
 
 // Waits, at most `limit`, until everything written to `fd` has been taken:
 // a terminal's output queue is empty (TIOCOUTQ), a socket's send queue is

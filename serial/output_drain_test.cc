@@ -1,7 +1,9 @@
 #include "serial/output_drain.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -111,6 +113,61 @@ TEST(DrainOutputTest, EndsAtOnceWhenTheOtherSideIsGoneOrNothingCanWait) {
   const int null_device = open("/dev/null", O_WRONLY);
   DrainOutput(null_device, kNoLimit);
   close(null_device);
+}
+
+TEST(UntakenOutputTest, CountsWhatTheOtherSideHasNotTakenYet) {
+  for (bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "socket" : "pipe");
+    Pair pair = socket ? MakeSocketPair() : MakePipe();
+    EXPECT_EQ(UntakenOutput(pair.writer), 0u);
+    WriteToFd(pair.writer, "prompt");
+    EXPECT_GT(UntakenOutput(pair.writer), 0u);
+    EXPECT_EQ(ReadFromFd(pair.reader, 3), "pro");
+    EXPECT_GT(UntakenOutput(pair.writer), 0u);
+    EXPECT_EQ(ReadFromFd(pair.reader, 3), "mpt");
+    EXPECT_EQ(UntakenOutput(pair.writer), 0u);
+  }
+  // Taken as written: a pseudo-terminal's slave, a file.
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  WriteToFd(slave, "prompt");
+  EXPECT_EQ(UntakenOutput(slave), 0u);
+  close(master);
+  close(slave);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  WriteToFd(fileno(file), "a file");
+  EXPECT_EQ(UntakenOutput(fileno(file)), 0u);
+  std::fclose(file);
+}
+
+// TCP's word that the bytes arrived is its acknowledgement, which comes
+// before the other side's program reads them.
+TEST(UntakenOutputTest, ATcpConnectionHasTakenWhatThePeerAcknowledged) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length),
+            0);
+  const int door = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(door, reinterpret_cast<sockaddr*>(&addr), length), 0);
+  const int caller = accept(listener, nullptr, nullptr);
+  ASSERT_GE(caller, 0);
+  WriteToFd(door, "prompt");
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (UntakenOutput(door) != 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(UntakenOutput(door), 0u);
+  EXPECT_EQ(Unread(caller), 6);
+  close(caller);
+  close(door);
+  close(listener);
 }
 
 // A pseudo-terminal's slave cannot see what its master has not read: it gets

@@ -37,6 +37,18 @@ class Port {
   // A descriptor that becomes readable when bytes arrive, for poll(); -1 when
   // none.
   virtual int WaitFd() const = 0;
+
+  // How many of the bytes sent the line has not taken yet (see
+  // UntakenOutput); 0 where that cannot be told.
+  virtual size_t Untaken() { return 0; }
+  // How many received bytes wait to be read, on the line's own side and in
+  // the kernel; a count only (it may be low where the port cannot tell).
+  virtual size_t Waiting() { return 0; }
+  // Discards the next `count` received bytes (fewer when fewer are waiting).
+  virtual void Discard(size_t count) {
+    for (size_t i = 0; i < count && ReceiveByte() >= 0; ++i) {
+    }
+  }
 };
 
 // What a FOSSIL driver answers its initialisation with when it is present.

@@ -96,6 +96,18 @@ TEST_F(SocketPortTest, PurgeDropsWhatIsWaiting) {
   EXPECT_EQ(ReceiveFromPort(port, 1), "d");
 }
 
+TEST_F(SocketPortTest, WaitingCountsEveryByteReceivedAndDiscardTakesSoMany) {
+  SocketPort port(fds_[0]);
+  WriteToFd(fds_[1], "abc");
+  EXPECT_EQ(port.Waiting(), 3u);
+  EXPECT_EQ(ReceiveFromPort(port, 1), "a");  // b and c in the ring now
+  WriteToFd(fds_[1], "de");
+  EXPECT_EQ(port.Waiting(), 4u);
+  port.Discard(3);
+  EXPECT_EQ(ReceiveFromPort(port, 1), "e");
+  EXPECT_EQ(port.Waiting(), 0u);
+}
+
 TEST_F(SocketPortTest, KeysTypedBeforeTheCloseAreReadThenTheCarrierGoes) {
   SocketPort port(fds_[0]);
   WriteToFd(fds_[1], "5");

@@ -120,6 +120,14 @@ void TelnetPort::PurgeInput() {
   }
 }
 
+void TelnetPort::Discard(size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const int b = line_->ReceiveByte();
+    if (b < 0) return;
+    Take(static_cast<uint8_t>(b));
+  }
+}
+
 size_t TelnetPort::Send(std::string_view bytes) {
   std::string escaped;
   escaped.reserve(bytes.size() + 8);

@@ -32,6 +32,12 @@ class TelnetPort : public Port {
   size_t Send(std::string_view bytes) override;
   void Drain(std::chrono::milliseconds limit) override { line_->Drain(limit); }
   int WaitFd() const override { return line_->WaitFd(); }
+  size_t Untaken() override { return line_->Untaken(); }
+  // Bytes as they came, commands and all.
+  size_t Waiting() override { return line_->Waiting(); }
+  // Takes `count` bytes as they came through the protocol (a command is
+  // still answered) and drops the data among them.
+  void Discard(size_t count) override;
 
  private:
   enum class State { kData, kCr, kIac, kOption, kSub, kSubIac };

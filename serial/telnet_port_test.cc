@@ -179,6 +179,15 @@ TEST_F(TelnetPortTest, PurgeDropsDataButFinishesACommand) {
   EXPECT_EQ(Received(), "5");
 }
 
+TEST_F(TelnetPortTest, DiscardDropsDataButAnswersCommandsAndEndsTheEnter) {
+  line_->Type("ab" + kIac + "\xfd\x18\r");  // DO TTYPE, then an Enter
+  EXPECT_EQ(port_.Waiting(), 6u);
+  port_.Discard(port_.Waiting());
+  EXPECT_EQ(line_->TakeSent(), "\xff\xfc\x18");  // WONT TTYPE
+  line_->Type("\n5");                            // the rest of that Enter
+  EXPECT_EQ(Received(), "5");
+}
+
 TEST(TelnetOverSocketTest, NegotiationAndNumberOverARealSocket) {
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

@@ -14,7 +14,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/caller_terminal.h"
@@ -364,10 +363,9 @@ TEST_P(CallerScreenTest, EditingAndSpecialKeysAtTheField) {
 TEST_P(CallerScreenTest, AFastTripleEnterAtTheBannerStopsAtTheIntroduction) {
   Start();
   ASSERT_TRUE(WaitRow(23, "to Continue"));
-  for (int i = 0; i < 3; ++i) {
-    Continue();
-    std::this_thread::sleep_for(100ms);
-  }
+  // Three Enters typed before the introduction reached the caller: the
+  // first answers the banner, the other two nothing the caller had seen.
+  door_->Type("\r\r\r");
   ASSERT_TRUE(WaitRow(1, "Phone verification"));
   Settle();
   EXPECT_EQ(terminal_->Row(1), "Phone verification");

@@ -1,7 +1,8 @@
 // Every text drop-file format through the whole door: a remote caller on
 // COM1 (a pseudo-terminal) is verified, and the drop file comes back as the
-// BBS wrote it but for the minutes left and what the format's writer changes
-// on purpose.
+// BBS wrote it but for the lines the door owns and changed (here the minutes
+// left and used). Each file has a line or two of the kind the writers used to
+// convert: blanks, lower case, text where a number could be.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,14 +78,14 @@ std::vector<FormatCase> Cases() {
       {.name = "DoorSys",
        .drop_file = "DOOR.SYS",
        .lines = NodeFixture::DoorSysLines(),
-       .changed = {{17, {"12-01-95"}}, {19, MinutesOrOneLess("", 60)}},
+       .changed = {{19, MinutesOrOneLess("", 60)}},
        .upgrade_words = {"JOHN", "Q", "PUBLIC"}},
       {.name = "Dorinfo",
        .drop_file = "DORINFO1.DEF",
-       .lines = {"TEST BBS", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0",
+       .lines = {"TEST BBS ", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0",
                  "JOHN", "PUBLIC", "SPRINGFIELD, IL", "1", "50", "60", "-1"},
-       // Both numbers go back with a blank for the sign.
-       .changed = {{11, {" 50"}}, {12, MinutesOrOneLess(" ", 60)}},
+       // A number the door changes goes back with a blank for the sign.
+       .changed = {{12, {"60", " 59"}}},
        .drop_phone_check = "N",
        .upgrade_words = {"JOHN", "PUBLIC"}},
       {.name = "Callinfo",
@@ -104,7 +105,7 @@ std::vector<FormatCase> Cases() {
                  "2",
                  "1000",
                  "100",
-                 "7",
+                 "seven",
                  "(555) 123-4567",
                  "03/15/96 21:30",
                  "N",
@@ -149,7 +150,7 @@ std::vector<FormatCase> Cases() {
                  "HELD 18",
                  "HELD 19",
                  "HELD 20",
-                 "TRUE",
+                 "true",
                  "HELD 22",
                  "HELD 23",
                  "1",
@@ -166,7 +167,7 @@ std::vector<FormatCase> Cases() {
        .upgrade_words = {"JOHN", "Q", "PUBLIC"}},
       {.name = "Userinfo",
        .drop_file = "USERINFO.DAT",
-       .lines = {"JOHN Q PUBLIC", "38400", "HELD 3", "Y", "Y", "10:00 12/22/26",
+       .lines = {"JOHN Q PUBLIC", "38400", "HELD 3", "Y", "y", "10:00 12/22/26",
                  "HELD 7", "45", "HELD 9", "3", "4", "HELD 12", "5", "HELD 14",
                  "JQP", "HELD 16", "100", "200", "11/30/95"},
        // USERINFO.DAT's 45 minutes, not the 60 of the DOOR.SYS beside it.
@@ -183,7 +184,7 @@ std::vector<FormatCase> Cases() {
        .drop_file = "TRIBBS.SYS",
        .lines = {"12", "JOHN Q PUBLIC", "SECRET", "50", "N", "Y", "60",
                  "(555) 123-4567", "SPRINGFIELD, IL", "01/02/70", "1", "1",
-                 "38400", "38400", "HELD 15", "Y", "TEST BBS", "SAM SYSOP"},
+                 "38400", "0", "HELD 15", " Y", "TEST BBS", "SAM SYSOP"},
        .changed = {{7, MinutesOrOneLess("", 60)}},
        .upgrade_words = {"JOHN", "Q", "PUBLIC"}},
   };

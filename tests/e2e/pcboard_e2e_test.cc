@@ -10,7 +10,6 @@
 #include <ctime>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,9 +104,6 @@ struct PcboardCase {
   const char* name;
   std::string drop_file;  // under C:\PCB
   bool users_sys;
-  // PCBOARD.SYS offset 80 as written back: re-justified for the PCBOARD.SYS
-  // kind only.
-  std::string field80;
   int users_sys_version = 1000;
 };
 
@@ -208,24 +204,19 @@ TEST_P(PcboardDoorTest, SysopKeysReachTheUsersRecordAndPcboardSys) {
   EXPECT_EQ(users.substr(400, 400),
             Patched(users_.substr(400, 400), {{107, Byte(51)}}));
 
-  // PCBOARD.SYS: the flag, the minutes used and left, field 80.
+  // PCBOARD.SYS: the flag, the minutes used and left; every other byte as
+  // PCBoard wrote it.
   const std::string sys = node_.dir.Read("pcb/PCBOARD.SYS");
   ASSERT_EQ(sys.size(), 128u);
   EXPECT_EQ(sys[8], 'X');
   EXPECT_TRUE(Int16In(sys, 54, {0, 1}));
   EXPECT_TRUE(Int16In(sys, 109, {45, 44}));
-  EXPECT_EQ(sys.substr(80, 4), c.field80);
   EXPECT_EQ(Patched(sys, {{54, Int16(0)}, {109, Int16(45)}}),
-            Patched(pcboard_sys_, {{8, "X"}, {80, c.field80}}));
+            Patched(pcboard_sys_, {{8, "X"}}));
 
   if (c.users_sys) {
-    // USERS.SYS: marked updated, the time last on and the new level.
-    const std::string now = node_.dir.Read("pcb/USERS.SYS");
-    ASSERT_EQ(now.size(), 258u);
-    EXPECT_TRUE(
-        std::regex_match(now.substr(134, 6), std::regex(R"(\d\d:\d\d )")))
-        << now.substr(134, 6);
-    EXPECT_EQ(Patched(now, {{134, "00:00 "}}),
+    // USERS.SYS: marked updated, with the new level.
+    EXPECT_EQ(node_.dir.Read("pcb/USERS.SYS"),
               Patched(UsersSys(c.users_sys_version),
                       {{39, Byte(1)}, {145, Int16(51)}}));
   }
@@ -343,10 +334,10 @@ TEST_P(PcboardDoorTest, ControlCharactersInTheNameDoNotTurnTheLog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PcboardDoorTest,
-    ::testing::Values(PcboardCase{"PcboardSys", "PCBOARD.SYS", false, "AB  "},
-                      PcboardCase{"UsersSys", "USERS.SYS", true, "  AB"},
+    ::testing::Values(PcboardCase{"PcboardSys", "PCBOARD.SYS", false},
+                      PcboardCase{"UsersSys", "USERS.SYS", true},
                       PcboardCase{"ShortUsersSysOfVersion1530", "USERS.SYS",
-                                  true, "  AB", 1530}),
+                                  true, 1530}),
     [](const ::testing::TestParamInfo<PcboardCase>& p) {
       return std::string(p.param.name);
     });

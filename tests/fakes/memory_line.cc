@@ -44,6 +44,7 @@ size_t MemoryPort::Send(std::string_view bytes) {
     }
   }
   line_->sent.append(bytes.substr(0, n));
+  if (line_->holds_output) line_->untaken += n;
   if (line_->on_send) line_->on_send();
   return n;
 }

@@ -33,6 +33,13 @@ struct MemoryLine {
   int open_ports = 0;
   // Told "open" and "close" as ports over the line come and go.
   std::function<void(const char*)> on_open_or_close;
+  // Sent bytes the line has not taken yet (a slow line, or a caller's side
+  // that has not acknowledged them): each send adds to it while
+  // `holds_output`; tests take it down. `on_untaken` runs just after the
+  // door has asked, as the line's word and bytes may arrive just then.
+  size_t untaken = 0;
+  bool holds_output = false;
+  std::function<void()> on_untaken;
   // How many bytes had been sent, and how many ports closed, when the door
   // last waited for the line to take its output; -1 before it did.
   long sent_when_drained = -1;
@@ -66,6 +73,12 @@ class MemoryPort : public Port {
     line_->closes_when_drained = line_->closes;
   }
   int WaitFd() const override { return MemoryLine::kFd; }
+  size_t Untaken() override {
+    const size_t untaken = line_->untaken;
+    if (line_->on_untaken) line_->on_untaken();
+    return untaken;
+  }
+  size_t Waiting() override { return line_->input.size(); }
 
  private:
   std::shared_ptr<MemoryLine> line_;

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   const std::string pss_name =
       "pss_sum_" + std::to_string(doors) + "_doors_kib";
   const std::string cat_ms = Fixed(Median(start_cat), 2);
-  Result("shared_ncurses", "startup_linked_in_ms", Fixed(in_ms, 2), cat_ms,
-         "-", "INFO");
+  Result("shared_ncurses", "startup_linked_in_ms", Fixed(in_ms, 2), cat_ms, "-",
+         "INFO");
   Result("shared_ncurses", "startup_shared_ms", Fixed(shared_ms, 2), cat_ms,
          "<=1.3x", Verdict(shared_ms / Median(start_cat) <= 1.3));
   Result("shared_ncurses", "idle_rss_linked_in_kib", Fixed(rss_a, 0), "-", "-",

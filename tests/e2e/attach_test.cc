@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -82,6 +84,13 @@ class AttachProcess {
     return true;
   }
   void Mark() { mark_ = output_.size(); }
+  // The sysop's terminal resized: the client gets SIGWINCH.
+  void Resize(uint16_t rows, uint16_t columns) {
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = columns;
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
   // Exit status, or -1 when it did not end in time.
   int WaitExit(std::chrono::milliseconds timeout = 15s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -430,6 +439,33 @@ TEST_F(AttachTest, DirectoryListingShowsNamesSafely) {
   EXPECT_NE(sysop.output().find("node?]0;owned?.sock"), std::string::npos)
       << sysop.output();
   EXPECT_EQ(sysop.output().find("\x1b]"), std::string::npos);
+}
+
+TEST_F(AttachTest, AResizeAtTheNodeListLeavesTheChoiceOpen) {
+  const std::string other = node_.dir / "node2.sock";
+  std::unique_ptr<Console> one = SocketConsole(socket_);
+  std::unique_ptr<Console> two = SocketConsole(other);
+  ASSERT_TRUE(one && two);
+  std::atomic<bool> done{false};
+  std::thread serve([&] {
+    while (!done.load()) {
+      one->ReadKey();
+      two->ReadKey();
+      usleep(10000);
+    }
+  });
+  AttachProcess sysop(node_.dir.path());
+  EXPECT_TRUE(sysop.WaitFor("Attach to which node")) << sysop.output();
+  sysop.Resize(30, 100);
+  usleep(200000);
+  sysop.Mark();
+  sysop.Type("1\r");
+  EXPECT_TRUE(sysop.WaitFor("\x1b[")) << sysop.output();  // the screen drawn
+  sysop.Type("\x1d");  // Ctrl-], the detach key
+  EXPECT_TRUE(sysop.WaitFor("Detached from")) << sysop.output();
+  EXPECT_EQ(sysop.WaitExit(), 0);
+  done.store(true);
+  serve.join();
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class TextReader {
 
   // The next line without its line end, or nothing at the end of the file.
   std::optional<std::string> ReadLine();
+  // The same appended to `into` (a long text built from many lines takes no
+  // string of each); false, and nothing appended, at the end of the file.
+  bool AppendLine(std::string& into);
   // The next line; at the end of the file a Fault 62 ("Input Past End").
   std::string ReadLineOrFault();
   // Up to `max_lines` next lines (all that are left when negative).

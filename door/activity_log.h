@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 namespace qorvetta {
 
@@ -16,14 +17,6 @@ std::string ActivityLogHeader(const LocalTime& t);
 
 // 79 "-".
 std::string SeparatorLine();
-
-// `text` as a log may show it: control characters become visible
-// substitutes in the caret notation of cat -v (ESC "^[", LF "^J", DEL "^?",
-// the C1 controls "M-^[" and so on, whether a lone byte or UTF-8), so that a
-// name from a drop file can neither drive the terminal of whoever reads the
-// log nor start a line of its own. Every other byte is kept, UTF-8 and CP437
-// letters alike.
-std::string VisibleText(std::string_view text);
 
 class ActivityLog {
  public:

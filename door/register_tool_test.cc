@@ -257,8 +257,8 @@ TEST_F(RegisterToolTest, ALinkOrAFifoIsRefusedAsTheDoorRefusesIt) {
   for (const char* command : {"list", "check"}) {
     EXPECT_EQ(Run({command}), kRegisterToolFailed) << command;
     EXPECT_EQ(err_,
-              "qorvetta: QORUSED.DAT is a symbolic link: Path/File access "
-              "error (error 75)\n");
+              "qorvetta: QORUSED.DAT: a symbolic link, where the door takes "
+              "only the file itself (error 75)\n");
   }
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolFailed);
   EXPECT_EQ(Run({"remove", "5551234567"}), kRegisterToolFailed);
@@ -268,8 +268,7 @@ TEST_F(RegisterToolTest, ALinkOrAFifoIsRefusedAsTheDoorRefusesIt) {
   ASSERT_EQ(mkfifo("QORUSED.DAT", 0644), 0);
   EXPECT_EQ(Run({"count"}), kRegisterToolFailed);
   EXPECT_EQ(err_,
-            "qorvetta: QORUSED.DAT is not a regular file: Path/File access "
-            "error (error 75)\n");
+            "qorvetta: QORUSED.DAT: a FIFO, not a regular file (error 75)\n");
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolFailed);
   EXPECT_NE(err_.find("; nothing was added"), std::string::npos) << err_;
 
@@ -282,8 +281,8 @@ TEST_F(RegisterToolTest, ALinkOrAFifoIsRefusedAsTheDoorRefusesIt) {
   EXPECT_EQ(Run({"list"}), kRegisterToolDone);
   EXPECT_EQ(out_, "1  5551234567\n");
   EXPECT_EQ(err_,
-            "qorvetta: QORUSED.LOG is not a regular file: Path/File access "
-            "error; who verified the numbers is not shown\n");
+            "qorvetta: QORUSED.LOG: a FIFO, not a regular file; who verified "
+            "the numbers is not shown\n");
   EXPECT_EQ(Run({"add", "5559990000"}), kRegisterToolFailed);
   EXPECT_EQ(dir_.Read("QORUSED.DAT"), RegisterRecord("5551234567"));
 }

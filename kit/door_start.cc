@@ -88,7 +88,8 @@ void DoorStart(Session& s) {
   s.caller = setup.caller;
   if (!setup.ConfigFilePath.empty() && setup.KitLines.size() == 4) {
     s.ConfigFile = std::make_unique<ConfigLines>(
-        setup.ConfigFilePath, setup.DoorLines, setup.DoorLinesFault);
+        setup.ConfigFilePath, setup.DoorLines, setup.DoorLinesFault,
+        setup.LinesBeforeDoorLines);
   }
   if (setup.Stop) StopStartUp(s, step, *setup.Stop);
 

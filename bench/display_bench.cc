@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
   caller.Color = true;
   caller.LocalDisplayOn = true;  // the sysop's screen model is kept up to date
   Com com(*opener);
-  uint16_t status = 0;
-  com.ComOpen(1, status, 0, 8, 0, 0, 3, ComBackend::kBuiltIn);
+  com.ComOpen(ComBackend::kBuiltIn, 1);
   LocalScreen local;
   std::string input_result;
   Output out(caller, com, local, input_result);

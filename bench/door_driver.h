@@ -6,15 +6,36 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_util.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta::bench {
 
-// The door started in `node`'s directory with its door.cfg, the line on a
-// fresh pseudo-terminal, no console.
-std::unique_ptr<PtyChild> StartDoor(const NodeFixture& node);
+// The door (`binary`, by default the one under benchmark) started in
+// `node`'s directory with its door.cfg, the line on a fresh pseudo-terminal,
+// no console.
+std::unique_ptr<PtyChild> StartDoor(
+    const NodeFixture& node, const std::string& binary = DoorBinaryPath());
+
+// Seconds from fork to the first byte the child sent on the line; false
+// when nothing came within 15 seconds.
+bool FirstByte(PtyChild& child, double& seconds);
+
+// What processes hold in memory, from /proc/<pid>/smaps_rollup.
+struct Memory {
+  long rss_kib = 0;  // the first process's
+  long pss_kib = 0;  // summed over all
+};
+Memory Measure(const std::vector<std::unique_ptr<PtyChild>>& children);
+
+// `count` doors (`binary`) in one node directory, each at the number
+// prompt: all are walked through their prompts side by side, step by step,
+// so that none is left waiting long enough to meet its line resets (after
+// 50 silent seconds), which drop what is typed meanwhile.
+bool IdleDoors(int count, Memory& memory,
+               const std::string& binary = DoorBinaryPath());
 
 // Answers the banner's and the introduction's press-Enter prompts and waits
 // until the door shows the number prompt and goes quiet. False (with the

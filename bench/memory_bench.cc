@@ -5,11 +5,8 @@
 // the same number of them, measured in the same run.
 //
 //   memory_bench [--doors N] [--runs R]
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench/bench_util.h"
@@ -19,62 +16,6 @@ namespace qorvetta::bench {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Memory {
-  long rss_kib = 0;  // the first process's
-  long pss_kib = 0;  // summed over all
-};
-
-// A field of /proc/<pid>/smaps_rollup, in KiB (-1 when it cannot be read).
-long Rollup(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) {
-      std::istringstream value(line.substr(field.size() + 1));
-      long kib = -1;
-      value >> kib;
-      return kib;
-    }
-  }
-  return -1;
-}
-
-Memory Measure(const std::vector<std::unique_ptr<PtyChild>>& children) {
-  Memory m;
-  m.rss_kib = Rollup(children.front()->pid(), "Rss");
-  for (const auto& child : children) {
-    const long pss = Rollup(child->pid(), "Pss");
-    if (pss < 0 || m.rss_kib < 0) return {-1, -1};
-    m.pss_kib += pss;
-  }
-  return m;
-}
-
-// `count` doors in one node directory, each at the number prompt: all are
-// walked through their prompts side by side, step by step, so that none is
-// left waiting long enough to meet its line resets (after 50 silent
-// seconds), which drop what is typed meanwhile.
-bool IdleDoors(int count, Memory& memory) {
-  NodeFixture node;
-  node.WriteStandardNode();
-  std::vector<std::unique_ptr<PtyChild>> doors;
-  for (int i = 0; i < count; ++i) doors.push_back(StartDoor(node));
-  for (const char* step : {"to Continue", "to Continue", "NUMERIC   ONLY!"}) {
-    for (size_t i = 0; i < doors.size(); ++i) {
-      PtyChild& door = *doors[i];
-      if (!door.WaitFor(step, 30s)) {
-        std::fprintf(stderr, "door %zu did not show \"%s\"\n", i + 1, step);
-        return false;
-      }
-      door.Mark();
-      if (std::string_view(step) == "to Continue") door.Write("\r");
-    }
-  }
-  for (auto& door : doors) door->Drain(100ms);
-  memory = Measure(doors);
-  return memory.rss_kib > 0;
-}
 
 // `count` cats, each reading its own line.
 bool IdleCats(int count, Memory& memory) {

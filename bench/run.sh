@@ -6,7 +6,7 @@
 #
 #   ./bench/run.sh                 every benchmark
 #   ./bench/run.sh idle echo       only those (idle echo file_display display
-#                                  register startup memory)
+#                                  register startup memory shared_ncurses)
 # BENCH_JOBS sets the build's parallelism (default 4, the machine is shared);
 # BENCH_STRICT=1 makes a missed goal fail the script.
 set -eu
@@ -15,7 +15,7 @@ build="$root/build-bench"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQORVETTA_BENCH=ON >/dev/null
-all="idle echo file_display display register startup memory"
+all="idle echo file_display display register startup memory shared_ncurses"
 benches="${*:-$all}"
 targets="qorvetta qv_line_tool qv_line_tool_linked"
 for b in $benches; do targets="$targets ${b}_bench"; done

@@ -20,16 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Seconds from fork to the first byte the child sent on the line.
-bool FirstByte(PtyChild& child, double& seconds) {
-  const TimePoint end = BenchClock::now() + 15s;
-  while (!child.Pump(100ms)) {
-    if (BenchClock::now() > end) return false;
-  }
-  seconds = Seconds(child.started(), child.last_read());
-  return true;
-}
-
 bool DoorStart(const NodeFixture& node, double& seconds) {
   auto door = StartDoor(node);
   return FirstByte(*door, seconds);

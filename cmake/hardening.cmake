@@ -6,7 +6,9 @@
 # the build type. Without dpkg-buildflags (not a Debian build host), the same
 # set as Debian 12's. Sanitizer and fuzzing builds go without: the
 # sanitizers do not work with _FORTIFY_SOURCE's checked functions.
-if(QORVETTA_SANITIZE OR QORVETTA_FUZZ)
+# -DQORVETTA_HARDENING=OFF builds without (to measure what it costs).
+option(QORVETTA_HARDENING "Build with the distribution's hardening flags" ON)
+if(NOT QORVETTA_HARDENING OR QORVETTA_SANITIZE OR QORVETTA_FUZZ)
   return()
 endif()
 

@@ -56,7 +56,7 @@ class PtyConsoleTest : public ::testing::Test {
 
   std::unique_ptr<Console> Open(const std::string& term = "xterm") {
     MapEnvironment env({{"LINTEL_CONSOLE", name_}, {"TERM", term}});
-    return OpenConsole(env, false);
+    return OpenConsole(env, true);
   }
 
   termios Settings() const {
@@ -355,7 +355,7 @@ TEST_F(PtyConsoleTest, UnusableTerminalsGiveHeadlessConsole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto console = OpenConsole(MapEnvironment(c.vars), false);
+    auto console = OpenConsole(MapEnvironment(c.vars), true);
     ASSERT_NE(console, nullptr);
     EXPECT_EQ(console->WaitFd(), -1);
     EXPECT_EQ(console->Suspend(), -1);

@@ -32,7 +32,7 @@ std::string TermFor(const Environment& env, const std::string& device) {
 }  // namespace
 
 std::unique_ptr<Console> OpenConsole(const Environment& env,
-                                     bool stdio_is_line) {
+                                     bool may_use_stdio) {
   std::optional<std::string> device = env.Get("LINTEL_CONSOLE");
   if (device && !device->empty()) {
     if (*device == "none") return HeadlessConsole();
@@ -53,7 +53,7 @@ std::unique_ptr<Console> OpenConsole(const Environment& env,
     close(fd);
     return HeadlessConsole();
   }
-  if (stdio_is_line || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  if (!may_use_stdio || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return HeadlessConsole();
   }
   if (auto console = TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false,

@@ -23,9 +23,9 @@ std::unique_ptr<Console> HeadlessConsole();
 
 // The console for this run: `LINTEL_CONSOLE` names a device, "none" means
 // headless; unset, standard input and output are used when they are a
-// terminal and `stdio_is_line` is false. Falls back to headless.
+// terminal and `may_use_stdio`. Falls back to headless.
 std::unique_ptr<Console> OpenConsole(const Environment& env,
-                                     bool stdio_is_line);
+                                     bool may_use_stdio);
 
 // A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
 // `out_fd` (the screen), usually one descriptor, of terminfo type `term`.

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   NodeSetUp setup = ReadNodeSetUp(command_line, env, RealClock().Now());
   std::unique_ptr<PortOpener> ports = RealPortOpener(env);
   std::unique_ptr<Console> console =
-      OpenConsole(env, LineWillBeStandardIo(setup));
+      OpenConsole(env, ConsoleMayUseStandardIo(setup));
   Session session(
       Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
       command_line);

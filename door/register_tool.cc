@@ -17,6 +17,7 @@
 #include "platform/file_probe.h"
 #include "platform/locked_record_file.h"
 #include "platform/print_text.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 namespace qorvetta {
@@ -622,7 +623,19 @@ class Run {
     return found;
   }
 
+  // A register or log that the add makes gets the directory's owner: root
+  // adding a number in the BBS user's node must not leave files that the
+  // doors, run as that user, cannot write.
   int Add() {
+    const bool new_register = NameKind(register_) == FileKind::kMissing;
+    const bool new_log = NameKind(log_) == FileKind::kMissing;
+    const int status = AddNumber();
+    if (new_register) GiveToDirectoryOwner(register_);
+    if (new_log) GiveToDirectoryOwner(log_);
+    return status;
+  }
+
+  int AddNumber() {
     const std::string& number = request_.number;
     int64_t added = 0;
     RegisterResult result = RegisterResult::kBusy;

@@ -219,6 +219,22 @@ TEST_F(RegisterToolTest, TheRegisterOfADirectoryOrAFile) {
   EXPECT_EQ(dir_.Read("new"), RegisterRecord("5559990000"));
 }
 
+// Root adding the first number in the BBS user's node: the files it makes
+// are the directory owner's, or the doors running as that user could not
+// write them; a file that was there keeps its owner.
+TEST_F(RegisterToolTest, FilesRootMakesInANodeBelongToTheNodesOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  dir_.Write("node/QORUSED.LOG", "");
+  ASSERT_EQ(chown((dir_ / "node").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Run({"node", "add", "5551234567"}), kRegisterToolDone) << err_;
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "node/QORUSED.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  ASSERT_EQ(stat((dir_ / "node/QORUSED.LOG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+}
+
 TEST_F(RegisterToolTest, AWrongCommandLineIsNamedAndTouchesNothing) {
   struct Case {
     std::vector<std::string> args;

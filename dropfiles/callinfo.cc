@@ -45,7 +45,7 @@ void MakeLocal(CallerRecord& c) {
 
 }  // namespace
 
-void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
+void ReadCallinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kCallinfoBbs, kCallinfoLocation, kCallinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -100,7 +100,7 @@ void ReadCallinfo(CallerRecord& c, DropFileHost& host) {
 
 // The door's own lines: the security level (the sysop's arrow keys), the
 // minutes left and the minutes used.
-void WriteCallinfo(const CallerRecord& c, DropFileHost& host) {
+void WriteCallinfo(const CallerRecord& c, DropFileWriterHost& host) {
   LineChanges out(c);
   out.Number(4, c.SecurityLevel);
   out.Number(5, c.MinutesLeftNow);

@@ -32,7 +32,7 @@ void SetLocal(CallerRecord& c) {
 
 }  // namespace
 
-void ReadDoor32Sys(CallerRecord& c, DropFileHost& host) {
+void ReadDoor32Sys(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDoor32Sys, kDoor32SysLocation, kDoor32SysLines);
   auto line = [&](int n) -> const std::string& {

@@ -60,7 +60,7 @@ bool ReadLineMarker(const std::string& line, CallerRecord& c) {
 
 }  // namespace
 
-void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
+void ReadDoorSys(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDoorSys, kDoorSysLocation, kDoorSysLines);
   auto line = [&](int n) -> const std::string& {
@@ -143,7 +143,7 @@ void ReadDoorSys(CallerRecord& c, DropFileHost& host) {
 
 // The door's own lines: the four switches the sysop's keys turn (F9, F3,
 // F4, F7), the security level the arrow keys change, and the minutes left.
-void WriteDoorSys(const CallerRecord& c, DropFileHost& host) {
+void WriteDoorSys(const CallerRecord& c, DropFileWriterHost& host) {
   LineChanges out(c);
   out.Flag(6, c.LocalDisplayOn);
   out.Flag(7, c.PrinterOn);

@@ -30,7 +30,7 @@ std::string SignedNumberText(Long value) {
 
 }  // namespace
 
-void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
+void ReadDorinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kDorinfoDef, kDorinfoLocation, kDorinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -74,7 +74,7 @@ void ReadDorinfo(CallerRecord& c, DropFileHost& host) {
 
 // The door's own lines: the security level (the sysop's arrow keys) and the
 // minutes left.
-void WriteDorinfo(const CallerRecord& c, DropFileHost& host) {
+void WriteDorinfo(const CallerRecord& c, DropFileWriterHost& host) {
   LineChanges out(c);
   out.Number(11, c.SecurityLevel, SignedNumberText);
   out.Number(12, c.MinutesLeftNow, SignedNumberText);

@@ -11,16 +11,27 @@ namespace qorvetta {
 
 namespace {
 
-// A reader that takes no configuration lines.
-template <void (*Read)(CallerRecord&, DropFileHost&)>
-void Plain(CallerRecord& c, DropFileHost& host, const NextConfigLine&) {
+// A reader that takes no configuration lines and reads the caller or faults.
+template <void (*Read)(CallerRecord&, DropFileReaderHost&)>
+std::optional<ReadFailure> Plain(CallerRecord& c, DropFileReaderHost& host,
+                                 const NextConfigLine&) {
   Read(c, host);
+  return std::nullopt;
+}
+
+// A reader that takes no configuration lines and may end the run itself.
+template <std::optional<ReadFailure> (*Read)(CallerRecord&,
+                                             DropFileReaderHost&)>
+std::optional<ReadFailure> MayFail(CallerRecord& c, DropFileReaderHost& host,
+                                   const NextConfigLine&) {
+  return Read(c, host);
 }
 
 // USERINFO.DAT comes with a DOOR.SYS in the same directory, read first. The
 // path is put back on every way out, so a fault names the file configured.
-void ReadUserinfoWithDoorSys(CallerRecord& c, DropFileHost& host,
-                             const NextConfigLine&) {
+std::optional<ReadFailure> ReadUserinfoWithDoorSys(CallerRecord& c,
+                                                   DropFileReaderHost& host,
+                                                   const NextConfigLine&) {
   const std::string path = c.DropFilePath;
   struct RestorePath {
     CallerRecord& c;
@@ -31,12 +42,14 @@ void ReadUserinfoWithDoorSys(CallerRecord& c, DropFileHost& host,
   ReadDoorSys(c, host);
   c.DropFilePath = path;
   ReadUserinfo(c, host);
+  return std::nullopt;
 }
 
 // GTUSER.BBS carries no port or node: configuration lines 5 and 6 give them,
 // and either below 1 becomes 1.
-void ReadGtuserWithPortAndNode(CallerRecord& c, DropFileHost& host,
-                               const NextConfigLine& next_config_line) {
+std::optional<ReadFailure> ReadGtuserWithPortAndNode(
+    CallerRecord& c, DropFileReaderHost& host,
+    const NextConfigLine& next_config_line) {
   if (std::optional<std::string> port = next_config_line()) {
     c.ComPort = *port;
     c.ComPortNumber = NumericValue32(*port);
@@ -47,15 +60,16 @@ void ReadGtuserWithPortAndNode(CallerRecord& c, DropFileHost& host,
   ReadGtuser(c, host);
   c.ComPortNumber = std::max<Int>(c.ComPortNumber, 1);
   c.NodeNumber = std::max<Int>(c.NodeNumber, 1);
+  return std::nullopt;
 }
 
 using Rule = DropFileFormat::PathRule;
 
 constexpr std::array<DropFileFormat, 10> kFormats{{
     {DropFileKind::kPcboardSys, Rule::kEndsWith, "PCBOARD.SYS", "PCBOARD.SYS",
-     Plain<ReadPcboardSys>, WritePcboardSys, kPcboardSysStep},
+     MayFail<ReadPcboardSys>, WritePcboardSys, kPcboardSysStep},
     {DropFileKind::kUsersSys, Rule::kEndsWith, "USERS.SYS", "USERS.SYS",
-     Plain<ReadUsersSys>, WriteUsersSys, kUsersSysStep},
+     MayFail<ReadUsersSys>, WriteUsersSys, kUsersSysStep},
     {DropFileKind::kDoorSys, Rule::kEndsWith, "DOOR.SYS", "DOOR.SYS",
      Plain<ReadDoorSys>, WriteDoorSys, kDoorSysStep},
     {DropFileKind::kCallinfoBbs, Rule::kEndsWith, "CALLINFO.BBS",
@@ -101,7 +115,7 @@ const DropFileFormat* DropFileFormatForPath(std::string_view upper_path) {
   return found == kFormats.end() ? nullptr : &*found;
 }
 
-bool WriteBackDropFile(const CallerRecord& c, DropFileHost& host) {
+bool WriteBackDropFile(const CallerRecord& c, DropFileWriterHost& host) {
   const DropFileFormat* f = DropFileFormatOfKind(c.DropFileKind);
   if (!f) return false;
   if (f->write) f->write(c, host);

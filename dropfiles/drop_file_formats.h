@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_host.h"
+#include "dropfiles/drop_file_reader_host.h"
+#include "dropfiles/drop_file_writer_host.h"
 
 namespace qorvetta {
 
@@ -28,11 +29,12 @@ struct DropFileFormat {
   std::string_view path_text;
   std::string_view name;  // as the sysop knows it
   // Reads caller.DropFilePath as start-up does; the configuration's next
-  // lines are there for a format that takes some (GTUSER.BBS).
-  void (*read)(CallerRecord& c, DropFileHost& host,
-               const NextConfigLine& next_config_line);
+  // lines are there for a format that takes some (GTUSER.BBS). Nothing, or
+  // the file's own end of the run.
+  std::optional<ReadFailure> (*read)(CallerRecord& c, DropFileReaderHost& host,
+                                     const NextConfigLine& next_config_line);
   // Puts the caller back; nullptr for a format that is never written back.
-  void (*write)(const CallerRecord& c, DropFileHost& host);
+  void (*write)(const CallerRecord& c, DropFileWriterHost& host);
   int start_location;  // start-up's step while the reader runs
 };
 

@@ -35,7 +35,7 @@ size_t BlankFrom(const std::string& text, size_t start) {
 
 }  // namespace
 
-void ReadGtuser(CallerRecord& c, DropFileHost& host) {
+void ReadGtuser(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines =
       ReadDropFileLines(c, host, DropFileKind::kGtuserBbs, kGtuserLocation, 1);
   const std::string& line = lines[0];

@@ -10,7 +10,8 @@
 
 namespace qorvetta {
 
-std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+std::vector<std::string> ReadDropFileLines(CallerRecord& c,
+                                           DropFileReaderHost& host,
                                            DropFileKind kind, int location,
                                            int line_count, LineTrim trim) {
   c.DropFileKind = kind;
@@ -53,7 +54,7 @@ void LineChanges::Flag(int number, bool value) {
   if (!read || IsYes(*read) != value) lines_[number] = YesNo(value);
 }
 
-void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
+void WriteDropFileLines(const CallerRecord& c, DropFileWriterHost& host,
                         const LineChanges& changes, int min_lines) {
   const HeldText& read = c.Held.text;
   size_t count = std::max(read.lines.size(), static_cast<size_t>(min_lines));
@@ -138,7 +139,9 @@ void SetLogonTime(CallerRecord& c, std::string logon_time) {
   c.LogonTime = std::move(logon_time);
 }
 
-std::string CurrentHhMm(DropFileHost& host) { return ClockHhMm(host.Now()); }
+std::string CurrentHhMm(DropFileReaderHost& host) {
+  return ClockHhMm(host.Now());
+}
 
 std::string NumberText(Long value) { return DecimalText(value); }
 

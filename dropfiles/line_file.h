@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_host.h"
+#include "dropfiles/drop_file_reader_host.h"
+#include "dropfiles/drop_file_writer_host.h"
 #include "platform/blanks.h"
 
 namespace qorvetta {
@@ -22,13 +23,14 @@ enum class LineTrim { kTrimmed, kAsRead };
 std::string NumberText(Long value);
 
 // Sets DropFileKind to `kind`, checks through the host that the file at
-// `c.DropFilePath` exists (a missing file ends the run with error 53 at
-// `location`), and returns exactly `line_count` lines: those the file has, up
+// `c.DropFilePath` exists (a missing file is Fault 53 at `location`), and
+// returns exactly `line_count` lines: those the file has, up
 // to the count, and empty texts after them. Lines are stripped of leading and
 // trailing blanks unless `trim` is kAsRead. The file as the BBS wrote it (each
 // line untrimmed with its own end, and whatever follows the format's lines)
 // is kept in `c.Held.text` for the writer.
-std::vector<std::string> ReadDropFileLines(CallerRecord& c, DropFileHost& host,
+std::vector<std::string> ReadDropFileLines(CallerRecord& c,
+                                           DropFileReaderHost& host,
                                            DropFileKind kind, int location,
                                            int line_count,
                                            LineTrim trim = LineTrim::kTrimmed);
@@ -67,7 +69,7 @@ class LineChanges {
 // file's first line did. The file is written whole to a temporary file and
 // renamed over the old one; only the file that was read is replaced
 // (ReplaceTextFile).
-void WriteDropFileLines(const CallerRecord& c, DropFileHost& host,
+void WriteDropFileLines(const CallerRecord& c, DropFileWriterHost& host,
                         const LineChanges& changes, int min_lines);
 
 // The file that was read as `dos_path` (see PassThrough::read_from); a path
@@ -110,7 +112,7 @@ Int LogonMinuteOf(std::string_view logon_time);
 void SetLogonTime(CallerRecord& c, std::string logon_time);
 
 // The current time of day as hh:mm.
-std::string CurrentHhMm(DropFileHost& host);
+std::string CurrentHhMm(DropFileReaderHost& host);
 
 // "Y" or "N".
 std::string YesNo(bool flag);

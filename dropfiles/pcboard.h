@@ -13,12 +13,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_host.h"
+#include "dropfiles/drop_file_reader_host.h"
+#include "dropfiles/drop_file_writer_host.h"
 
 namespace qorvetta {
 
@@ -29,7 +31,7 @@ inline constexpr size_t kUsersRecordSize = 400;
 // DropFilePath by DropFileKind), then UsersFilePath (line 29),
 // SysopNextFlag ("X" when it is empty and line 78's number is -1) and
 // RecordLocking (line 90 exactly "-1"). Lines are used untrimmed.
-void ReadPcbDat(CallerRecord& c, DropFileHost& host);
+void ReadPcbDat(CallerRecord& c, DropFileReaderHost& host);
 
 // What the two kinds take from PCBOARD.SYS.
 enum class PcboardSysFields {
@@ -39,10 +41,12 @@ enum class PcboardSysFields {
 
 // Reads PCBOARD.SYS at `dos_path` into c.Held.pcboard_sys and fills the
 // connection and the fields that `fields` names. A file shorter than 128
-// bytes shows "Error reading PCBOARD.SYS" and ends the program; a blank
-// connect rate ends it at once without a message (both throw ProgramEnd).
-void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
-                          const std::string& dos_path, PcboardSysFields fields);
+// bytes is the failure "Error reading PCBOARD.SYS"; a blank connect rate, by
+// which PCBoard says that no door is to run, a failure without a message.
+std::optional<ReadFailure> ReadPcboardSysRecord(CallerRecord& c,
+                                                DropFileReaderHost& host,
+                                                const std::string& dos_path,
+                                                PcboardSysFields fields);
 
 // What the two kinds take from the caller's users-file record.
 enum class UsersRecordFields {
@@ -53,7 +57,7 @@ enum class UsersRecordFields {
 // Reads record RecordNumber of the users file at UsersFilePath into
 // c.Held.users_record and fills the fields that `fields` names. A record
 // number below 1 or a record past the end of the file is Fault 63.
-void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
                      UsersRecordFields fields);
 
 // The images the writers put back: the image read at start-up with the
@@ -75,7 +79,7 @@ struct RecordWrite {
 // (else Fault 70) and that each record still lies wholly in its file (else
 // Fault 63), then writes each record with one write, in order. A file that
 // cannot be opened thus stops the write-back before any write.
-void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
+void WriteRecordsInPlace(const CallerRecord& c, DropFileWriterHost& host,
                          const std::vector<RecordWrite>& records);
 
 }  // namespace qorvetta

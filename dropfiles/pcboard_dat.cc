@@ -34,7 +34,7 @@ std::string DerivedPcbDatPath(const CallerRecord& c) {
 
 }  // namespace
 
-void ReadPcbDat(CallerRecord& c, DropFileHost& host) {
+void ReadPcbDat(CallerRecord& c, DropFileReaderHost& host) {
   c.PcbDatPath = host.env().GetOr("PCBDAT");
   if (c.PcbDatPath.empty()) c.PcbDatPath = DerivedPcbDatPath(c);
   const std::vector<std::string> lines =

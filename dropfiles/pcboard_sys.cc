@@ -55,15 +55,13 @@ bool HasPcboardFlags(std::string_view r) {
 
 }  // namespace
 
-void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
-                          const std::string& dos_path,
-                          PcboardSysFields fields) {
+std::optional<ReadFailure> ReadPcboardSysRecord(CallerRecord& c,
+                                                DropFileReaderHost& host,
+                                                const std::string& dos_path,
+                                                PcboardSysFields fields) {
   std::optional<std::string> image = ReadRecord(
       host.Resolve(dos_path), kPcboardSysSize, 1, &c.Held.read_from[dos_path]);
-  if (!image) {
-    host.ShowReadFailure("Error reading PCBOARD.SYS");
-    throw ProgramEnd();
-  }
+  if (!image) return ReadFailure{"Error reading PCBOARD.SYS"};
   c.Held.pcboard_sys = std::move(*image);
   const std::string& r = c.Held.pcboard_sys;
   RequireDropFile(HasPcboardFlags(r), c, "PCBOARD.SYS", kPcboardSysLocation);
@@ -71,7 +69,7 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
   c.BaudRate = UpperCase(TrimBlanks(GetField(r, kBaudRate)));
   c.PortRate = TrimBlanks(GetField(r, kPortRate));
   // PCBoard leaves the connect rate blank when no door should run.
-  if (c.BaudRate.empty()) throw ProgramEnd();
+  if (c.BaudRate.empty()) return ReadFailure{};
 
   c.LocalDisplayOn = GetPcbFlag(r, kLocalDisplay.offset);
   c.PrinterOn = GetPcbFlag(r, kPrinterOn.offset);
@@ -98,6 +96,7 @@ void ReadPcboardSysRecord(CallerRecord& c, DropFileHost& host,
     c.MinutesUsed = GetInt16LE(r, kMinutesUsed.offset);
     c.UserName = TrimBlanks(GetField(r, kUserName));
   }
+  return std::nullopt;
 }
 
 // The door's own fields: the four switches of the sysop's keys (F9, F3, F4,
@@ -130,17 +129,21 @@ std::string EncodePcboardSys(const CallerRecord& c) {
   return r;
 }
 
-void ReadPcboardSys(CallerRecord& c, DropFileHost& host) {
+std::optional<ReadFailure> ReadPcboardSys(CallerRecord& c,
+                                          DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kPcboardSys;
   host.CheckSystemFile(c.DropFilePath, kPcboardSysLocation);
-  ReadPcboardSysRecord(c, host, c.DropFilePath,
-                       PcboardSysFields::kPcboardSysKind);
+  if (std::optional<ReadFailure> failure = ReadPcboardSysRecord(
+          c, host, c.DropFilePath, PcboardSysFields::kPcboardSysKind)) {
+    return failure;
+  }
   ReadPcbDat(c, host);
   ReadUsersRecord(c, host, UsersRecordFields::kPcboardSysKind);
   c.StartSecurityLevel = c.SecurityLevel;
+  return std::nullopt;
 }
 
-void WritePcboardSys(const CallerRecord& c, DropFileHost& host) {
+void WritePcboardSys(const CallerRecord& c, DropFileWriterHost& host) {
   std::vector<RecordWrite> records;
   records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
   records.push_back({c.DropFilePath, 1, EncodePcboardSys(c)});

@@ -216,15 +216,17 @@ TEST_F(PcboardSysTest, BlankDateLastOnStaysBlank) {
 
 TEST_F(PcboardSysTest, BlankConnectRateEndsSilently) {
   WriteStandardBbs({{18, "     "}});
-  EXPECT_THROW(ReadPcboardSys(c, host), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "");
+  const std::optional<ReadFailure> failure = ReadPcboardSys(c, host);
+  ASSERT_TRUE(failure);  // the run ends
+  EXPECT_EQ(failure->message, "");
 }
 
 TEST_F(PcboardSysTest, ShortDropFileShowsItsMessageAndEnds) {
   WriteStandardBbs();
   dir.Write("pcb/PCBOARD.SYS", pcboard_sys.substr(0, 127));
-  EXPECT_THROW(ReadPcboardSys(c, host), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "Error reading PCBOARD.SYS");
+  const std::optional<ReadFailure> failure = ReadPcboardSys(c, host);
+  ASSERT_TRUE(failure);  // the run ends
+  EXPECT_EQ(failure->message, "Error reading PCBOARD.SYS");
 }
 
 TEST_F(PcboardSysTest, StartUpFaults) {

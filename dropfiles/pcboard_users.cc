@@ -41,7 +41,7 @@ std::string BadRecord(const CallerRecord& c) {
 
 }  // namespace
 
-void ReadUsersRecord(CallerRecord& c, DropFileHost& host,
+void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
                      UsersRecordFields fields) {
   std::optional<std::string> image =
       ReadRecord(host.Resolve(c.UsersFilePath), kUsersRecordSize,
@@ -83,7 +83,7 @@ std::string EncodeUsersRecord(const CallerRecord& c) {
   return r;
 }
 
-void WriteRecordsInPlace(const CallerRecord& c, DropFileHost& host,
+void WriteRecordsInPlace(const CallerRecord& c, DropFileWriterHost& host,
                          const std::vector<RecordWrite>& records) {
   std::vector<std::unique_ptr<RecordWriter>> files;
   for (const RecordWrite& record : records) {

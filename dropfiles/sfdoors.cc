@@ -18,7 +18,7 @@ constexpr int kSfdoorsLinesWritten = 32;
 
 }  // namespace
 
-void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
+void ReadSfdoors(CallerRecord& c, DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kSfdoorsDat;
   c.LocalDisplayOn = true;
   c.LastCallDate = DateMmDdYy(host.Now());
@@ -67,7 +67,7 @@ void ReadSfdoors(CallerRecord& c, DropFileHost& host) {
 
 // The door's own lines: the minutes left and the security level (the
 // sysop's arrow keys).
-void WriteSfdoors(const CallerRecord& c, DropFileHost& host) {
+void WriteSfdoors(const CallerRecord& c, DropFileWriterHost& host) {
   LineChanges out(c);
   out.Number(7, c.MinutesLeftNow);
   out.Number(11, c.SecurityLevel);

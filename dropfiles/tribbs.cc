@@ -15,7 +15,7 @@ constexpr int kTribbsLines = 18;
 
 }  // namespace
 
-void ReadTribbs(CallerRecord& c, DropFileHost& host) {
+void ReadTribbs(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines =
       ReadDropFileLines(c, host, DropFileKind::kTribbsSys, kTribbsLocation,
                         kTribbsLines, LineTrim::kAsRead);
@@ -58,7 +58,7 @@ void ReadTribbs(CallerRecord& c, DropFileHost& host) {
 
 // The door's own lines: the security level (the sysop's arrow keys) and the
 // minutes left.
-void WriteTribbs(const CallerRecord& c, DropFileHost& host) {
+void WriteTribbs(const CallerRecord& c, DropFileWriterHost& host) {
   LineChanges out(c);
   out.Number(4, c.SecurityLevel);
   out.Number(7, c.MinutesLeftNow);

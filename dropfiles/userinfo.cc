@@ -16,7 +16,7 @@ constexpr int kUserinfoLines = 19;
 
 }  // namespace
 
-void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
+void ReadUserinfo(CallerRecord& c, DropFileReaderHost& host) {
   const std::vector<std::string> lines = ReadDropFileLines(
       c, host, DropFileKind::kUserinfoDat, kUserinfoLocation, kUserinfoLines);
   auto line = [&](int n) -> const std::string& {
@@ -37,7 +37,7 @@ void ReadUserinfo(CallerRecord& c, DropFileHost& host) {
 
 // The door's own line: the minutes left (USERINFO.DAT carries no security
 // level or switch).
-void WriteUserinfo(const CallerRecord& c, DropFileHost& host) {
+void WriteUserinfo(const CallerRecord& c, DropFileWriterHost& host) {
   LineChanges out(c);
   out.Number(8, c.MinutesLeftNow);
   WriteDropFileLines(c, host, out, kUserinfoLines);

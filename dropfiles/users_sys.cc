@@ -6,6 +6,7 @@
 // 1500 and 285 bytes (with the alias) from 1500 on, but a file of exactly 258
 // bytes holds the short record whatever its version says: Linux BBS packages
 // write it so with a version from 1500 on.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,14 @@ std::string EncodeUsersSys(const CallerRecord& c) {
 
 }  // namespace
 
-void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
+std::optional<ReadFailure> ReadUsersSys(CallerRecord& c,
+                                        DropFileReaderHost& host) {
   c.DropFileKind = DropFileKind::kUsersSys;
-  ReadPcboardSysRecord(c, host, PcboardSysBeside(c.DropFilePath),
-                       PcboardSysFields::kUsersSysKind);
+  if (std::optional<ReadFailure> failure =
+          ReadPcboardSysRecord(c, host, PcboardSysBeside(c.DropFilePath),
+                               PcboardSysFields::kUsersSysKind)) {
+    return failure;
+  }
   ReadPcbDat(c, host);
   ReadUsersRecord(c, host, UsersRecordFields::kUsersSysKind);
 
@@ -143,9 +148,10 @@ void ReadUsersSys(CallerRecord& c, DropFileHost& host) {
         GetField(r, kAliasSwitch) == "0" ? std::string() : TextField(r, kAlias);
   }
   c.StartSecurityLevel = c.SecurityLevel;
+  return std::nullopt;
 }
 
-void WriteUsersSys(const CallerRecord& c, DropFileHost& host) {
+void WriteUsersSys(const CallerRecord& c, DropFileWriterHost& host) {
   std::vector<RecordWrite> records;
   records.push_back({c.UsersFilePath, c.RecordNumber, EncodeUsersRecord(c)});
   records.push_back({PcboardSysBeside(c.DropFilePath), 1, EncodePcboardSys(c)});

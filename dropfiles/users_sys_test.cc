@@ -62,10 +62,10 @@ class UsersSysTest : public PcboardFilesTest {
     dir.Write("pcb/USERS.SYS", users_sys);
   }
 
-  void Reread() {
+  std::optional<ReadFailure> Reread() {
     c = CallerRecord();
     c.DropFilePath = "C:\\PCB\\USERS.SYS";
-    ReadUsersSys(c, host);
+    return ReadUsersSys(c, host);
   }
 
   std::string pcboard_sys;
@@ -258,13 +258,14 @@ TEST_F(UsersSysTest, FileLengths) {
 TEST_F(UsersSysTest, ShortOrBlankPcboardSys) {
   WriteStandardBbs();
   dir.Write("pcb/PCBOARD.SYS", pcboard_sys.substr(0, 100));
-  EXPECT_THROW(ReadUsersSys(c, host), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "Error reading PCBOARD.SYS");
+  std::optional<ReadFailure> failure = ReadUsersSys(c, host);
+  ASSERT_TRUE(failure);  // the run ends
+  EXPECT_EQ(failure->message, "Error reading PCBOARD.SYS");
 
-  host.read_failure.clear();
   WriteStandardBbs({}, {{18, "     "}});
-  EXPECT_THROW(Reread(), ProgramEnd);
-  EXPECT_EQ(host.read_failure, "");
+  failure = Reread();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "");
 }
 
 TEST_F(UsersSysTest, MissingFilesAreFaults) {

@@ -38,7 +38,8 @@ CallerRecord StartRecord(std::string_view file_name) {
 void ReadWriteRead(const DropFileRun& run) {
   TestDropFileHost host;
   CallerRecord c = StartRecord(run.file_name);
-  if (!Accepted([&] { run.read(c, host); }, "read")) return;
+  bool read = false;
+  if (!Accepted([&] { read = run.read(c, host); }, "read") || !read) return;
   if (run.write == nullptr) return;
 
   c.MinutesLeftNow = c.MinutesLeft;
@@ -47,7 +48,9 @@ void ReadWriteRead(const DropFileRun& run) {
   FUZZ_CHECK(SizesOf(run.in_place) == before);
 
   CallerRecord again = StartRecord(run.file_name);
-  if (!Accepted([&] { run.read(again, host); }, "read again")) return;
+  if (!Accepted([&] { read = run.read(again, host); }, "read again") || !read) {
+    return;
+  }
   for (const KeptField& field : run.kept) {
     if (field.text(c) != field.text(again)) {
       std::fprintf(stderr, "%s read \"%s\", written and read back \"%s\"\n",

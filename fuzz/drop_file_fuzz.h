@@ -5,17 +5,41 @@
 #define QORVETTA_FUZZ_DROP_FILE_FUZZ_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_host.h"
+#include "dropfiles/drop_file_reader_host.h"
+#include "dropfiles/drop_file_writer_host.h"
 
 namespace qorvetta::fuzz {
 
-using Reader = void (*)(CallerRecord&, DropFileHost&);
-using Writer = void (*)(const CallerRecord&, DropFileHost&);
+// A reader of either kind: one that reads the caller or faults, or one that
+// may also end the run itself. Called, it tells whether it read a caller.
+class Reader {
+ public:
+  using Plain = void (*)(CallerRecord&, DropFileReaderHost&);
+  using MayFail = std::optional<ReadFailure> (*)(CallerRecord&,
+                                                 DropFileReaderHost&);
+  Reader() = default;
+  Reader(Plain read) : plain_(read) {}       // NOLINT: implicit by design
+  Reader(MayFail read) : may_fail_(read) {}  // NOLINT: implicit by design
+
+  bool operator()(CallerRecord& c, DropFileReaderHost& host) const {
+    if (plain_ != nullptr) {
+      plain_(c, host);
+      return true;
+    }
+    return !may_fail_(c, host);
+  }
+
+ private:
+  Plain plain_ = nullptr;
+  MayFail may_fail_ = nullptr;
+};
+using Writer = void (*)(const CallerRecord&, DropFileWriterHost&);
 
 // A field of the caller record as text, for comparing two records.
 struct KeptField {
@@ -36,7 +60,7 @@ inline std::string FieldText(Long value) { return std::to_string(value); }
 
 struct DropFileRun {
   std::string file_name;  // the drop file in the scratch directory
-  Reader read = nullptr;
+  Reader read;
   Writer write = nullptr;  // none for a format that is not written back
   // Files that the writer updates in place: their sizes must not change.
   std::vector<std::string> in_place;

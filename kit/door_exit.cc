@@ -9,7 +9,7 @@
 #include "kit/carrier_watch.h"
 #include "kit/kit_steps.h"
 #include "kit/report_error.h"
-#include "kit/session_drop_file_host.h"
+#include "kit/session_writer_host.h"
 #include "kit/waits.h"
 #include "output/display_text.h"
 #include "platform/blanks.h"
@@ -73,7 +73,7 @@ void WriteBack(Session& s) {
   // Once per run, whichever road reaches the end first.
   if (s.DropFileWrittenBack) return;
   s.DropFileWrittenBack = true;
-  SessionDropFileHost host(s);
+  SessionWriterHost host(s);
   if (WriteBackDropFile(s.caller, host)) return;
   s.screens.local.Bell();
   ClearLocalScreen(s);

@@ -16,8 +16,6 @@ namespace qorvetta {
 
 namespace {
 
-constexpr int kHandshake = 3;
-
 enum class Way { kBuiltIn, kFossil, kSocket };
 
 struct LineChoice {
@@ -76,9 +74,8 @@ void OpenLine(Session& s, bool first_open) {
       // no port number: a local drop file's port 0, with the sysop's "/FD"
       // over it, opens it all the same.
       s.line.FossilMode = true;
-      s.line.com.ComOpen(std::max(port, 1), s.line.FossilStatus,
-                         s.line.IrqNumber, 0, 0, 0, kHandshake,
-                         ComBackend::kFossil);
+      s.line.FossilStatus =
+          s.line.com.ComOpen(ComBackend::kFossil, std::max(port, 1));
       if (s.line.FossilStatus != kFossilSignature) ShowFossilMissing(s);
       return;
     case Way::kSocket: {
@@ -94,12 +91,9 @@ void OpenLine(Session& s, bool first_open) {
       s.line.com.Attach(std::move(line));
       return;
     }
-    case Way::kBuiltIn: {
-      uint16_t unused_status = 0;
-      s.line.com.ComOpen(port, unused_status, s.line.IrqNumber, 0, 0, 0,
-                         kHandshake, ComBackend::kBuiltIn);
+    case Way::kBuiltIn:
+      s.line.com.ComOpen(ComBackend::kBuiltIn, port, s.line.IrqNumber);
       return;
-    }
   }
 }
 
@@ -114,11 +108,10 @@ bool LineIsStandardIo(const Session& s) {
   return ChooseLine(s.caller, s.line.FossilMode, s.env()).way == Way::kFossil;
 }
 
-bool LineWillBeStandardIo(const NodeSetUp& setup) {
-  // "/FD" keeps the console off standard I/O whatever else is chosen.
-  if (setup.switches.FossilMode) return true;
-  if (setup.switches.Local || setup.Stop) return false;
-  return !setup.caller.LocalMode && setup.caller.Line == LineKind::kStdio;
+bool ConsoleMayUseStandardIo(const NodeSetUp& setup) {
+  if (setup.switches.FossilMode) return false;
+  if (setup.switches.Local || setup.Stop) return true;
+  return setup.caller.LocalMode || setup.caller.Line != LineKind::kStdio;
 }
 
 }  // namespace qorvetta

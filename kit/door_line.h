@@ -22,12 +22,13 @@
 
 namespace qorvetta {
 
-// Opens the line as start-up does (port ComPortNumber, data bits 0, parity
-// 0, speed 0, handshake 3). Through the FOSSIL driver, FossilStatus gets its
-// answer, and one other than 1954h shows "Fossil driver not initialized!"
-// for 5 seconds, after which the door goes on. A socket descriptor that is
-// not a connected stream socket is Fault 68 (Device unavailable); a telnet
-// socket is offered WILL ECHO, WILL SUPPRESS-GO-AHEAD and binary both ways.
+// Opens the line as start-up does (port ComPortNumber, the line's own
+// settings, XON/XOFF with RTS/CTS). Through the FOSSIL driver, FossilStatus
+// gets its answer, and one other than 1954h shows "Fossil driver not
+// initialized!" for 5 seconds, after which the door goes on. A socket
+// descriptor that is not a connected stream socket is Fault 68 (Device
+// unavailable); a telnet socket is offered WILL ECHO, WILL SUPPRESS-GO-AHEAD
+// and binary both ways.
 void OpenDoorLine(Session& s);
 
 // The reopen of CheckTime's line reset: the same line opened the same way,
@@ -38,11 +39,12 @@ void ReopenDoorLine(Session& s);
 // standard input and output. Meaningful after the drop file is read.
 bool LineIsStandardIo(const Session& s);
 
-// The same answer before any session exists, for main to decide whether the
-// console may use standard input and output, from the node's set-up. A
-// set-up that stops start-up gives the answer of the command line ("/FD"),
+// Whether the sysop's console may use the door's standard input and output,
+// for main to choose the console before any session exists: not when they
+// will be the line, nor with "/FD" on the command line whatever line is
+// chosen. A set-up that stops start-up gives the answer of the command line,
 // and start-up then reports the fault itself.
-bool LineWillBeStandardIo(const NodeSetUp& setup);
+bool ConsoleMayUseStandardIo(const NodeSetUp& setup);
 
 }  // namespace qorvetta
 

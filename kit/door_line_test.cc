@@ -151,7 +151,7 @@ TEST_F(DoorLineTest, LintelSocketThatIsNoNumberIsIgnored) {
   EXPECT_EQ(h_.line().opens, 1);
 }
 
-TEST(LineWillBeStandardIoTest, ReadsTheCommandLineAndTheDropFilesMarkers) {
+TEST(ConsoleMayUseStandardIoTest, ReadsTheCommandLineAndTheDropFilesMarkers) {
   TempDir dir;
   MapEnvironment env;
   int configs = 0;
@@ -168,7 +168,7 @@ TEST(LineWillBeStandardIoTest, ReadsTheCommandLineAndTheDropFilesMarkers) {
   dir.Write("USERINFO.DAT", "x\n");
   struct Case {
     std::string args;
-    bool stdio;
+    bool kept_off_stdio;  // the line is standard I/O, or "/FD"
   };
   const Case cases[] = {
       {config("DOOR.SYS"), true},      {config("DOOR.SYS") + " LOCAL", false},
@@ -180,9 +180,9 @@ TEST(LineWillBeStandardIoTest, ReadsTheCommandLineAndTheDropFilesMarkers) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.args);
-    EXPECT_EQ(LineWillBeStandardIo(ReadNodeSetUp(
+    EXPECT_EQ(!ConsoleMayUseStandardIo(ReadNodeSetUp(
                   k.args, env, LocalTime{2026, 12, 22, 10, 0, 0})),
-              k.stdio);
+              k.kept_off_stdio);
   }
 }
 

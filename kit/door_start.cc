@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "kit/carrier_watch.h"
@@ -11,7 +12,6 @@
 #include "kit/door_line.h"
 #include "kit/kit_steps.h"
 #include "kit/report_error.h"
-#include "kit/session_drop_file_host.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
 #include "platform/fault.h"
@@ -44,6 +44,30 @@ namespace {
   throw ProgramEnd();
 }
 
+// A missing file: the local screen cleared, a bell, "Error reading System
+// File!!" in light red at row 19, column 20, a 3-second wait that a local key
+// ends, then ReportError with error 53 and `location`.
+[[noreturn]] void ReportMissingSystemFile(Session& s, int location) {
+  ClearLocalScreen(s);
+  s.screens.local.Bell();
+  s.screens.local.SetColour(12, 0);
+  s.screens.local.SetCursor(19, 20);
+  s.screens.local.TeletypeText("Error reading System File!!");
+  DelayOrLocalKey(s, 3);
+  ReportError(s, kFileNotFound, location);
+}
+
+// A reader's own end: a beep, `message` at the current cursor position, and
+// a 4-second wait that a local key ends early; without a message the end
+// comes at once and silently.
+[[noreturn]] void EndForReadFailure(Session& s, const std::string& message) {
+  if (message.empty()) throw ProgramEnd();
+  s.screens.local.Bell();
+  s.screens.local.TeletypeText(message);
+  DelayOrLocalKey(s, 4);
+  throw ProgramEnd();
+}
+
 // Start-up's own end for what stopped the set-up, at the step it stopped in.
 [[noreturn]] void StopStartUp(Session& s, StepInProgress& step,
                               const SetUpStop& stop) {
@@ -57,8 +81,7 @@ namespace {
       ReportMissingSystemFile(s,
                               stop.fault->location().value_or(stop.location));
     case SetUpStop::Reason::kReadFailure:
-      ShowReadFailure(s, stop.message);
-      throw ProgramEnd();
+      EndForReadFailure(s, stop.message);
     case SetUpStop::Reason::kFault:
       break;
   }

@@ -12,6 +12,7 @@
 #include "kit/status_line.h"
 #include "platform/fault.h"
 #include "tests/fixtures/door_run_fixture.h"
+#include "tests/fixtures/pcboard_test_fixture.h"
 
 namespace qorvetta {
 namespace {
@@ -241,6 +242,41 @@ TEST_F(DoorStartTest, ADropFileOfNoKnownKindEndsWithTheConfigurationError) {
     EXPECT_EQ(s().screens.local.bells(), bells + 1);
     EXPECT_EQ(s().Location(), 21);
     EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
+  }
+}
+
+TEST_F(DoorStartTest, PcboardSysEndsTheRunItselfWhenShortOrWithoutARate) {
+  // PCBoard leaves the connect rate blank when no door should run: the door
+  // ends at once and silently. A short file shows its message first.
+  struct Case {
+    const char* name;
+    std::string pcboard_sys;
+    std::string message;
+  };
+  const std::string whole = Record(128, PcboardSysFields());
+  const Case cases[] = {
+      {"short", whole.substr(0, 127), "Error reading PCBOARD.SYS"},
+      {"no connect rate", Patched(whole, {{18, "     "}}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build("door.cfg");
+    WriteConfig("PCBOARD.SYS");
+    dir.Write("PCBOARD.SYS", c.pcboard_sys);
+    const uint64_t bells = s().screens.local.bells();
+    const auto start = h->clock.Monotonic();
+    EXPECT_THROW(DoorStart(s()), ProgramEnd);
+    const auto waited = h->clock.Monotonic() - start;
+    if (c.message.empty()) {
+      EXPECT_EQ(s().screens.local.bells(), bells);
+      EXPECT_EQ(waited, std::chrono::milliseconds(0));
+    } else {
+      EXPECT_EQ(s().screens.local.bells(), bells + 1);
+      EXPECT_NE(RowWith(c.message), 0);
+      EXPECT_GT(waited, std::chrono::seconds(3));  // 4 seconds of 18 ticks
+    }
+    EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
+    EXPECT_EQ(line().opens, 0);
   }
 }
 

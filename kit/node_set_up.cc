@@ -56,9 +56,9 @@ void SetUpLocalCaller(CallerRecord& c, const LocalTime& now) {
 }
 
 // The readers' view of the node while the set-up is read: names resolve as
-// the door resolves them; a missing file, a read failure and every file
-// opened are noted, and nothing is shown.
-class SetUpHost : public DropFileHost {
+// the door resolves them; a missing file and every file opened are noted,
+// and nothing is shown.
+class SetUpHost : public DropFileReaderHost {
  public:
   SetUpHost(const Environment& env, const LocalTime& now, NodeSetUp& setup)
       : env_(env), now_(now), setup_(setup) {}
@@ -73,14 +73,10 @@ class SetUpHost : public DropFileHost {
     setup_.FilesRead.push_back({dos_path, path});
     return path;
   }
-  void ShowReadFailure(const std::string& message) override {
-    failure = message;
-  }
   LocalTime Now() override { return now_; }
   const Environment& env() override { return env_; }
 
   bool missing = false;
-  std::string failure;
 
  private:
   const Environment& env_;
@@ -130,8 +126,9 @@ void ReadDropFileInto(NodeSetUp& u, ConfigReader& config,
   CallerRecord& c = u.caller;
   SetUpHost host(env, now, u);
   c.StartSecurityLevel = 0;
+  std::optional<ReadFailure> failure;
   try {
-    u.Format->read(c, host, [&config] { return config.NextIfAny(); });
+    failure = u.Format->read(c, host, [&config] { return config.NextIfAny(); });
   } catch (const Fault& fault) {
     u.Stop = SetUpStop{host.missing ? SetUpStop::Reason::kMissingFile
                                     : SetUpStop::Reason::kFault,
@@ -139,9 +136,11 @@ void ReadDropFileInto(NodeSetUp& u, ConfigReader& config,
                        fault,
                        {}};
     return;
-  } catch (const ProgramEnd&) {
-    u.Stop = SetUpStop{SetUpStop::Reason::kReadFailure,
-                       u.Format->start_location, std::nullopt, host.failure};
+  }
+  if (failure) {
+    u.Stop =
+        SetUpStop{SetUpStop::Reason::kReadFailure, u.Format->start_location,
+                  std::nullopt, std::move(failure->message)};
     return;
   }
   if (c.StartSecurityLevel == 0) c.StartSecurityLevel = c.SecurityLevel;

@@ -1,6 +1,8 @@
 #include "kit/show_file.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "kit/carrier_watch.h"
@@ -39,11 +41,12 @@ bool FileMovesCursor(TextReader& file) {
   return false;
 }
 
+constexpr std::string_view kClear = "\x1b[2J";
+
 // A screen's own clear, ESC "[2J", homes the cursor on an ANSI-BBS terminal
 // but not on an xterm-class one: the caller gets ESC "[H" after it, so that
 // both show what follows from the top left.
 void HomeAfterClears(std::string& bytes) {
-  static constexpr std::string_view kClear = "\x1b[2J";
   static constexpr std::string_view kHome = "\x1b[H";
   size_t at = bytes.find(kClear);
   if (at == std::string::npos) return;
@@ -62,24 +65,53 @@ void HomeAfterClears(std::string& bytes) {
   bytes.swap(homed);
 }
 
-// An animation goes out whole: every line joined without its line end.
+// How many bytes at the end of `bytes` could begin a clear that the next
+// ones finish.
+size_t ClearBegunAtEnd(std::string_view bytes) {
+  for (size_t n = std::min(bytes.size(), kClear.size() - 1); n > 0; --n) {
+    if (bytes.ends_with(kClear.substr(0, n))) return n;
+  }
+  return 0;
+}
+
+// An animation goes out whole: every line joined without its line end, and
+// one zero byte. It goes out as it is read, a piece at a time, so that the
+// caller's first bytes do not wait for the whole file; the sysop's screen
+// model takes each piece once the caller has it.
 void SendWhole(Session& s, TextReader& file) {
-  std::string joined;
+  // Far more than a line, and a few of the line's own sends.
+  constexpr size_t kPiece = 16 * 1024;
+  LocalScreen* side = SysopSide(s.out);
+  std::string piece;
+  std::string homed;
   int lines = 0;
+  const auto pass_on = [&](bool last) {
+    // A clear split between two pieces is homed whole, with the next.
+    const size_t held = last ? 0 : ClearBegunAtEnd(piece);
+    const std::string_view out(piece.data(), piece.size() - held);
+    if (!s.caller.LocalMode) {
+      if (out.find(kClear) == std::string_view::npos) {
+        s.line.com.ComSendString(out);
+      } else {
+        homed.assign(out);
+        HomeAfterClears(homed);
+        s.line.com.ComSendString(homed);
+      }
+      if (last) s.line.com.ComSendString(std::string_view("\0", 1));
+    }
+    if (side != nullptr) {
+      side->Write(out);
+      if (last) side->Write("\r\n");
+    }
+    piece.erase(0, out.size());
+  };
   while (std::optional<std::string> line = file.ReadLine()) {
-    joined += *line;
+    piece += *line;
     ++lines;
+    if (piece.size() >= kPiece) pass_on(false);
   }
-  if (LocalScreen* side = SysopSide(s.out)) {
-    side->Write(joined);
-    side->Write("\r\n");
-  }
+  pass_on(true);
   CarrierCheckpoint(s);
-  if (!s.caller.LocalMode) {
-    HomeAfterClears(joined);
-    joined.push_back('\0');
-    s.line.com.ComSendString(joined);
-  }
   s.out.CursorRow = lines;
 }
 

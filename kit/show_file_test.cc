@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/display_text.h"
 #include "platform/fault.h"
 #include "tests/fixtures/connected_session_fixture.h"
 
@@ -164,7 +165,9 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
   dir.Write("secret", "SECRET\r\n");
   ASSERT_EQ(symlink("secret", (dir / "LINKED.TXT").c_str()), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(lchown((dir / "LINKED.TXT").c_str(), 65534, 65534), 0);
+  }
   mkfifo((dir / "FIFO.TXT").c_str(), 0644);
   std::vector<std::string> names = {"NOSUCH.TXT", "FIFO.TXT"};
   if (root) names.push_back("LINKED.TXT");
@@ -217,7 +220,7 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
   }
 }
 
-TEST_F(ShowFileTest, ALargeAnimationGoesOutInOneSend) {
+TEST_F(ShowFileTest, ALargeAnimationGoesOutWholeWithOneZeroByte) {
   std::string content;
   std::string joined;
   while (joined.size() < 2 * 1024 * 1024) {
@@ -232,6 +235,49 @@ TEST_F(ShowFileTest, ALargeAnimationGoesOutInOneSend) {
   ShowFile(s(), name, 0, 0);
   EXPECT_EQ(line().TakeSent(),
             "\x1b[1;1f\x1b[1;37;40m\x1b[0m" + joined + std::string("\0", 1));
+}
+
+// Sent as read, a piece at a time: the caller's first bytes go before the
+// sysop's screen model has taken any of the file, and a clear split between
+// two lines (and so, somewhere, between two pieces) still gets its home.
+TEST_F(ShowFileTest, ALargeAnimationGoesOutAsItIsReadAndTheModelFollows) {
+  std::string content;
+  std::string joined;
+  for (int i = 0; joined.size() < 200 * 1024; ++i) {
+    const std::string row = "2J\x1b[1;3" + std::to_string(i % 8) + "m" +
+                            std::string(60, static_cast<char>('a' + i % 26)) +
+                            "\x1b[A\x1b[";
+    content += row + "\r\n";
+    joined += row;
+  }
+  dir.Write("BIG.ANS", content);
+  int sends = 0;
+  LocalScreen before_file;
+  bool model_waited = false;
+  line().on_send = [&] {
+    if (++sends == 1) before_file = s().screens.local;  // the home sent
+    if (sends == 2) model_waited = s().screens.local == before_file;
+  };
+  std::string name = "BIG.ANS";
+  ShowFile(s(), name, 0, 0);
+  EXPECT_TRUE(model_waited);
+  std::string homed;
+  for (size_t from = 0;;) {
+    const size_t at = joined.find(kClear, from);
+    homed += joined.substr(from, at == std::string::npos ? at : at + 4 - from);
+    if (at == std::string::npos) break;
+    homed += "\x1b[H";
+    from = at + 4;
+  }
+  EXPECT_EQ(line().TakeSent(),
+            "\x1b[1;1f\x1b[1;37;40m\x1b[0m" + homed + std::string("\0", 1));
+  // The model as if it had taken the whole text at once.
+  const LocalScreen shown = s().screens.local;
+  Restart({2026, 12, 22, 10, 0, 0});
+  DisplayText(s().out, "", {.foreground = 15, .row = 1, .column = 1});
+  s().screens.local.Write(joined);
+  s().screens.local.Write("\r\n");
+  EXPECT_TRUE(s().screens.local == shown);
 }
 
 }  // namespace

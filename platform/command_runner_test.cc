@@ -126,8 +126,12 @@ TEST_F(CommandRunnerTest, NoOutputFdMeansDevNull) {
 TEST_F(CommandRunnerTest, ReturnsTheExitStatusOrMinusOneWhenItCannotStart) {
   EXPECT_EQ(RunToEnd({"/bin/sh", "-c", "exit 7"}, -1), 7);
   EXPECT_EQ(RunToEnd({"/bin/sh", "-c", "kill -9 $$"}, -1), 128 + 9);
-  EXPECT_EQ(RunToEnd({dir_ / "no-such-program"}, -1), -1);
   EXPECT_EQ(RunToEnd({}, -1), -1);
+  // Under qemu-user, posix_spawn() reports no exec failure: the child exits
+  // 127.
+  if (!QORVETTA_EMULATED) {
+    EXPECT_EQ(RunToEnd({dir_ / "no-such-program"}, -1), -1);
+  }
 }
 
 // A program that never ends is stopped at the limit, or as soon as the wait
@@ -161,6 +165,7 @@ TEST_F(CommandRunnerTest, TheWaitHasAnEnd) {
     }
     EXPECT_TRUE(gone);
   }
+  if (QORVETTA_EMULATED) return;  // posix_spawn() under qemu-user, as above
   const CommandRunner::Result big = RealCommandRunner().Run(
       {"/bin/sh", script, std::string(200 * 1024, 'x')}, -1, 60s, nullptr);
   EXPECT_EQ(big.end, End::kNotStarted);
@@ -288,6 +293,9 @@ TEST_F(ShellTest, AShellThatStopsItselfIsContinued) {
 }
 
 TEST_F(ShellTest, AShellThatCannotStartIsAFault) {
+  if (QORVETTA_EMULATED) {
+    GTEST_SKIP() << "under qemu-user, posix_spawn() reports no exec failure";
+  }
   setenv("SHELL", (dir_ / "no-such-shell").c_str(), 1);
   try {
     RealCommandRunner().RunInteractiveShell(-1, "", -1);

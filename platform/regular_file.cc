@@ -111,6 +111,22 @@ int OpenRegularFileThroughLinks(const std::string& path) {
   return OpenWithoutWaiting(path, O_RDONLY, 0);
 }
 
+void GiveToDirectoryOwner(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                             : path.substr(0, slash);
+  struct stat dir {};
+  struct stat file {};
+  if (stat(directory.c_str(), &dir) != 0 || lstat(path.c_str(), &file) != 0 ||
+      !S_ISREG(file.st_mode) || file.st_uid != geteuid() ||
+      dir.st_uid == geteuid()) {
+    return;
+  }
+  [[maybe_unused]] const int ignored =
+      lchown(path.c_str(), dir.st_uid, dir.st_gid);
+}
+
 FileIdentity IdentityOf(int fd, const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0) ThrowErrno(errno, path);

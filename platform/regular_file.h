@@ -47,6 +47,13 @@ int OpenRegularFileThroughLinks(const std::string& path);
 // The identity of the file open on `fd`. Throws Fault naming `path`.
 FileIdentity IdentityOf(int fd, const std::string& path);
 
+// Gives the regular file `path`, which this process has just made, to the
+// owner and group of its directory when another user owns that directory
+// (root making a node's file in the BBS user's directory), so that the doors
+// that run as that user can still write it. No link is followed; a failure
+// leaves the file as it was made.
+void GiveToDirectoryOwner(const std::string& path);
+
 // The file that `path` names with every symbolic link on the way followed,
 // as a path that holds no link. Two rules hold for the links (Fault 70 for
 // one that breaks them):

@@ -14,19 +14,17 @@ namespace {
 constexpr size_t kSendPiece = 4096;
 }  // namespace
 
-void Com::ComOpen(int port, uint16_t& fossil_status, int irq, int /*data_bits*/,
-                  int /*parity*/, int /*speed*/, int /*handshake*/,
-                  ComBackend backend) {
-  // Both back-ends keep the line's own settings and always use XON/XOFF
-  // with RTS/CTS: the only values the door passes.
+uint16_t Com::ComOpen(ComBackend backend, int port, int irq) {
   ComClose();
-  if (port == 0) return;
+  if (port == 0) return 0;
   if (backend == ComBackend::kFossil) {
+    uint16_t fossil_status = 0;
     std::unique_ptr<Port> opened = opener_.OpenFossil(port, fossil_status);
     if (fossil_status == kFossilSignature) port_ = std::move(opened);
-  } else {
-    port_ = opener_.OpenBuiltIn(port, irq);
+    return fossil_status;
   }
+  port_ = opener_.OpenBuiltIn(port, irq);
+  return 0;
 }
 
 void Com::ComClose() { port_.reset(); }

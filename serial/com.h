@@ -30,12 +30,13 @@ class Com {
  public:
   explicit Com(PortOpener& opener) : opener_(opener) {}
 
-  // Opens port `port` (0 opens nothing). For the FOSSIL back-end the driver's
-  // answer goes into `fossil_status`; the built-in driver takes `irq`. Data
-  // bits, parity and speed 0 keep the line's settings; handshake 3 is
-  // XON/XOFF and RTS/CTS. A device that cannot be opened throws Fault.
-  void ComOpen(int port, uint16_t& fossil_status, int irq, int data_bits,
-               int parity, int speed, int handshake, ComBackend backend);
+  // Opens port `port` (0 opens nothing) through `backend`, closing what was
+  // open first; the built-in driver takes the interrupt line `irq`. Either
+  // keeps the line's own character size, parity and speed and uses XON/XOFF
+  // with RTS/CTS. Returns the FOSSIL driver's answer (the port opens only
+  // when it is kFossilSignature), 0 for the built-in driver or port 0. A
+  // device that cannot be opened throws Fault.
+  uint16_t ComOpen(ComBackend backend, int port, int irq = 0);
   // Closes the port, putting back the settings it found. Harmless when closed.
   void ComClose();
   void ComPurgeInput();

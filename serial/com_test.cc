@@ -11,10 +11,10 @@ namespace {
 class ComTest : public ::testing::Test {
  protected:
   void OpenBuiltIn(int port = 1, int irq = 0) {
-    com_.ComOpen(port, status_, irq, 0, 0, 0, 3, ComBackend::kBuiltIn);
+    com_.ComOpen(ComBackend::kBuiltIn, port, irq);
   }
   void OpenFossil(int port = 1) {
-    com_.ComOpen(port, status_, 0, 0, 0, 0, 3, ComBackend::kFossil);
+    status_ = com_.ComOpen(ComBackend::kFossil, port);
   }
 
   FakePortOpener opener_;

@@ -177,8 +177,7 @@ int FossilStatusInChild(bool close_input) {
     MapEnvironment env;
     std::unique_ptr<PortOpener> opener = RealPortOpener(env);
     Com com(*opener);
-    uint16_t status = 0xFFFF;
-    com.ComOpen(1, status, 0, 0, 0, 0, 3, ComBackend::kFossil);
+    const uint16_t status = com.ComOpen(ComBackend::kFossil, 1);
     bool consistent = com.is_open() == (status == 0x1954);
     _exit(consistent ? (status == 0x1954 ? 1 : 2) : 3);
   }

@@ -40,9 +40,7 @@ class TtyPortTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
-  void Open() {
-    com_->ComOpen(1, status_, 0, 0, 0, 0, 3, ComBackend::kBuiltIn);
-  }
+  void Open() { com_->ComOpen(ComBackend::kBuiltIn, 1); }
   termios Settings() {
     termios t{};
     EXPECT_EQ(tcgetattr(slave_, &t), 0);
@@ -55,7 +53,6 @@ class TtyPortTest : public ::testing::Test {
   MapEnvironment env_;
   std::unique_ptr<PortOpener> opener_;
   std::unique_ptr<Com> com_;
-  uint16_t status_ = 0;
 };
 
 TEST_F(TtyPortTest, BytesPassUnchangedAndInOrderBothWays) {

@@ -185,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the log and LINTEL.ERR, not reported as success, and the number goes back
 // out of the register so that the caller may verify again.
 TEST_F(BoundedWaitTest, UpgradeThatCannotStartIsAFault) {
+  if (QORVETTA_EMULATED) {
+    GTEST_SKIP() << "under qemu-user, posix_spawn() reports no exec failure";
+  }
   std::vector<std::string> lines = NodeFixture::DoorSysLines();
   lines[9] = "JOHN " + std::string(200 * 1024, 'Q');
   node_.WriteLines("DOOR.SYS", lines);

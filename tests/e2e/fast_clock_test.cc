@@ -146,6 +146,10 @@ IdleRun IdleAtTheNumberPrompt() {
 
 TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (QORVETTA_EMULATED) {
+    GTEST_SKIP() << "an emulator's slowness is twenty times as long on this "
+                    "clock";
+  }
   IdleRun run;
   for (int i = 1; i <= kMostRuns; ++i) {
     run = IdleAtTheNumberPrompt();

@@ -64,16 +64,13 @@ TEST_F(LinkageTest, ThePackagedDoorLoadsTheDistributionsNcurses) {
   EXPECT_EQ(LibrariesBesidesLibc(QORVETTA_DEBIAN_BINARY),
             (std::vector<std::string>{"libncursesw.so.6", "libtinfo.so.6"}));
   // No copy of ncurses inside it: its screen functions come from the library.
-  std::string imports;
-  ASSERT_EQ(
-      RunCommand("nm -D --undefined-only", {QORVETTA_DEBIAN_BINARY}, &imports),
-      0);
-  EXPECT_NE(imports.find(" U doupdate@NCURSESW"), std::string::npos) << imports;
+  EXPECT_NE(Readelf("--dyn-syms", QORVETTA_DEBIAN_BINARY)
+                .find(" UND doupdate@NCURSESW"),
+            std::string::npos);
 }
 
 TEST_F(LinkageTest, NoStreamObjectsAreBuiltAtStartUp) {
-  std::string symbols;
-  ASSERT_EQ(RunCommand("nm", {DoorBinary()}, &symbols), 0);
+  const std::string symbols = Readelf("-s", DoorBinary());
   ASSERT_NE(symbols.find(" main\n"), std::string::npos);
   EXPECT_EQ(symbols.find("_ZNSt8ios_base4InitC1Ev"), std::string::npos)
       << "something includes <iostream>";
@@ -83,6 +80,7 @@ TEST_F(LinkageTest, NoStreamObjectsAreBuiltAtStartUp) {
 // at once (RELRO, BIND_NOW), the stack protector and the checked string and
 // memory functions of _FORTIFY_SOURCE.
 TEST_F(LinkageTest, BothDoorsAreHardened) {
+  if (!QORVETTA_HARDENED) GTEST_SKIP() << "built with QORVETTA_HARDENING=OFF";
   for (const std::string& binary :
        {DoorBinary(), std::string(QORVETTA_DEBIAN_BINARY)}) {
     SCOPED_TRACE(binary);
@@ -90,10 +88,9 @@ TEST_F(LinkageTest, BothDoorsAreHardened) {
               std::string::npos);
     EXPECT_NE(Readelf("-l", binary).find("GNU_RELRO"), std::string::npos);
     EXPECT_NE(Readelf("-d", binary).find("BIND_NOW"), std::string::npos);
-    std::string imports;
-    ASSERT_EQ(RunCommand("nm -D --undefined-only", {binary}, &imports), 0);
-    EXPECT_NE(imports.find("__stack_chk_fail"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(imports, std::regex(R"(__\w+_chk(@|\s))")))
+    const std::string imports = Readelf("--dyn-syms", binary);
+    EXPECT_NE(imports.find(" UND __stack_chk_fail@"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(imports, std::regex(R"( UND __\w+_chk@)")))
         << "no fortified function is called";
   }
 }

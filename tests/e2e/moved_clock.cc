@@ -7,10 +7,10 @@
 
 namespace qorvetta {
 
+// The door's own architecture's: the loader ignores another's.
 std::string FakeTimeLibrary() {
   for (const char* dir :
-       {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
-        "/usr/lib/i386-linux-gnu", "/usr/lib"}) {
+       {"/usr/lib/" QORVETTA_LIBRARY_ARCHITECTURE, "/usr/lib"}) {
     const std::string path = std::string(dir) + "/faketime/libfaketime.so.1";
     if (std::filesystem::exists(path)) return path;
   }

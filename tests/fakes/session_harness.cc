@@ -34,8 +34,7 @@ void SessionHarness::ConnectCaller() {
   LocalTime now = clock.Now();
   s.timers.DoorStartMinute = now.hour * 60 + now.minute;
   s.timers.LastActivity = SecondsOfDay(now);
-  uint16_t status = 0;
-  s.line.com.ComOpen(1, status, 0, 0, 0, 0, 3, ComBackend::kBuiltIn);
+  s.line.com.ComOpen(ComBackend::kBuiltIn, 1);
   s.line.com.event.Armed = true;
 }
 

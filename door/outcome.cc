@@ -114,7 +114,7 @@ void Outcome(Session& s, bool check_failed, ActivityLog& log,
 
   std::string screen(check_failed ? kFailedScreenName : kVerifiedScreenName);
   if (ScreenExists(screen, s.env())) {
-    ShowFile(s, screen, /*pause_at_end=*/true, /*clear_first=*/true);
+    ShowFile(s, screen);
   }
   log.Close();
 }

@@ -72,7 +72,7 @@ bool EnterNumber(Session& s, std::string& entered) {
   for (;;) {
     if (show_introduction && ScreenExists(kIntroductionScreenName, s.env())) {
       std::string name(kIntroductionScreenName);
-      ShowFile(s, name, /*pause_at_end=*/true, /*clear_first=*/true);
+      ShowFile(s, name);
     }
     CarrierCheckpoint(s);
     ClearScreen(s.out, 0);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace qorvetta {
 
@@ -12,108 +14,120 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Exponents beyond this move every digit out of the int64 range either way.
 constexpr int kExponentCap = 100000;
 
+constexpr uint64_t kMaxMagnitude =
+    static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
+
+// A text's leading number as written: its sign, its significant digits
+// (without leading zeros), and the power of ten by which they are scaled.
+struct WrittenNumber {
+  bool negative = false;
+  std::string digits;
+  int64_t scale = 0;
+};
+
+// Takes the digits at `i` into `number`; each one after the decimal point
+// lowers the scale. True when there was one.
+bool TakeDigits(std::string_view text, size_t& i, bool after_point,
+                WrittenNumber& number) {
+  bool any = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    any = true;
+    if (!number.digits.empty() || text[i] != '0') number.digits += text[i];
+    if (after_point) --number.scale;
+  }
+  return any;
+}
+
+// The exponent at `i` ("E5", "d-2"), capped; 0 when no digit follows its
+// letter and sign, which then do not count.
+int64_t ExponentAt(std::string_view text, size_t i) {
+  if (i >= text.size() ||
+      std::string_view("eEdD").find(text[i]) == std::string_view::npos) {
+    return 0;
+  }
+  size_t j = i + 1;
+  bool negative = false;
+  if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+    negative = text[j] == '-';
+    ++j;
+  }
+  int64_t exponent = 0;
+  for (; j < text.size() && IsDigit(text[j]); ++j) {
+    if (exponent < kExponentCap) exponent = exponent * 10 + (text[j] - '0');
+  }
+  return negative ? -exponent : exponent;
+}
+
+// The leading number of `text`, or nothing when no digit comes before where
+// an exponent could.
+std::optional<WrittenNumber> ReadNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  WrittenNumber number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    number.negative = text[i] == '-';
+    ++i;
+  }
+  bool any_digit = TakeDigits(text, i, false, number);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    any_digit = TakeDigits(text, i, true, number) || any_digit;
+  }
+  if (!any_digit) return std::nullopt;
+  number.scale += ExponentAt(text, i);
+  return number;
+}
+
+// The digits dropped after the first `kept` against one half: below (-1),
+// exactly (0) or above (1). With `kept` below 0 they are all below 0.1.
+int DroppedAgainstHalf(const std::string& digits, int64_t kept) {
+  if (kept < 0) return -1;
+  const char lead = digits[static_cast<size_t>(kept)];
+  if (lead != '5') return lead > '5' ? 1 : -1;
+  for (size_t k = static_cast<size_t>(kept) + 1; k < digits.size(); ++k) {
+    if (digits[k] != '0') return 1;
+  }
+  return 0;
+}
+
+// The number's magnitude rounded to a whole one, a half to the even
+// neighbour; nothing when it exceeds `limit`.
+std::optional<uint64_t> RoundedMagnitude(const WrittenNumber& number,
+                                         uint64_t limit) {
+  const auto length = static_cast<int64_t>(number.digits.size());
+  const int64_t integer_length = length + number.scale;
+  if (integer_length > 19) return std::nullopt;
+  uint64_t magnitude = 0;
+  for (int64_t k = 0; k < integer_length; ++k) {
+    const uint64_t d =
+        k < length ? static_cast<uint64_t>(number.digits[k] - '0') : 0;
+    if (magnitude > (limit - d) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + d;
+  }
+  if (integer_length >= length) return magnitude;
+  const int dropped = DroppedAgainstHalf(number.digits, integer_length);
+  if (dropped > 0 || (dropped == 0 && magnitude % 2 == 1)) {
+    if (magnitude == limit) return std::nullopt;
+    ++magnitude;
+  }
+  return magnitude;
+}
+
 }  // namespace
 
 int64_t NumericValue(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-
-  // The significant digits, without leading zeros, and the power of ten by
-  // which they are scaled.
-  std::string digits;
-  int64_t scale = 0;
-  bool any_digit = false;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    any_digit = true;
-    if (!digits.empty() || text[i] != '0') digits += text[i];
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-      any_digit = true;
-      if (!digits.empty() || text[i] != '0') digits += text[i];
-      --scale;
-    }
-  }
-  if (!any_digit) return 0;
-  // An exponent counts only when a digit follows its letter (and sign).
-  if (i < text.size() &&
-      (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-    size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-      exp_negative = text[j] == '-';
-      ++j;
-    }
-    if (j < text.size() && IsDigit(text[j])) {
-      int64_t exponent = 0;
-      for (; j < text.size() && IsDigit(text[j]); ++j) {
-        if (exponent < kExponentCap) exponent = exponent * 10 + (text[j] - '0');
-      }
-      scale += exp_negative ? -exponent : exponent;
-    }
-  }
-  if (digits.empty()) return 0;
-
-  // Split into the integer part and the dropped fraction.
-  const int64_t length = static_cast<int64_t>(digits.size());
-  const int64_t integer_length = length + scale;
-  constexpr uint64_t kMaxMagnitude =
-      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
-  const uint64_t limit = negative ? kMaxMagnitude : kMaxMagnitude - 1;
-  if (integer_length > 19)
-    return negative ? std::numeric_limits<int64_t>::min()
-                    : std::numeric_limits<int64_t>::max();
-  uint64_t magnitude = 0;
-  bool saturated = false;
-  for (int64_t k = 0; k < integer_length; ++k) {
-    const uint64_t d = k < length ? static_cast<uint64_t>(digits[k] - '0') : 0;
-    if (magnitude > (limit - d) / 10) {
-      saturated = true;
-      break;
-    }
-    magnitude = magnitude * 10 + d;
-  }
-  if (!saturated && integer_length < length) {
-    // Round the dropped digits: above a half up, a half exactly to even.
-    const int64_t first = integer_length < 0 ? 0 : integer_length;
-    int compare;  // dropped part against one half
-    if (integer_length < 0) {
-      compare = -1;  // below 0.1
-    } else {
-      const char lead = digits[first];
-      compare = lead > '5' ? 1 : lead < '5' ? -1 : 0;
-      if (compare == 0) {
-        for (int64_t k = first + 1; k < length; ++k) {
-          if (digits[k] != '0') {
-            compare = 1;
-            break;
-          }
-        }
-      }
-    }
-    if (compare > 0 || (compare == 0 && magnitude % 2 == 1)) {
-      if (magnitude == limit) {
-        saturated = true;
-      } else {
-        ++magnitude;
-      }
-    }
-  }
-  if (saturated) {
+  const std::optional<WrittenNumber> number = ReadNumber(text);
+  if (!number || number->digits.empty()) return 0;
+  const bool negative = number->negative;
+  const std::optional<uint64_t> magnitude =
+      RoundedMagnitude(*number, negative ? kMaxMagnitude : kMaxMagnitude - 1);
+  if (!magnitude) {
     return negative ? std::numeric_limits<int64_t>::min()
                     : std::numeric_limits<int64_t>::max();
   }
-  if (negative) {
-    return magnitude == kMaxMagnitude ? std::numeric_limits<int64_t>::min()
-                                      : -static_cast<int64_t>(magnitude);
-  }
-  return static_cast<int64_t>(magnitude);
+  if (!negative) return static_cast<int64_t>(*magnitude);
+  return *magnitude == kMaxMagnitude ? std::numeric_limits<int64_t>::min()
+                                     : -static_cast<int64_t>(*magnitude);
 }
 
 int32_t NumericValue32(std::string_view text) {

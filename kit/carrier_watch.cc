@@ -25,14 +25,18 @@ void CarrierLost(Session& s) {
   DoorExit(s, ExitMode::kQuiet);
 }
 
-bool CallerGone(Session& s, bool look_at_line) {
-  if (!look_at_line) return false;
+bool CallerGone(Session& s) {
   if (!s.caller.LocalMode) return s.line.com.ComNoCarrier() != 0;
   return s.line.com.HangupSignalled() || s.console().TerminalGone();
 }
 
-void EndIfCallOver(Session& s, bool look_at_line) {
-  if (CallerGone(s, look_at_line) || s.line.com.StopRequested()) CarrierLost(s);
+void EndIfCallOver(Session& s) {
+  if (CallerGone(s)) CarrierLost(s);
+  EndIfToldToStop(s);
+}
+
+void EndIfToldToStop(Session& s) {
+  if (s.line.com.StopRequested()) CarrierLost(s);
 }
 
 void CarrierWatch(Session& s) { CarrierLost(s); }

@@ -12,13 +12,15 @@ namespace qorvetta {
 
 // Whether the caller has gone: the line's carrier is lost or, with no line
 // (local mode), the sysop's terminal, where the caller sits, has hung up
-// (end of file, EIO, SIGHUP). Without `look_at_line` the line is known not to
-// have hung up and is not asked.
-bool CallerGone(Session& s, bool look_at_line = true);
+// (end of file, EIO, SIGHUP).
+bool CallerGone(Session& s);
 
 // Ends the door as CarrierLost does when the caller has gone (CallerGone),
 // or when the door has been told to stop (in local mode too).
-void EndIfCallOver(Session& s, bool look_at_line = true);
+void EndIfCallOver(Session& s);
+// The same when the line is known not to have hung up (a wait that the clock
+// alone ended): only a stop the door was told of ends it.
+void EndIfToldToStop(Session& s);
 
 // The watch's handler.
 [[noreturn]] void CarrierWatch(Session& s);

@@ -97,6 +97,113 @@ void ToggleLocalDisplay(Session& s) {
   }
 }
 
+// The sysop's keys, each an action on the session that tells whether the
+// field's call ends (Esc in chat). They come from the local keyboard only.
+bool GiveFiveMinutes(Session& s) {
+  s.caller.SysopTimeAdjust -= 5;
+  ShowStatusLine(s);
+  return false;
+}
+
+bool TakeFiveMinutes(Session& s) {
+  s.caller.SysopTimeAdjust += 5;
+  ShowStatusLine(s);
+  return false;
+}
+
+bool LowerLevel(Session& s) {
+  --s.caller.SecurityLevel;
+  ShowStatusLine(s);
+  return false;
+}
+
+bool RaiseLevel(Session& s) {
+  ++s.caller.SecurityLevel;
+  ShowStatusLine(s);
+  return false;
+}
+
+bool HelpLine(Session& s) {
+  ShowHelpLine(s);
+  return false;
+}
+
+// F3, F4 and F7: the help line drawn afresh with the new mark.
+template <bool CallerRecord::*flag>
+bool ToggleMark(Session& s) {
+  s.caller.*flag = !(s.caller.*flag);
+  s.screens.HelpLineShown = false;
+  ShowHelpLine(s);
+  return false;
+}
+
+bool Shell(Session& s) {
+  SysopShell(s);
+  return false;
+}
+
+[[noreturn]] bool Dump(Session& s) { DoorExit(s, ExitMode::kGoodbye); }
+
+bool LocalDisplay(Session& s) {
+  ToggleLocalDisplay(s);
+  return false;
+}
+
+bool Chat(Session& s) {
+  if (!s.input.ChatActive) SysopChat(s);
+  return false;
+}
+
+// Esc: the end of the chat's line, which ends the chat.
+bool EndChat(Session& s) {
+  if (!s.input.ChatActive) return false;
+  s.input.InputResult.assign(1, kEscCharacter);
+  return true;
+}
+
+// Alt-X and Alt-N: the PCBoard kinds' sysop flag (the help line's "DOS" and
+// "NEXT").
+template <const char* flag>
+bool NextFlag(Session& s) {
+  if (PcboardKind(s.caller.DropFileKind)) ToggleNextFlag(s, flag);
+  return false;
+}
+
+constexpr char kAltXFlag[] = "X";
+constexpr char kAltNFlag[] = "N";
+
+struct SysopKeyBinding {
+  uint16_t code;
+  bool (*action)(Session& s);
+};
+
+constexpr SysopKeyBinding kSysopKeys[] = {
+    {kKeyUp, GiveFiveMinutes},
+    {kKeyDown, TakeFiveMinutes},
+    {kKeyLeft, LowerLevel},
+    {kKeyRight, RaiseLevel},
+    {kKeyHome, HelpLine},
+    {kKeyF3, ToggleMark<&CallerRecord::PrinterOn>},
+    {kKeyF4, ToggleMark<&CallerRecord::PageBell>},
+    {kKeyF5, Shell},
+    {kKeyF7, ToggleMark<&CallerRecord::CallerAlarm>},
+    {kKeyF8, Dump},
+    {kKeyF9, LocalDisplay},
+    {kKeyF10, Chat},
+    {kKeyEsc, EndChat},
+    {kKeyAltX, NextFlag<kAltXFlag>},
+    {kKeyAltN, NextFlag<kAltNFlag>},
+};
+
+// Acts on a key of the local keyboard; true when the field's call ends.
+bool SysopKey(Session& s, const std::string& key) {
+  const uint16_t code = KeyCode(key);
+  for (const SysopKeyBinding& binding : kSysopKeys) {
+    if (binding.code == code) return binding.action(s);
+  }
+  return false;
+}
+
 // One call's field: the wrap buffer and where typing began. The text itself
 // is s.input.InputResult, which chat and shell save and put back.
 class Field {
@@ -114,27 +221,27 @@ class Field {
     return args_.MaxLength > 0 &&
            Length() >= static_cast<size_t>(args_.MaxLength);
   }
-  // Handles one pass; true when the call has ended. `took_input` tells
-  // whether a byte or a key was taken. Without `look_at_input` (the clock
-  // alone woke the field: nothing is waiting and the line has not hung up)
-  // the line and the keyboard are not read.
-  bool Pass(bool& took_input, bool look_at_input);
+  // What woke the field for a pass: input (or a hang-up) may be waiting, or
+  // the clock alone, when nothing is and the line has not hung up; then the
+  // line and the keyboard are not read.
+  enum class Wake { kMaybeInput, kClock };
+  // What a pass came to: the call ended, a byte or a key was taken, or
+  // neither.
+  enum class PassEnd { kCallEnded, kTookInput, kNothing };
+  PassEnd Pass(Wake wake);
   // Seconds from `now` to the next second in which a pass acts with no input.
   int32_t SecondsToNextTimedPass(const LocalTime& now) const;
   // Seconds from `now` to the next half-minute second whose status refresh
   // must be made in its own second, or `within` when none comes before it.
   int32_t SecondsToStatusRefresh(const LocalTime& now, int32_t within) const;
   // Makes the status refreshes of the half-minute seconds the field slept
-  // through, each as of its own second.
-  void MakeUpStatusRefreshes();
+  // through, each as of its own second; true when it made any.
+  bool MakeUpStatusRefreshes();
   // Types one printable key; true when the field ended on being full.
   bool TypeCharacter(const std::string& line_key, const std::string& local_key);
   void Backspace();
   void WordWrap();
   void EndOfInput();
-  // Acts on a key of the local keyboard; true when the call ends (Esc in
-  // chat).
-  bool SysopKey(const std::string& key);
 
   Session& s_;
   const InputArguments& args_;
@@ -161,12 +268,12 @@ void Field::Run() {
                .column = args_.PromptColumn,
                .codes = true});
   start_column_ = s_.out.CursorColumn;
-  bool look_at_input = true;
+  Wake wake = Wake::kMaybeInput;
   for (;;) {
-    bool took_input = false;
-    if (Pass(took_input, look_at_input)) return;
-    look_at_input = true;
-    if (took_input) continue;
+    const PassEnd end = Pass(wake);
+    if (end == PassEnd::kCallEnded) return;
+    wake = Wake::kMaybeInput;
+    if (end == PassEnd::kTookInput) continue;
     // Nothing arrived: sleep until input or the first second at which one of
     // the clock's checks comes out differently. A pass in any second before
     // it would do nothing.
@@ -176,7 +283,7 @@ void Field::Run() {
       asleep_since_ = SecondsOfDay(now);
       planned_sleep_ = seconds;
     }
-    look_at_input = WaitForInputOrSecond(s_, seconds);
+    wake = WaitForInputOrSecond(s_, seconds) ? Wake::kMaybeInput : Wake::kClock;
   }
 }
 
@@ -208,22 +315,25 @@ int32_t Field::SecondsToStatusRefresh(const LocalTime& now,
   return within;
 }
 
-void Field::MakeUpStatusRefreshes() {
-  if (asleep_since_ < 0) return;
+bool Field::MakeUpStatusRefreshes() {
+  if (asleep_since_ < 0) return false;
   const LocalTime now = s_.Now();
   const int32_t slept = SecondsSince(asleep_since_, SecondsOfDay(now));
   // Strictly after the second the sleep began in (a refresh there was made
   // or missed before it), strictly before this one (made by this pass).
+  bool made = false;
   for (int32_t k = 30 - asleep_since_ % 30; k < slept && k <= planned_sleep_;
        k += 30) {
     ShowStatusLineAt(s_, SecondsAfter(now, k - slept));
+    made = true;
   }
   asleep_since_ = -1;
+  return made;
 }
 
-bool Field::Pass(bool& took_input, bool look_at_input) {
+Field::PassEnd Field::Pass(Wake wake) {
   // First what the skipped passes would have done: nothing came between.
-  MakeUpStatusRefreshes();
+  const bool made_up = MakeUpStatusRefreshes();
   CheckTime(s_, s_.timers.LastActivity);
   CarrierCheckpoint(s_);
 
@@ -235,8 +345,18 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
   }
   CarrierCheckpoint(s_);
 
-  EndIfCallOver(s_, look_at_input);
+  const bool look_at_input = wake == Wake::kMaybeInput;
+  if (look_at_input) {
+    EndIfCallOver(s_);
+  } else {
+    EndIfToldToStop(s_);
+  }
 
+  // Whoever woke a console that showed nothing (a sysop attaching) gets the
+  // screen as it is now, not as it was before the sleep.
+  if (made_up) PresentLocalScreen(s_);
+
+  bool took_input = false;
   std::string line_key;
   if (!s_.caller.LocalMode && look_at_input) {
     const int byte = s_.line.com.ComReceiveByte();
@@ -254,16 +374,16 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
     Backspace();
   } else if (IsKey(line_key, '\r') || IsKey(local_key, '\r')) {
     EndOfInput();
-    return true;
+    return PassEnd::kCallEnded;
   } else if (Printable(line_key) || Printable(local_key)) {
-    if (TypeCharacter(line_key, local_key)) return true;
+    if (TypeCharacter(line_key, local_key)) return PassEnd::kCallEnded;
   }
   CarrierCheckpoint(s_);
 
   // Keys from the line never act as sysop keys.
   if (!local_key.empty()) {
     s_.timers.LastActivity = Now(s_);
-    if (SysopKey(local_key)) return true;
+    if (SysopKey(s_, local_key)) return PassEnd::kCallEnded;
     CarrierCheckpoint(s_);
   }
 
@@ -271,10 +391,10 @@ bool Field::Pass(bool& took_input, bool look_at_input) {
     const int32_t elapsed = SecondsSince(start_time_, Now(s_));
     if (elapsed > std::abs(args_.TimeLimitSeconds)) {
       s_.input.InputResult = "-1";
-      return true;
+      return PassEnd::kCallEnded;
     }
   }
-  return false;
+  return took_input ? PassEnd::kTookInput : PassEnd::kNothing;
 }
 
 bool Field::TypeCharacter(const std::string& line_key,
@@ -388,72 +508,6 @@ void Field::EndOfInput() {
     for (const std::string& line : wrap_lines_) whole += line;
     s_.input.InputResult = whole + s_.input.InputResult;
   }
-}
-
-bool Field::SysopKey(const std::string& key) {
-  CallerRecord& c = s_.caller;
-  switch (KeyCode(key)) {
-    case kKeyUp:
-      s_.caller.SysopTimeAdjust -= 5;
-      ShowStatusLine(s_);
-      break;
-    case kKeyDown:
-      s_.caller.SysopTimeAdjust += 5;
-      ShowStatusLine(s_);
-      break;
-    case kKeyLeft:
-      --c.SecurityLevel;
-      ShowStatusLine(s_);
-      break;
-    case kKeyRight:
-      ++c.SecurityLevel;
-      ShowStatusLine(s_);
-      break;
-    case kKeyHome:
-      ShowHelpLine(s_);
-      break;
-    case kKeyF3:
-      c.PrinterOn = !c.PrinterOn;
-      s_.screens.HelpLineShown = false;
-      ShowHelpLine(s_);
-      break;
-    case kKeyF4:
-      c.PageBell = !c.PageBell;
-      s_.screens.HelpLineShown = false;
-      ShowHelpLine(s_);
-      break;
-    case kKeyF5:
-      SysopShell(s_);
-      break;
-    case kKeyF7:
-      c.CallerAlarm = !c.CallerAlarm;
-      s_.screens.HelpLineShown = false;
-      ShowHelpLine(s_);
-      break;
-    case kKeyF8:
-      DoorExit(s_, ExitMode::kGoodbye);
-    case kKeyF9:
-      ToggleLocalDisplay(s_);
-      break;
-    case kKeyF10:
-      if (!s_.input.ChatActive) SysopChat(s_);
-      break;
-    case kKeyEsc:
-      if (s_.input.ChatActive) {
-        s_.input.InputResult.assign(1, kEscCharacter);
-        return true;
-      }
-      break;
-    case kKeyAltX:
-      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "X");
-      break;
-    case kKeyAltN:
-      if (PcboardKind(s_.caller.DropFileKind)) ToggleNextFlag(s_, "N");
-      break;
-    default:
-      break;
-  }
-  return false;
 }
 
 }  // namespace

@@ -115,9 +115,9 @@ void PressEnter(Session& s) { WaitAtPrompt(s, kContinue); }
 
 void PressEnterOrExit(Session& s) { WaitAtPrompt(s, kContinueOrExit); }
 
-void ClearInput(Session& s, int which) {
-  if (which != 2) s.line.com.ComPurgeInput();
-  if (which != 1) s.console().DiscardKeys();
+void ClearInput(Session& s, InputSides sides) {
+  if (sides != InputSides::kLocalKeyboard) s.line.com.ComPurgeInput();
+  if (sides != InputSides::kLine) s.console().DiscardKeys();
 }
 
 void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
@@ -129,7 +129,7 @@ void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
   // see it, and so is what comes while the line still carries it. Emptied
   // before, not after, so that a key pressed the moment the prompt shows is
   // never among what is dropped.
-  ClearInput(s, 1);
+  ClearInput(s, InputSides::kLine);
   show_prompt();
   size_t untaken = s.line.com.DiscardInputWhileUntaken();
   if (untaken == 0) return;

@@ -14,8 +14,9 @@ namespace qorvetta {
 void PressEnter(Session& s);
 // Leaves the key typed (empty for Enter) in s.input.InputResult.
 void PressEnterOrExit(Session& s);
-// 1: the line's received bytes; 2: the local keyboard; other: both.
-void ClearInput(Session& s, int which);
+// Where ClearInput discards what has come and not been read.
+enum class InputSides { kLine, kLocalKeyboard, kBoth };
+void ClearInput(Session& s, InputSides sides);
 // Shows a prompt with `show_prompt`, so that what the caller typed before
 // it was on the caller's screen does not answer it: what waits on the line
 // when it goes out is discarded, and so is what arrives while the line still

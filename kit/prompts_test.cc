@@ -189,17 +189,18 @@ TEST_F(PromptsTest, HangUpWhileTheLineCarriesThePromptEndsTheCall) {
 
 TEST_F(PromptsTest, ClearInputEmptiesTheChosenSides) {
   struct Case {
-    int which;
+    InputSides sides;
     bool line_emptied;
     bool keys_emptied;
   };
-  const Case cases[] = {
-      {1, true, false}, {2, false, true}, {3, true, true}, {0, true, true}};
+  const Case cases[] = {{InputSides::kLine, true, false},
+                        {InputSides::kLocalKeyboard, false, true},
+                        {InputSides::kBoth, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.which);
+    SCOPED_TRACE(static_cast<int>(c.sides));
     line().Type("123");
     console().Press("a");
-    ClearInput(s(), c.which);
+    ClearInput(s(), c.sides);
     EXPECT_EQ(line().input.empty(), c.line_emptied);
     EXPECT_EQ(console().keys.empty(), c.keys_emptied);
     line().input.clear();

@@ -165,8 +165,8 @@ bool ScreenExists(std::string_view file_name, const Environment& env) {
   return ScreenPath(file_name, env).has_value();
 }
 
-void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
-              bool clear_first) {
+void ShowFile(Session& s, std::string& file_name,
+              const ScreenFraming& framing) {
   file_name = TrimBlanks(file_name);
   const std::optional<std::string> path = ScreenPath(file_name, s.env());
   if (!path) {
@@ -178,7 +178,7 @@ void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
     return;
   }
   TextReader file(*path, LinkRule::kTrustedOnly);
-  if (clear_first) {
+  if (framing.clear_first) {
     ClearScreen(s.out, 0);
   } else {
     DisplayText(s.out, "", {.foreground = 15, .row = 1, .column = 1});
@@ -193,7 +193,7 @@ void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
     SendPaged(s, file);
   }
   CarrierCheckpoint(s);
-  if (pause_at_end) PressEnter(s);
+  if (framing.pause_at_end) PressEnter(s);
 }
 
 }  // namespace qorvetta

@@ -15,10 +15,17 @@ namespace qorvetta {
 // in is no screen, and is treated as a missing one.
 bool ScreenExists(std::string_view file_name, const Environment& env);
 
-// `file_name` is trimmed in place. PauseAtEnd waits for Enter after the
-// file; ClearFirst clears the screen before it.
-void ShowFile(Session& s, std::string& file_name, bool pause_at_end,
-              bool clear_first);
+// How ShowFile frames a screen. The door's screens take both.
+struct ScreenFraming {
+  bool clear_first = true;   // else the screen starts at row 1 as it stands
+  bool pause_at_end = true;  // the press-Enter prompt after the file
+};
+
+// Shows the screen `file_name` (trimmed in place) to both sides, a page of 21
+// lines at a time with the continue-or-exit prompt between, or whole when it
+// moves the cursor (an animation). A missing screen is "File not found!".
+void ShowFile(Session& s, std::string& file_name,
+              const ScreenFraming& framing = {});
 
 }  // namespace qorvetta
 

@@ -59,7 +59,7 @@ TEST_F(ShowFileTest, PagesOf21LinesWithTheContinuePromptBetween) {
     dir.Write("PAGED.TXT", NumberedLines(c.lines));
     AnswerPrompts(c.first_answer, 4);
     std::string name = "PAGED.TXT";
-    ShowFile(s(), name, 1, 1);
+    ShowFile(s(), name);
     const std::string sent = line().TakeSent();
     EXPECT_EQ(Count(sent, std::string("\0\r\n", 3)),
               static_cast<size_t>(c.lines_shown));
@@ -79,7 +79,7 @@ TEST_F(ShowFileTest, ThePagesOf50LinesAre21And21And8) {
   dir.Write("PAGED.TXT", NumberedLines(50));
   AnswerPrompts("\r", 3);
   std::string name = "PAGED.TXT";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   const std::string sent = line().TakeSent();
   size_t from = 0;
   for (int lines_on_page : {21, 21, 8}) {
@@ -98,7 +98,7 @@ TEST_F(ShowFileTest, ThePagesOf50LinesAre21And21And8) {
 TEST_F(ShowFileTest, EachPagedLineEndsWithAZeroByteAndCrLf) {
   dir.Write("two.txt", "\x1b[1;31mred\r\n\x1b[2Jplain\r\n");
   std::string name = "two.txt";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   const std::string sent = line().TakeSent();
   // The file's clear homes the caller's cursor on every kind of terminal.
   EXPECT_NE(
@@ -129,7 +129,7 @@ TEST_F(ShowFileTest, CursorMovementSendsTheFileWholeWithOneZeroByte) {
     Restart({2026, 12, 22, 10, 0, 0});
     dir.Write("ANIM.ANS", c.content);
     std::string name = "ANIM.ANS";
-    ShowFile(s(), name, 0, 0);
+    ShowFile(s(), name, {.clear_first = false, .pause_at_end = false});
     const std::string sent = line().TakeSent();
     std::string joined;
     for (char ch : c.content) {
@@ -146,14 +146,14 @@ TEST_F(ShowFileTest, CursorMovementSendsTheFileWholeWithOneZeroByte) {
 TEST_F(ShowFileTest, AnAnimationLeavesTheRowAtItsLineCount) {
   dir.Write("ANIM.ANS", "1\x1b[B\r\n2\r\n3\r\n4\r\n");
   std::string name = "ANIM.ANS";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   EXPECT_EQ(s().out.CursorRow, 4);
 }
 
 TEST_F(ShowFileTest, TrimsTheNameInPlaceAndFindsItWithoutRegardToCase) {
   dir.Write("QorOk.Txt", "welcome\r\n");
   std::string name = "  qorok.txt  ";
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   EXPECT_EQ(name, "qorok.txt");
   EXPECT_NE(line().TakeSent().find(std::string("welcome\0", 8)),
             std::string::npos);
@@ -175,7 +175,7 @@ TEST_F(ShowFileTest, MissingFileIsReportedWithABellAndNoPause) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(ScreenExists(name, s().env()));
     const auto start = clock().Monotonic();
-    ShowFile(s(), name, 1, 1);
+    ShowFile(s(), name);
     const std::string sent = line().TakeSent();
     EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
     EXPECT_EQ(sent.find(kPressEnter), std::string::npos);
@@ -191,7 +191,7 @@ TEST_F(ShowFileTest, ShowsAScreenThroughItsOwnersLink) {
   ASSERT_EQ(symlink("screens/ok.txt", (dir / "QOROK.TXT").c_str()), 0);
   std::string name = "QOROK.TXT";
   EXPECT_TRUE(ScreenExists(name, s().env()));
-  ShowFile(s(), name, 0, 1);
+  ShowFile(s(), name, {.pause_at_end = false});
   EXPECT_NE(line().TakeSent().find("welcome"), std::string::npos);
 }
 
@@ -199,7 +199,7 @@ TEST_F(ShowFileTest, EmptyFileStillPausesAtTheEnd) {
   dir.Write("EMPTY.TXT", "");
   TypeAt(1, "\r");
   std::string name = "EMPTY.TXT";
-  ShowFile(s(), name, 1, 1);
+  ShowFile(s(), name);
   const std::string sent = line().TakeSent();
   EXPECT_EQ(Count(sent, std::string("\0", 1)), 0u);
   EXPECT_NE(sent.find(kPressEnter), std::string::npos);
@@ -213,7 +213,7 @@ TEST_F(ShowFileTest, LocalDisplayOffLeavesTheSysopsScreenAlone) {
     s().caller.LocalDisplayOn = false;
     const LocalScreen before = s().screens.local;
     std::string name = "F.TXT";
-    ShowFile(s(), name, 0, 1);
+    ShowFile(s(), name, {.pause_at_end = false});
     EXPECT_TRUE(s().screens.local == before);
     EXPECT_NE(line().TakeSent().find(content[0] == 'p' ? "plain" : "anim"),
               std::string::npos);
@@ -232,7 +232,7 @@ TEST_F(ShowFileTest, ALargeAnimationGoesOutWholeWithOneZeroByte) {
   dir.Write("BIG.ANS", content);
   s().caller.LocalDisplayOn = false;  // the caller's side only
   std::string name = "BIG.ANS";
-  ShowFile(s(), name, 0, 0);
+  ShowFile(s(), name, {.clear_first = false, .pause_at_end = false});
   EXPECT_EQ(line().TakeSent(),
             "\x1b[1;1f\x1b[1;37;40m\x1b[0m" + joined + std::string("\0", 1));
 }
@@ -259,7 +259,7 @@ TEST_F(ShowFileTest, ALargeAnimationGoesOutAsItIsReadAndTheModelFollows) {
     if (sends == 2) model_waited = s().screens.local == before_file;
   };
   std::string name = "BIG.ANS";
-  ShowFile(s(), name, 0, 0);
+  ShowFile(s(), name, {.clear_first = false, .pause_at_end = false});
   EXPECT_TRUE(model_waited);
   std::string homed;
   for (size_t from = 0;;) {

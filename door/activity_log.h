@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/fault.h"
 #include "platform/text_file.h"
 #include "platform/visible_text.h"
 
@@ -21,15 +22,29 @@ std::string SeparatorLine();
 class ActivityLog {
  public:
   // Opens (creating when missing) the log at the POSIX path `path` for
-  // appending. Throws Fault.
-  explicit ActivityLog(const std::string& path) : file_(path) {}
+  // appending. Throws Fault; each says what the door was doing with the log.
+  explicit ActivityLog(const std::string& path) try : file_(path) {
+  } catch (Fault& fault) {
+    fault.SetDoing("opening the activity log");
+  }
 
   // Writes `line` (with VisibleText) as one line.
-  void WriteLine(std::string_view line) { file_.WriteLine(VisibleText(line)); }
-  void WriteSeparator() { file_.WriteLine(SeparatorLine()); }
-  void Close() { file_.Close(); }
+  void WriteLine(std::string_view line) {
+    Writing([&] { file_.WriteLine(VisibleText(line)); });
+  }
+  void WriteSeparator() {
+    Writing([&] { file_.WriteLine(SeparatorLine()); });
+  }
+  void Close() {
+    Writing([&] { file_.Close(); });
+  }
 
  private:
+  template <class Body>
+  static void Writing(Body&& body) {
+    WhileDoing("writing the activity log", body);
+  }
+
   TextAppender file_;
 };
 

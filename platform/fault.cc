@@ -1,6 +1,9 @@
 #include "platform/fault.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -86,8 +89,17 @@ int ErrorNumberFromErrno(int err) {
   }
 }
 
-void ThrowErrno(int err, const std::string& subject) {
-  throw Fault(ErrorNumberFromErrno(err), subject, SystemReason(err));
+std::string PathAsOpened(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+  std::string dir = cwd;
+  if (dir.back() != '/') dir += '/';
+  return dir + (path.starts_with("./") ? path.substr(2) : path);
+}
+
+void ThrowErrno(int err, const std::string& path) {
+  throw Fault(ErrorNumberFromErrno(err), PathAsOpened(path), SystemReason(err));
 }
 
 }  // namespace qorvetta

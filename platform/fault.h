@@ -105,12 +105,16 @@ class ProgramEnd : public std::exception {
 // opened as a file and other path faults 75.
 int ErrorNumberFromErrno(int err);
 
+// `path` as the system opened it: a relative path is taken from the working
+// directory, so that a fault names the file wherever it is read.
+std::string PathAsOpened(const std::string& path);
+
 // The system's reason for errno `err` ("No such file or directory").
 std::string SystemReason(int err);
 
-// Throws the Fault for errno `err` about `subject` (usually a path), with
-// the system's reason.
-[[noreturn]] void ThrowErrno(int err, const std::string& subject);
+// Throws the Fault for errno `err` about the file or device at `path`
+// (PathAsOpened), with the system's reason.
+[[noreturn]] void ThrowErrno(int err, const std::string& path);
 
 }  // namespace qorvetta
 

@@ -57,11 +57,13 @@ int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
-      throw Fault(kPathFileAccessError, path, kSymbolicLinkReason);
+      throw Fault(kPathFileAccessError, PathAsOpened(path),
+                  kSymbolicLinkReason);
     }
     // A FIFO opened for writing with nobody reading it.
     if (errno == ENXIO) {
-      throw Fault(kPathFileAccessError, path, NotRegularReason(S_IFIFO));
+      throw Fault(kPathFileAccessError, PathAsOpened(path),
+                  NotRegularReason(S_IFIFO));
     }
     ThrowErrno(errno, path);
   }
@@ -73,7 +75,8 @@ int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    throw Fault(kPathFileAccessError, path, NotRegularReason(st.st_mode));
+    throw Fault(kPathFileAccessError, PathAsOpened(path),
+                NotRegularReason(st.st_mode));
   }
   const int status = fcntl(fd, F_GETFL);
   if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -180,10 +183,13 @@ std::string FollowTrustedLinks(const std::string& path) {
     if (stat(at.empty() ? "." : at.c_str(), &dir) != 0) ThrowErrno(errno, path);
     if ((dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
         st.st_uid != geteuid() && st.st_uid != dir.st_uid) {
-      throw Fault(kPermissionDenied, path,
-                  "the way there is the link " + next +
-                      ", which another user made in a directory anyone may "
-                      "write");
+      throw Fault(kPermissionDenied, PathAsOpened(path),
+                  (ahead.empty() && links == 1
+                       ? std::string("a link")
+                       : "reached through " + PathAsOpened(next) + ", a link") +
+                      " another user made in a directory anyone may write "
+                      "(there the door follows only its own user's and the "
+                      "directory owner's links)");
     }
     if (ahead.empty()) end_link_owners.push_back(st.st_uid);
     const std::string text = LinkText(next);

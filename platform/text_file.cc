@@ -76,7 +76,7 @@ namespace {
 
 // The fault for a file that was replaced after the door read it.
 Fault NotTheFileRead(const std::string& path) {
-  return Fault(kPermissionDenied, path,
+  return Fault(kPermissionDenied, PathAsOpened(path),
                "not the file the door read at start-up: it has been replaced "
                "since");
 }
@@ -91,7 +91,8 @@ void CheckSameFile(int dir_fd, const std::string& base,
   }
   if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
   if (!S_ISREG(st.st_mode)) {
-    throw Fault(kPathFileAccessError, path, NotRegularReason(st.st_mode));
+    throw Fault(kPathFileAccessError, PathAsOpened(path),
+                NotRegularReason(st.st_mode));
   }
   const FileIdentity found{static_cast<uint64_t>(st.st_dev),
                            static_cast<uint64_t>(st.st_ino)};
@@ -249,7 +250,9 @@ std::optional<std::string> TextReader::NextLine() {
 
 std::string TextReader::ReadLineOrFault() {
   std::optional<std::string> line = ReadLine();
-  if (!line) throw Fault(kInputPastEnd, path_, FileEndsReason(lines_read_));
+  if (!line)
+    throw Fault(kInputPastEnd, PathAsOpened(path_),
+                FileEndsReason(lines_read_));
   return *std::move(line);
 }
 
@@ -359,12 +362,15 @@ TextAppender::~TextAppender() {
 }
 
 void TextAppender::WriteLine(std::string_view line) {
-  if (fd_ < 0) throw Fault(kBadFileNumber, path_, "written after its close");
+  WriteLines({std::string(line)});
+}
+
+void TextAppender::WriteLines(const std::vector<std::string>& lines) {
+  if (fd_ < 0)
+    throw Fault(kBadFileNumber, PathAsOpened(path_), "written after its close");
   std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes += line;
-  bytes += "\r\n";
-  int err = WriteAll(fd_, bytes);
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  const int err = WriteAll(fd_, bytes);
   if (err != 0) ThrowErrno(err, path_);
 }
 

@@ -110,6 +110,8 @@ class TextAppender {
   // Appends `line` and CR LF in one write. Throws Fault (61 on a full disk,
   // 52 after Close).
   void WriteLine(std::string_view line);
+  // Appends each of `lines` and CR LF after it, all in one write.
+  void WriteLines(const std::vector<std::string>& lines);
   void Close();
   bool is_open() const { return fd_ >= 0; }
 

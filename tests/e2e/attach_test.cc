@@ -270,7 +270,9 @@ TEST_F(AttachTest, AttachedSysopHasTheConsolesKeysAndCanDetach) {
 // Nobody attached sees no status refresh, so the door sleeps through them;
 // whoever connects next is greeted with the status line as of now.
 TEST_F(AttachTest, AConsoleNobodyWatchesIsGreetedWithTheTimeAsItIsNow) {
-  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   // The door starts 15 seconds into a minute of the clock.
   MovedClock clock;
   const auto now = clock.Now();

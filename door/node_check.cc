@@ -149,9 +149,6 @@ void CheckCharset(Report& r, const Environment& env) {
   }
 }
 
-// What a fault says of its file: the file and why.
-std::string FaultDetail(const Fault& fault) { return fault.context(); }
-
 // "error 75 (Path/File access error) at 101", as LINTEL.ERR would have it.
 std::string ErrorAt(int error_number, int location) {
   return "error " + std::to_string(error_number) + " (" +
@@ -201,14 +198,14 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
       r.Line("the socket the BBS hands over as " + socket +
              (choice.telnet ? ", speaking telnet" : ""));
       if (const std::optional<std::string> why =
-              SocketPort::WhyUnusable(choice.socket)) {
-        r.Problem(socket + " " + *why + ": the door would stop with " +
+              SocketPort::Problem(choice.socket)) {
+        r.Problem(socket + ": " + *why + "; the door would stop with " +
                   ErrorAt(kDeviceUnavailable, kSetUpStep) +
                   " before the caller sees anything (this check has the "
                   "descriptors it was started with: start it as the BBS "
                   "starts the door)");
       } else {
-        r.Line(socket + " is a connected stream socket");
+        r.Line(socket + ": a connected stream socket");
       }
       return;
     }
@@ -419,7 +416,7 @@ void CheckWrittenFile(Report& r, const std::string& what,
   const int error = refusal->error_number();
   std::string text =
       "the door cannot " + std::string(error == kDiskFull ? "write" : "open") +
-      " its " + what + " " + name + ": " + FaultDetail(*refusal) + "; ";
+      " its " + what + " " + name + ": " + refusal->Detail() + "; ";
   if (location > 0) text += ErrorAt(error, location) + ", ";
   text += then;
   if (problem) {
@@ -442,7 +439,7 @@ void CheckUpgradeScript(Report& r, const Environment& env) {
   try {
     close(OpenRegularFileThroughLinks(*batch));
   } catch (const Fault& fault) {
-    r.Problem(script + " cannot be read: " + FaultDetail(fault) +
+    r.Problem(script + " cannot be read: " + fault.Detail() +
               "; the door would hand it to /bin/sh, which cannot read it "
               "either, and verified callers are not upgraded");
     return;
@@ -656,9 +653,9 @@ bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
         r.Problem("reading the drop file the door would stop with error " +
                   std::to_string(stop->fault->error_number()) + " (" +
                   std::string(ErrorText(stop->fault->error_number())) + ")" +
-                  (stop->fault->context().empty()
+                  (stop->fault->Detail().empty()
                        ? ""
-                       : ": " + stop->fault->context()));
+                       : ": " + stop->fault->Detail()));
         break;
     }
   }

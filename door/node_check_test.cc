@@ -396,15 +396,15 @@ TEST_F(NodeCheckTest, WhatTheDoorWouldRefuseToWriteIsAProblem) {
        [](const std::string& name) {
          ASSERT_EQ(symlink("QORVETTA.TXT", name.c_str()), 0);
        },
-       " is a symbolic link"},
+       ": a symbolic link, where the door takes only the file itself"},
       {"a FIFO",
        [](const std::string& name) {
          ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
        },
-       " is not a regular file"},
+       ": a FIFO, not a regular file"},
       {"a directory",
        [](const std::string& name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); },
-       ""},
+       ": Is a directory"},
   };
   const struct {
     const char* name;
@@ -426,7 +426,7 @@ TEST_F(NodeCheckTest, WhatTheDoorWouldRefuseToWriteIsAProblem) {
       const std::string said =
           std::string(file.problem ? "PROBLEM" : "WARNING") +
           ": the door cannot open its " + file.what + " " + file.name + ": " +
-          file.name + kind.why + ";";
+          (dir_ / file.name) + kind.why + ";";
       EXPECT_TRUE(Says(said)) << said << "\n" << report_;
       if (file.name == std::string("QORLOG.3")) {
         EXPECT_TRUE(Says("at 101, on every call")) << report_;
@@ -584,17 +584,17 @@ TEST_F(NodeCheckTest, TheSocketIsLookedAtAsTheDoorLooksAtIt) {
     int fd;
     const char* says;
   } cases[] = {
-      {pair[0], "is a connected stream socket"},
+      {pair[0], ": a connected stream socket"},
       {p[0],
-       "is not a socket: the door would stop with error 68 (Device "
+       ": not a socket; the door would stop with error 68 (Device "
        "unavailable) at 21"},
-      {closed, "is not open"},
+      {closed, ": no descriptor of that number is open"},
   };
   for (const auto& c : cases) {
     env_.Set("LINTEL_SOCKET", std::to_string(c.fd));
     EXPECT_EQ(Check("door.cfg"), c.fd == pair[0]) << report_;
-    EXPECT_TRUE(Says("descriptor " + std::to_string(c.fd) +
-                     " (LINTEL_SOCKET) " + c.says))
+    EXPECT_TRUE(Says("descriptor " + std::to_string(c.fd) + " (LINTEL_SOCKET)" +
+                     c.says))
         << report_;
   }
   for (int fd : {pair[0], pair[1], p[0], p[1]}) close(fd);

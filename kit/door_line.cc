@@ -29,7 +29,7 @@ void ShowFossilMissing(Session& s) {
   Delay(s, 5);
 }
 
-void OpenLine(Session& s, bool first_open) {
+void OpenLineOnce(Session& s, bool first_open) {
   // A first open fixes the way; a reopen takes the same way again.
   const LineChoice choice =
       ChooseDoorLine(s.caller, s.line.FossilMode, s.env());
@@ -47,9 +47,13 @@ void OpenLine(Session& s, bool first_open) {
       return;
     case LineWay::kSocket: {
       s.line.com.ComClose();
-      if (!SocketPort::Usable(choice.socket)) {
-        throw Fault(kDeviceUnavailable,
-                    "socket " + std::to_string(choice.socket));
+      if (const auto problem = SocketPort::Problem(choice.socket)) {
+        throw Fault(
+            kDeviceUnavailable,
+            "socket " + std::to_string(choice.socket) +
+                (s.caller.Line == LineKind::kSocket ? " (the drop file's)"
+                                                    : " (LINTEL_SOCKET)"),
+            *problem);
       }
       std::unique_ptr<Port> line = std::make_unique<SocketPort>(choice.socket);
       if (choice.telnet) {
@@ -62,6 +66,12 @@ void OpenLine(Session& s, bool first_open) {
       s.line.com.ComOpen(ComBackend::kBuiltIn, port, s.line.IrqNumber);
       return;
   }
+}
+
+void OpenLine(Session& s, bool first_open) {
+  WhileDoing(first_open ? "opening the caller's line"
+                        : "opening the caller's line again (a line reset)",
+             [&] { OpenLineOnce(s, first_open); });
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ bool LockedRecordFile::FindInRecords(
     const size_t bytes = static_cast<size_t>(want * record_length_);
     if (ReadAt(fd_, buffer_.get(), bytes, done * record_length_, path_) <
         bytes) {
-      throw Fault(kInputPastEnd, path_);
+      throw Fault(kInputPastEnd, PathAsOpened(path_),
+                  "the file grew shorter while it was read");
     }
     if (visit(std::string_view(buffer_.get(), bytes))) return true;
     done += want;

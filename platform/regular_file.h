@@ -15,6 +15,17 @@
 
 namespace qorvetta {
 
+// The reasons a fault gives for what is not a regular file: a symbolic link
+// where the door opens only the file itself, and a file of kind `mode` (its
+// st_mode): "a FIFO, not a regular file".
+extern const char* const kSymbolicLinkReason;
+std::string NotRegularReason(unsigned mode);
+
+// Why `path` (links followed) is no regular file to open, in the words a
+// fault gives: the system's reason ("No such file or directory") or the
+// file's kind; nothing when it is one. Looks without opening it.
+std::optional<std::string> RegularFileProblem(const std::string& path);
+
 // Which file a name led to: its device and inode.
 struct FileIdentity {
   uint64_t device = 0;

@@ -66,6 +66,22 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+}  // namespace
+
+std::string FileEndsReason(int lines_read) {
+  if (lines_read == 0) return "the file is empty";
+  return "the file ends after line " + std::to_string(lines_read);
+}
+
+namespace {
+
+// The fault for a file that was replaced after the door read it.
+Fault NotTheFileRead(const std::string& path) {
+  return Fault(kPermissionDenied, PathAsOpened(path),
+               "not the file the door read at start-up: it has been replaced "
+               "since");
+}
+
 // Checks that `base` in the directory `dir_fd` is, without a link, the
 // regular file `read_from`; else throws the Fault naming `path`.
 void CheckSameFile(int dir_fd, const std::string& base,
@@ -76,13 +92,12 @@ void CheckSameFile(int dir_fd, const std::string& base,
   }
   if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
   if (!S_ISREG(st.st_mode)) {
-    throw Fault(kPathFileAccessError, path + " is not a regular file");
+    throw Fault(kPathFileAccessError, PathAsOpened(path),
+                NotRegularReason(st.st_mode));
   }
   const FileIdentity found{static_cast<uint64_t>(st.st_dev),
                            static_cast<uint64_t>(st.st_ino)};
-  if (found != read_from) {
-    throw Fault(kPermissionDenied, path + " is not the file that was read");
-  }
+  if (found != read_from) throw NotTheFileRead(path);
 }
 
 // Creates a new file with a name nobody can guess beside `base` in
@@ -119,7 +134,7 @@ void RewriteInPlace(int dir_fd, const std::string& base,
        FileIdentity{static_cast<uint64_t>(st.st_dev),
                     static_cast<uint64_t>(st.st_ino)} != read_from)) {
     close(fd);
-    throw Fault(kPermissionDenied, path + " is not the file that was read");
+    throw NotTheFileRead(path);
   }
   if (err == 0) err = WriteAll(fd, bytes);
   if (err == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
@@ -159,6 +174,7 @@ void TextReader::Rewind() {
   pos_ = 0;
   eof_ = false;
   lines_ended_ = false;
+  lines_read_ = 0;
   line_end_.clear();
   last_line_end_.clear();
 }
@@ -189,6 +205,12 @@ bool TextReader::Fill() {
 }
 
 std::optional<std::string> TextReader::ReadLine() {
+  std::optional<std::string> line = NextLine();
+  if (line) ++lines_read_;
+  return line;
+}
+
+std::optional<std::string> TextReader::NextLine() {
   last_line_end_.clear();
   // Nothing after a Ctrl-Z is a line of the file (ReadRest still has it).
   if (lines_ended_) return std::nullopt;
@@ -229,7 +251,9 @@ std::optional<std::string> TextReader::ReadLine() {
 
 std::string TextReader::ReadLineOrFault() {
   std::optional<std::string> line = ReadLine();
-  if (!line) throw Fault(kInputPastEnd, path_);
+  if (!line)
+    throw Fault(kInputPastEnd, PathAsOpened(path_),
+                FileEndsReason(lines_read_));
   return *std::move(line);
 }
 
@@ -342,12 +366,15 @@ TextAppender::~TextAppender() {
 }
 
 void TextAppender::WriteLine(std::string_view line) {
-  if (fd_ < 0) throw Fault(kBadFileNumber, path_);
+  WriteLines({std::string(line)});
+}
+
+void TextAppender::WriteLines(const std::vector<std::string>& lines) {
+  if (fd_ < 0)
+    throw Fault(kBadFileNumber, PathAsOpened(path_), "written after its close");
   std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes += line;
-  bytes += "\r\n";
-  int err = WriteAll(fd_, bytes);
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  const int err = WriteAll(fd_, bytes);
   if (err != 0) ThrowErrno(err, path_);
 }
 

@@ -59,6 +59,7 @@ class TextReader {
   FileIdentity identity() const { return IdentityOf(fd_, path_); }
 
  private:
+  std::optional<std::string> NextLine();
   // Reads more of the file onto the end of buffer_; false at its end.
   bool Fill();
 
@@ -68,10 +69,15 @@ class TextReader {
   std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
   bool eof_ = false;          // the file has no more bytes
+  int lines_read_ = 0;        // by ReadLine since the open or the last Rewind
   bool lines_ended_ = false;  // a Ctrl-Z (at pos_) or ReadRest ended them
   std::string line_end_;
   std::string last_line_end_;
 };
+
+// The reason of the fault for a file that has no more lines to read
+// ("Input Past End") after `lines_read`: "the file ends after line 3".
+std::string FileEndsReason(int lines_read);
 
 // Reads up to `max_lines` lines of a text file (all lines when negative).
 // With `line_end`, sets it to how the file's first line ended; it is left
@@ -107,6 +113,8 @@ class TextAppender {
   // Appends `line` and CR LF in one write. Throws Fault (61 on a full disk,
   // 52 after Close).
   void WriteLine(std::string_view line);
+  // Appends each of `lines` and CR LF after it, all in one write.
+  void WriteLines(const std::vector<std::string>& lines);
   void Close();
   bool is_open() const { return fd_ >= 0; }
 

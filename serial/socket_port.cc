@@ -5,23 +5,25 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace qorvetta {
 
-std::optional<std::string> SocketPort::WhyUnusable(int fd) {
+std::optional<std::string> SocketPort::Problem(int fd) {
   struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0) return "is not open";
-  if (!S_ISSOCK(st.st_mode)) return "is not a socket";
+  if (fd < 0 || fstat(fd, &st) != 0)
+    return "no descriptor of that number is open";
+  if (!S_ISSOCK(st.st_mode)) return "not a socket";
   int type = 0;
   socklen_t len = sizeof type;
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 ||
       type != SOCK_STREAM) {
-    return "is not a stream socket";
+    return "not a stream socket";
   }
   sockaddr_storage peer{};
   socklen_t peer_len = sizeof peer;
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) {
-    return "is a socket with nobody connected";
+    return std::strerror(errno);
   }
   return std::nullopt;
 }

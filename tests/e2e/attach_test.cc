@@ -7,12 +7,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "terminal/console_protocol.h"
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
+#include "tests/e2e/moved_clock.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -81,6 +84,13 @@ class AttachProcess {
     return true;
   }
   void Mark() { mark_ = output_.size(); }
+  // The sysop's terminal resized: the client gets SIGWINCH.
+  void Resize(uint16_t rows, uint16_t columns) {
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = columns;
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
   // Exit status, or -1 when it did not end in time.
   int WaitExit(std::chrono::milliseconds timeout = 15s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -164,9 +174,10 @@ bool CallerSees(DoorProcess& door, std::string_view text) {
 
 class AttachTest : public OnStandardNode<> {
  protected:
-  std::unique_ptr<DoorProcess> StartDoor() {
+  std::unique_ptr<DoorProcess> StartDoor(const MovedClock* clock = nullptr) {
     DoorProcess::Options o = Options();
-    o.env = {{"LINTEL_CONSOLE", "listen:" + socket_}};
+    if (clock != nullptr) clock->Use(o);
+    o.env["LINTEL_CONSOLE"] = "listen:" + socket_;
     auto door = std::make_unique<DoorProcess>(o);
     for (int i = 0; i < 1000; ++i) {
       struct stat st {};
@@ -254,6 +265,30 @@ TEST_F(AttachTest, AttachedSysopHasTheConsolesKeysAndCanDetach) {
   const int minutes = std::stoi(lines[18]);
   EXPECT_GE(minutes, 64) << lines[18];
   EXPECT_LE(minutes, 66) << lines[18];
+}
+
+// Nobody attached sees no status refresh, so the door sleeps through them;
+// whoever connects next is greeted with the status line as of now.
+TEST_F(AttachTest, AConsoleNobodyWatchesIsGreetedWithTheTimeAsItIsNow) {
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // The door starts 15 seconds into a minute of the clock.
+  MovedClock clock;
+  const auto now = clock.Now();
+  clock.Advance(std::chrono::floor<std::chrono::minutes>(now) + 75s - now);
+  auto door = StartDoor(&clock);
+  RunToNumberPrompt(*door);
+  const std::string before = MinutesShown();
+  ASSERT_FALSE(before.empty());
+  // Into the next minute, past its refresh at :00, and short of the line
+  // reset after 50 silent seconds, for which the door would wake anyway.
+  clock.Advance(47s);
+  const std::string after = MinutesShown();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(std::stoi(after), std::stoi(before) - 1);
+  door->HangUp();
+  EXPECT_EQ(door->WaitExit(), 0);
 }
 
 TEST_F(AttachTest, AnotherUsersClientIsRefused) {
@@ -406,6 +441,33 @@ TEST_F(AttachTest, DirectoryListingShowsNamesSafely) {
   EXPECT_NE(sysop.output().find("node?]0;owned?.sock"), std::string::npos)
       << sysop.output();
   EXPECT_EQ(sysop.output().find("\x1b]"), std::string::npos);
+}
+
+TEST_F(AttachTest, AResizeAtTheNodeListLeavesTheChoiceOpen) {
+  const std::string other = node_.dir / "node2.sock";
+  std::unique_ptr<Console> one = SocketConsole(socket_);
+  std::unique_ptr<Console> two = SocketConsole(other);
+  ASSERT_TRUE(one && two);
+  std::atomic<bool> done{false};
+  std::thread serve([&] {
+    while (!done.load()) {
+      one->ReadKey();
+      two->ReadKey();
+      usleep(10000);
+    }
+  });
+  AttachProcess sysop(node_.dir.path());
+  EXPECT_TRUE(sysop.WaitFor("Attach to which node")) << sysop.output();
+  sysop.Resize(30, 100);
+  usleep(200000);
+  sysop.Mark();
+  sysop.Type("1\r");
+  EXPECT_TRUE(sysop.WaitFor("\x1b[")) << sysop.output();  // the screen drawn
+  sysop.Type("\x1d");  // Ctrl-], the detach key
+  EXPECT_TRUE(sysop.WaitFor("Detached from")) << sysop.output();
+  EXPECT_EQ(sysop.WaitExit(), 0);
+  done.store(true);
+  serve.join();
 }
 
 }  // namespace

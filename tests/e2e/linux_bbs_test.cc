@@ -4,14 +4,17 @@
 // DOOR.SYS "COM0:SOCKETn", and the same sockets speaking telnet. Each way
 // runs a whole verified call and a caller who hangs up at the prompt.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
+#include "tests/fixtures/sample_drop_files.h"
 
 namespace qorvetta {
 namespace {
@@ -200,13 +203,25 @@ namespace {
 // The door as each BBS package starts a native Linux door on a
 // pseudo-terminal, with the drop file it writes where it writes it and the
 // command line of docs/linux-bbs.md (its placeholders filled in for node 1).
+// The drop file comes back byte for byte but for the minutes left (DOOR.SYS
+// line 19); DOOR32.SYS is never written.
 struct BbsPackage {
   const char* name;
   std::string drop_file;  // relative to the node fixture's directory
   std::vector<std::string> lines;
   std::string eol;
   std::string drop_phone;  // the door's phone-check line
+  // Envy runs a script of the door's directory, in its own directory, with
+  // the node number as its only argument: the wrapper the guide gives.
+  bool wrapper = false;
 };
+
+std::string Joined(const std::vector<std::string>& lines,
+                   const std::string& eol) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + eol;
+  return bytes;
+}
 
 std::vector<std::string> Door32(std::string handle, std::string bbs,
                                 std::string comm_type = "2") {
@@ -225,18 +240,28 @@ std::vector<std::string> Door32(std::string handle, std::string bbs,
 
 class BbsPackageTest : public ::testing::TestWithParam<BbsPackage> {};
 
-TEST_P(BbsPackageTest, CallerIsVerified) {
+TEST_P(BbsPackageTest, CallerIsVerifiedAndTheDropFileComesBackAsWritten) {
   const BbsPackage& bbs = GetParam();
   NodeFixture node;
   node.WriteStandardNode();
   node.WriteLines(bbs.drop_file, bbs.lines, bbs.eol);
   node.WriteConfig(bbs.drop_file, "IM.LOG", "KALIX001.LOG", bbs.drop_phone);
   rename((node.dir / "door.cfg").c_str(), (node.dir / "node1.cfg").c_str());
+  const std::string drop_file_before = node.dir.Read(bbs.drop_file);
 
   DoorProcess::Options o;
   o.node_dir = node.dir.path();
   o.args = {node.dir / "node1.cfg", "/FD"};
   o.stdio_on_pty = true;
+  if (bbs.wrapper) {
+    node.dir.Write("qorvetta.sh", "#!/bin/sh\ncd '" + node.dir.path() +
+                                      "' || exit 1\nexec '" + DoorBinary() +
+                                      "' \"node$1.cfg\" /FD\n");
+    chmod((node.dir / "qorvetta.sh").c_str(), 0755);
+    o.binary = node.dir / "qorvetta.sh";
+    o.args = {"1"};
+    o.node_dir = node.dir / "envy";
+  }
   DoorProcess door(o);
   for (int prompt = 0; prompt < 2; ++prompt) {
     ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
@@ -254,12 +279,25 @@ TEST_P(BbsPackageTest, CallerIsVerified) {
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(node.dir.Read("QORUSED.DAT"), "5551234567     ");
   EXPECT_EQ(node.ReadLines("QORLOG.1").at(1), "Caller: JOHN Q PUBLIC");
+
+  const std::string after = node.dir.Read(bbs.drop_file);
+  if (bbs.lines.size() < 19) {
+    EXPECT_EQ(after, drop_file_before);
+  } else {
+    // A minute of the clock may pass during the call.
+    std::vector<std::string> lines = bbs.lines;
+    lines[18] = "60";
+    const std::string sixty = Joined(lines, bbs.eol);
+    lines[18] = "59";
+    EXPECT_TRUE(after == sixty || after == Joined(lines, bbs.eol)) << after;
+  }
 }
 
-std::vector<std::string> DoorSysOn(std::string line1) {
+std::vector<std::string> DoorSysOn(
+    std::string line1, std::vector<std::pair<int, std::string>> changes = {}) {
   std::vector<std::string> lines = NodeFixture::DoorSysLines();
   lines[0] = std::move(line1);
-  return lines;
+  return WithLines(lines, std::move(changes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,6 +307,24 @@ INSTANTIATE_TEST_SUITE_P(
         // its own socket number, which a standard-I/O door does not inherit.
         BbsPackage{"Synchronet", "sbbs/node1/DOOR32.SYS",
                    Door32("1234", "Synchronet BBS 3.19b"), "\r\n", "N"},
+        // Synchronet, native, I/O "Standard", DOOR.SYS in the node
+        // directory: "COM1:" on line 1 (so /FD), a last call with slashes;
+        // and lines of the kind other BBSes write: blanks after the
+        // conferences, a lower-case "y".
+        BbsPackage{
+            "SynchronetDoorSys", "sbbs/node1/DOOR.SYS",
+            DoorSysOn("COM1:", {{17, "01/02/27"}, {23, "1,2,3   "}, {38, "y"}}),
+            "\r\n", "Y"},
+        // Envy: all 52 lines with the two paths empty, a four-digit year,
+        // a placeholder phone (so the phone check is off), in lower case in
+        // <temp path>/<node>/; the door on an 80 x 24 pseudo-terminal.
+        BbsPackage{"Envy", "envy/temp/1/door.sys",
+                   DoorSysOn("COM1:", {{12, "00-0000-0000"},
+                                       {13, "00-0000-0000"},
+                                       {17, "01-01-1971"},
+                                       {33, ""},
+                                       {34, ""}}),
+                   "\r\n", "N", true},
         // Mystic, menu command DD: DOOR.SYS in the node's temp directory.
         BbsPackage{"Mystic", "mystic/temp1/DOOR.SYS", DoorSysOn("COM1:"),
                    "\r\n", "Y"},
@@ -331,7 +387,7 @@ TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
   // Only the minutes left change: a minute may have passed.
   EXPECT_TRUE(now[18] == "60" || now[18] == "59") << now[18];
   expected[18] = now[18];
-  EXPECT_EQ(now, expected);
+  EXPECT_EQ(written, Joined(expected, "\n"));
 }
 
 }  // namespace

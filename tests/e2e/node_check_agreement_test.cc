@@ -170,11 +170,10 @@ TEST_P(NodeCheckAgreementTest, CheckIsReadyExactlyWhenACallerIsVerified) {
   const bool verified = !fixture_.dir.Read("UPGRADE.OUT").empty();
   const std::vector<std::string> error_log = fixture_.ReadLines("LINTEL.ERR");
 
+  std::string door_verdict = verified ? "verified" : "not verified";
+  for (const std::string& line : error_log) door_verdict += " / " + line;
   std::printf("| %s | %s | %s |\n", c.name,
-              check_status == 0 ? "ready" : "not ready",
-              verified            ? "verified"
-              : error_log.empty() ? "not verified"
-                                  : ("not verified: " + error_log[0]).c_str());
+              check_status == 0 ? "ready" : "not ready", door_verdict.c_str());
   EXPECT_EQ(check_status == 0, verified) << report << "\n" << Tail(door);
   EXPECT_EQ(verified, c.ready) << report << "\n" << Tail(door);
   EXPECT_NE(report.find(c.says), std::string::npos) << report;
@@ -251,19 +250,20 @@ const AgreementCase kCases[] = {
        n.cleanups.push_back([n] { chmod(n.fixture.dir.path().c_str(), 0755); });
      },
      true, "WARNING: the door cannot open its error log LINTEL.ERR"},
-    {"DiskFull", true, OnAFullDisk, false, "error 61 (Disk Full) at 101"},
+    {"DiskFull", true, OnAFullDisk, false,
+     "No space left on device; error 61 (Disk Full) at 101"},
     {"SocketNotOpen", false,
      [](const Node& n) { n.options.env["LINTEL_SOCKET"] = "9"; }, false,
-     "descriptor 9 (LINTEL_SOCKET) is not open"},
+     "descriptor 9 (LINTEL_SOCKET): no descriptor of that number is open"},
     {"SocketNotASocket", false,
      [](const Node& n) { n.options.env["LINTEL_SOCKET"] = "0"; }, false,
-     "descriptor 0 (LINTEL_SOCKET) is not a socket"},
+     "descriptor 0 (LINTEL_SOCKET): not a socket"},
     {"SocketConnected", false,
      [](const Node& n) {
        n.options.socket_fd = 9;
        n.options.env["LINTEL_SOCKET"] = "9";
      },
-     true, "descriptor 9 (LINTEL_SOCKET) is a connected stream socket"},
+     true, "descriptor 9 (LINTEL_SOCKET): a connected stream socket"},
     {"LocalWithoutATerminal", false, [](const Node& n) { n.Local(); }, false,
      "in local mode the console is the only screen and keyboard"},
     {"LocalOnTheSysopsTerminal", false,

@@ -253,8 +253,10 @@ const AgreementCase kCases[] = {
     {"DiskFull", true, OnAFullDisk, false,
      "No space left on device; error 61 (Disk Full) at 101"},
     {"SocketNotOpen", false,
-     [](const Node& n) { n.options.env["LINTEL_SOCKET"] = "9"; }, false,
-     "descriptor 9 (LINTEL_SOCKET): no descriptor of that number is open"},
+     // A number far above any descriptor the test's own runner may leave
+     // open to its children (a lock held by the shell that started it).
+     [](const Node& n) { n.options.env["LINTEL_SOCKET"] = "213"; }, false,
+     "descriptor 213 (LINTEL_SOCKET): no descriptor of that number is open"},
     {"SocketNotASocket", false,
      [](const Node& n) { n.options.env["LINTEL_SOCKET"] = "0"; }, false,
      "descriptor 0 (LINTEL_SOCKET): not a socket"},

@@ -240,6 +240,12 @@ DoorProcess::DoorProcess(Options options) {
       int null_fd = open("/dev/null", O_RDWR);
       dup2(null_fd, 0);
       dup2(null_fd, 1);
+      if (!options.stdout_path.empty()) {
+        const int out = open(options.stdout_path.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0) _exit(123);
+        dup2(out, 1);
+      }
     }
     if (stderr_write >= 0) {
       dup2(stderr_write, 2);

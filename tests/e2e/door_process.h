@@ -48,6 +48,9 @@ class DoorProcess {
     // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
     // a write past it fails as on a full disk.
     long file_size_limit = -1;
+    // When not empty (and standard output is on no pty or pipe): standard
+    // output goes to this file, created, instead of /dev/null.
+    std::string stdout_path;
     // The door's standard error: /dev/null, a pipe the test reads
     // (error_output()), or the line's pseudo-terminal (with stdio_on_pty).
     enum class Stderr { kNull, kCaptured, kLine } stderr_to = Stderr::kNull;

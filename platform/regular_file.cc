@@ -83,6 +83,45 @@ int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
   return fd;
 }
 
+// The Fault that ThrowErrno throws for `err`, as a value.
+Fault ErrnoFault(int err, const std::string& path) {
+  return Fault(ErrorNumberFromErrno(err), path, SystemReason(err));
+}
+
+// The directory a path's file is in.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// 0 when this process may make a new file in `dir` and write a line to it,
+// else the errno of the refusal (ENOSPC for a full disk, EFBIG past the
+// file size limit).
+int NewFileRefusal(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int err = errno;
+    // A file system without unnamed files: the directory's own rule for a
+    // new name, the disk left unasked.
+    if (err == EOPNOTSUPP || err == EISDIR) {
+      return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0
+                 ? 0
+                 : errno;
+    }
+    return err;
+  }
+  // As long as a line of the door's logs.
+  const std::string line(80, '-');
+  ssize_t n;
+  do {
+    n = write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  const int err = n < 0 ? errno : n == 0 ? ENOSPC : 0;
+  close(fd);
+  return err;
+}
+
 }  // namespace
 
 const char* const kSymbolicLinkReason =
@@ -106,6 +145,34 @@ std::optional<std::string> RegularFileProblem(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<Fault> ProbeOpenRegularFile(const std::string& path, int flags) {
+  struct stat st {};
+  const bool there = lstat(path.c_str(), &st) == 0;
+  if (!there && (errno != ENOENT || (flags & O_CREAT) == 0)) {
+    return ErrnoFault(errno, path);
+  }
+  if (there && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    // Opening a device may wake it (a modem raises its lines): the door
+    // would refuse it once open, as it refuses any file that is not regular.
+    return Fault(kPathFileAccessError, path, NotRegularReason(st.st_mode));
+  }
+  if (there) {
+    try {
+      close(OpenRegularFile(path, flags & ~(O_CREAT | O_TRUNC)));
+    } catch (const Fault& fault) {
+      return fault;
+    }
+  }
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    const int err = NewFileRefusal(DirectoryOf(path));
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG ||
+        (err != 0 && !there)) {
+      return ErrnoFault(err, path);
+    }
+  }
+  return std::nullopt;
+}
+
 int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
   return OpenWithoutWaiting(path, flags | O_NOFOLLOW, mode);
 }
@@ -115,10 +182,7 @@ int OpenRegularFileThroughLinks(const std::string& path) {
 }
 
 void GiveToDirectoryOwner(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                             : path.substr(0, slash);
+  const std::string directory = DirectoryOf(path);
   struct stat dir {};
   struct stat file {};
   if (stat(directory.c_str(), &dir) != 0 || lstat(path.c_str(), &file) != 0 ||

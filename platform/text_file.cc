@@ -15,6 +15,7 @@ namespace qorvetta {
 namespace {
 
 constexpr char kCtrlZ = 26;
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CREAT;
 constexpr size_t kChunk = 64 * 1024;
 
 // How much to read first from `fd`: the whole of a regular file and one
@@ -360,8 +361,11 @@ void ReplaceTextFile(const std::string& path, std::string_view bytes,
 }
 
 TextAppender::TextAppender(const std::string& path)
-    : path_(path),
-      fd_(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644)) {}
+    : path_(path), fd_(OpenRegularFile(path, kAppendFlags, 0644)) {}
+
+std::optional<Fault> TextAppender::Probe(const std::string& path) {
+  return ProbeOpenRegularFile(path, kAppendFlags);
+}
 
 TextAppender::~TextAppender() {
   if (fd_ >= 0) close(fd_);

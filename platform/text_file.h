@@ -107,6 +107,9 @@ void ReplaceTextFile(const std::string& path, std::string_view bytes,
 class TextAppender {
  public:
   explicit TextAppender(const std::string& path);  // throws Fault
+  // What the constructor would do with `path`, found without creating or
+  // changing it (ProbeOpenRegularFile): nothing, or the Fault it would throw.
+  static std::optional<Fault> Probe(const std::string& path);
   ~TextAppender();
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;

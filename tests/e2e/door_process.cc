@@ -179,6 +179,11 @@ DoorProcess::DoorProcess(Options options) {
   std::vector<std::string> env_strings = {"PATH=/usr/local/bin:/usr/bin:/bin",
                                           "HOME=/tmp", "TERM=xterm",
                                           "LANG=C.UTF-8"};
+  if (!options.command.empty()) {
+    const std::string door = DoorBinary();
+    env_strings[0] = "PATH=" + door.substr(0, door.rfind('/')) +
+                     ":/usr/local/bin:/usr/bin:/bin";
+  }
   if (options.line_on_pty && !options.stdio_on_pty) {
     env_strings.push_back("LINTEL_COM1=" + line_slave_name_);
   }
@@ -193,6 +198,7 @@ DoorProcess::DoorProcess(Options options) {
                                        ? DoorBinaryForAnyUser()
                                        : DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
+  if (!options.command.empty()) args = options.command;
 
   if (options.run_as_uid >= 0) {
     const auto uid = static_cast<uid_t>(options.run_as_uid);
@@ -234,6 +240,12 @@ DoorProcess::DoorProcess(Options options) {
       int null_fd = open("/dev/null", O_RDWR);
       dup2(null_fd, 0);
       dup2(null_fd, 1);
+      if (!options.stdout_path.empty()) {
+        const int out = open(options.stdout_path.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0) _exit(123);
+        dup2(out, 1);
+      }
     }
     if (stderr_write >= 0) {
       dup2(stderr_write, 2);

@@ -48,6 +48,9 @@ class DoorProcess {
     // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
     // a write past it fails as on a full disk.
     long file_size_limit = -1;
+    // When not empty (and standard output is on no pty or pipe): standard
+    // output goes to this file, created, instead of /dev/null.
+    std::string stdout_path;
     // The door's standard error: /dev/null, a pipe the test reads
     // (error_output()), or the line's pseudo-terminal (with stdio_on_pty).
     enum class Stderr { kNull, kCaptured, kLine } stderr_to = Stderr::kNull;
@@ -57,6 +60,11 @@ class DoorProcess {
     std::string dev_log;
     // The door to run, when not DoorBinary().
     std::string binary;
+    // When set: run this command (its program an absolute path, a shell or a
+    // wrapper script, say) instead of the door and `args`, as a BBS whose
+    // command line starts the door by name; the door's directory comes
+    // first in its PATH.
+    std::vector<std::string> command;
   };
 
   explicit DoorProcess(Options options);

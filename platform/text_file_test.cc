@@ -71,6 +71,15 @@ TEST(TextReaderTest, SplitsLinesAtEveryLineEnd) {
     SCOPED_TRACE(c.name);
     dir.Write("f.txt", c.bytes);
     EXPECT_EQ(ReadTextLines(dir / "f.txt"), c.lines);
+    // The same lines appended one after the other, none at the end.
+    TextReader reader(dir / "f.txt");
+    std::string joined = "<";
+    size_t count = 0;
+    while (reader.AppendLine(joined)) ++count;
+    std::string want = "<";
+    for (const std::string& line : c.lines) want += line;
+    EXPECT_EQ(joined, want);
+    EXPECT_EQ(count, c.lines.size());
   }
 }
 

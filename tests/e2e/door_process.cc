@@ -179,6 +179,11 @@ DoorProcess::DoorProcess(Options options) {
   std::vector<std::string> env_strings = {"PATH=/usr/local/bin:/usr/bin:/bin",
                                           "HOME=/tmp", "TERM=xterm",
                                           "LANG=C.UTF-8"};
+  if (!options.command.empty()) {
+    const std::string door = DoorBinary();
+    env_strings[0] = "PATH=" + door.substr(0, door.rfind('/')) +
+                     ":/usr/local/bin:/usr/bin:/bin";
+  }
   if (options.line_on_pty && !options.stdio_on_pty) {
     env_strings.push_back("LINTEL_COM1=" + line_slave_name_);
   }
@@ -193,6 +198,7 @@ DoorProcess::DoorProcess(Options options) {
                                        ? DoorBinaryForAnyUser()
                                        : DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
+  if (!options.command.empty()) args = options.command;
 
   if (options.run_as_uid >= 0) {
     const auto uid = static_cast<uid_t>(options.run_as_uid);

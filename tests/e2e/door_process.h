@@ -60,6 +60,11 @@ class DoorProcess {
     std::string dev_log;
     // The door to run, when not DoorBinary().
     std::string binary;
+    // When set: run this command (its program an absolute path, a shell or a
+    // wrapper script, say) instead of the door and `args`, as a BBS whose
+    // command line starts the door by name; the door's directory comes
+    // first in its PATH.
+    std::vector<std::string> command;
   };
 
   explicit DoorProcess(Options options);

@@ -105,8 +105,7 @@ void SendWhole(Session& s, TextReader& file) {
     }
     piece.erase(0, out.size());
   };
-  while (std::optional<std::string> line = file.ReadLine()) {
-    piece += *line;
+  while (file.AppendLine(piece)) {
     ++lines;
     if (piece.size() >= kPiece) pass_on(false);
   }

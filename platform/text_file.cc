@@ -205,26 +205,32 @@ bool TextReader::Fill() {
 }
 
 std::optional<std::string> TextReader::ReadLine() {
-  std::optional<std::string> line = NextLine();
-  if (line) ++lines_read_;
+  std::string line;
+  if (!AppendLine(line)) return std::nullopt;
   return line;
 }
 
-std::optional<std::string> TextReader::NextLine() {
+bool TextReader::AppendLine(std::string& into) {
+  if (!NextLine(into)) return false;
+  ++lines_read_;
+  return true;
+}
+
+bool TextReader::NextLine(std::string& into) {
   last_line_end_.clear();
   // Nothing after a Ctrl-Z is a line of the file (ReadRest still has it).
-  if (lines_ended_) return std::nullopt;
+  if (lines_ended_) return false;
   size_t scanned = 0;  // bytes after pos_ known to hold no line end
   for (;;) {
     size_t end = FindLineEnd(buffer_, pos_ + scanned);
     if (end != std::string::npos) {
-      std::string line = buffer_.substr(pos_, end - pos_);
+      into.append(buffer_, pos_, end - pos_);
       const char c = buffer_[end];
       if (c == kCtrlZ) {
         lines_ended_ = true;
+        const bool empty = end == pos_;
         pos_ = end;
-        if (line.empty()) return std::nullopt;
-        return line;
+        return !empty;
       }
       pos_ = end + 1;
       std::string_view ended_by = c == '\r' ? "\r" : "\n";
@@ -237,16 +243,16 @@ std::optional<std::string> TextReader::NextLine() {
       }
       last_line_end_ = ended_by;
       if (line_end_.empty()) line_end_ = ended_by;
-      return line;
+      return true;
     }
     scanned = buffer_.size() - pos_;
     if (!Fill()) break;
   }
-  if (pos_ == buffer_.size()) return std::nullopt;
-  std::string line = buffer_.substr(pos_);
+  if (pos_ == buffer_.size()) return false;
+  into.append(buffer_, pos_);
   buffer_.clear();
   pos_ = 0;
-  return line;
+  return true;
 }
 
 std::string TextReader::ReadLineOrFault() {
@@ -352,6 +358,16 @@ void ReplaceTextFile(const std::string& path, std::string_view bytes,
 
   // Make the rename itself durable; a failure here loses nothing.
   fsync(dir_fd);
+}
+
+std::optional<Fault> ProbeReplaceTextFile(const std::string& path) {
+  try {
+    // Rewritten in place or through a new file beside it: either way the
+    // file must be this process's to write, and the disk not full.
+    return ProbeOpenRegularFile(FollowTrustedLinks(path), O_WRONLY);
+  } catch (const Fault& fault) {
+    return fault;
+  }
 }
 
 TextAppender::TextAppender(const std::string& path)

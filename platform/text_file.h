@@ -37,6 +37,9 @@ class TextReader {
 
   // The next line without its line end, or nothing at the end of the file.
   std::optional<std::string> ReadLine();
+  // The same appended to `into` (a long text built from many lines takes no
+  // string of each); false, and nothing appended, at the end of the file.
+  bool AppendLine(std::string& into);
   // The next line; at the end of the file a Fault 62 ("Input Past End").
   std::string ReadLineOrFault();
   // Up to `max_lines` next lines (all that are left when negative).
@@ -59,7 +62,8 @@ class TextReader {
   FileIdentity identity() const { return IdentityOf(fd_, path_); }
 
  private:
-  std::optional<std::string> NextLine();
+  // AppendLine without the count of lines read.
+  bool NextLine(std::string& into);
   // Reads more of the file onto the end of buffer_; false at its end.
   bool Fill();
 
@@ -68,8 +72,8 @@ class TextReader {
   size_t read_size_;    // bytes to ask for in the next read
   std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
-  bool eof_ = false;          // the file has no more bytes
-  int lines_read_ = 0;        // by ReadLine since the open or the last Rewind
+  bool eof_ = false;    // the file has no more bytes
+  int lines_read_ = 0;  // by ReadLine and AppendLine since the open or Rewind
   bool lines_ended_ = false;  // a Ctrl-Z (at pos_) or ReadRest ended them
   std::string line_end_;
   std::string last_line_end_;
@@ -96,6 +100,12 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 // Fault is 70 (75 for what is not a regular file, 53 when it is gone).
 void ReplaceTextFile(const std::string& path, std::string_view bytes,
                      const FileIdentity& read_from);
+
+// What ReplaceTextFile(path, ...) would do with the file it names now,
+// found without writing: the Fault it would throw (a link it does not follow,
+// a file this process may not write, what is not a regular file, a full
+// disk), or nothing.
+std::optional<Fault> ProbeReplaceTextFile(const std::string& path);
 
 // A text file opened for appending whole lines (the activity log, LINTEL.ERR).
 // The file is created when missing; it must be a regular file reached without

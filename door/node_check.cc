@@ -529,7 +529,9 @@ void CheckDoorFiles(Report& r, const Environment& env, int node,
   const std::string err_path = ResolveDosName(err_name, env);
   CheckWrittenFile(r, "error log", err_name, err_path,
                    TextAppender::Probe(err_path), 0,
-                   "the door's faults would not be logged there", false);
+                   "the door's faults would go only to the system log "
+                   "(journalctl -t qorvetta) and standard error",
+                   false);
 }
 
 // The files start-up read, each path once, in the order first read.
@@ -650,13 +652,24 @@ bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
                                          : stop->message));
         break;
       default:
-        r.Problem("reading the drop file the door would stop with error " +
-                  std::to_string(stop->fault->error_number()) + " (" +
-                  std::string(ErrorText(stop->fault->error_number())) + ")" +
+        r.Problem("reading the drop file the door would stop with " +
+                  ErrorAt(stop->fault->error_number(),
+                          stop->fault->location().value_or(stop->location)) +
                   (stop->fault->Detail().empty()
                        ? ""
                        : ": " + stop->fault->Detail()));
         break;
+    }
+  } else if (u.Format->write != nullptr && !PcboardKind(u.Format->kind)) {
+    // Written back at the end of every call, after the caller's verdict.
+    const std::string path = ResolveDosName(u.DropFilePath, env);
+    if (const std::optional<Fault> refusal = ProbeReplaceTextFile(path)) {
+      r.Warning("the door cannot write the drop file back: " +
+                refusal->Detail() + "; every call would end with " +
+                ErrorAt(refusal->error_number(), kWriteBackStep) +
+                ", the drop file left as the BBS wrote it");
+    } else {
+      r.Line("the door may write it back");
     }
   }
   for (const auto& [dos, path] : DistinctFilesRead(u)) {

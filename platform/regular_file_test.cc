@@ -15,6 +15,7 @@
 
 #include "platform/fault.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/test_child.h"
 
 namespace qorvetta {
 namespace {
@@ -191,27 +192,33 @@ TEST(ProbeOpenRegularFileTest, AnswersAsTheOpenDoesAndChangesNothing) {
 }
 
 // A full disk (here the file size limit, which fails a write as a full disk
-// does) shows whether the file is there or not.
-TEST(ProbeOpenRegularFileTest, AFullDiskShows) {
+// does) shows whether the file is there or not; a directory that takes no
+// new file only for a file that is not there.
+TEST(ProbeOpenRegularFileTest, AFullDiskAndAClosedDirectoryShow) {
   TempDir dir;
   dir.Write("log", "");
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
-  rlimit none = old;
-  none.rlim_cur = 0;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-  const std::optional<Fault> there =
-      ProbeOpenRegularFile(dir / "log", O_WRONLY | O_APPEND | O_CREAT);
-  const std::optional<Fault> missing =
-      ProbeOpenRegularFile(dir / "new", O_RDWR | O_CREAT);
-  const std::optional<Fault> read = ProbeOpenRegularFile(dir / "log", O_RDONLY);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
-  ASSERT_TRUE(there && missing);
-  EXPECT_EQ(there->error_number(), kDiskFull);
-  EXPECT_EQ(missing->error_number(), kDiskFull);
-  EXPECT_FALSE(read);
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_CREAT;
+  auto probe = [&](const std::string& name, int flags) {
+    const std::optional<Fault> fault = ProbeOpenRegularFile(dir / name, flags);
+    return fault ? fault->error_number() : 0;
+  };
+  EXPECT_EQ(InChild([&] {
+              signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{0, 0};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              return probe("log", kAppend) == kDiskFull &&
+                     probe("new", kAppend) == kDiskFull &&
+                     probe("log", O_RDONLY) == 0;
+            }),
+            1);
+  ASSERT_EQ(chmod((dir / "log").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_EQ(InUnprivilegedChild([&] {
+              return probe("log", kAppend) == 0 &&
+                     probe("new", kAppend) == kPermissionDenied;
+            }),
+            1);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
 }
 
 }  // namespace

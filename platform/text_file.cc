@@ -360,6 +360,16 @@ void ReplaceTextFile(const std::string& path, std::string_view bytes,
   fsync(dir_fd);
 }
 
+std::optional<Fault> ProbeReplaceTextFile(const std::string& path) {
+  try {
+    // Rewritten in place or through a new file beside it: either way the
+    // file must be this process's to write, and the disk not full.
+    return ProbeOpenRegularFile(FollowTrustedLinks(path), O_WRONLY);
+  } catch (const Fault& fault) {
+    return fault;
+  }
+}
+
 TextAppender::TextAppender(const std::string& path)
     : path_(path), fd_(OpenRegularFile(path, kAppendFlags, 0644)) {}
 

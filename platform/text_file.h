@@ -101,6 +101,12 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 void ReplaceTextFile(const std::string& path, std::string_view bytes,
                      const FileIdentity& read_from);
 
+// What ReplaceTextFile(path, ...) would do with the file it names now,
+// found without writing: the Fault it would throw (a link it does not follow,
+// a file this process may not write, what is not a regular file, a full
+// disk), or nothing.
+std::optional<Fault> ProbeReplaceTextFile(const std::string& path);
+
 // A text file opened for appending whole lines (the activity log, LINTEL.ERR).
 // The file is created when missing; it must be a regular file reached without
 // a symbolic link (OpenRegularFile).

@@ -325,6 +325,8 @@ TEST(ReplaceTextFileTest, RewritesInPlaceWhereTheDirectoryTakesNoNewFile) {
   chmod((dir / "DOOR.SYS").c_str(), 0666);
   chmod(dir.path().c_str(), 0555);
   const std::string path = dir / "DOOR.SYS";
+  EXPECT_EQ(InUnprivilegedChild([&] { return !!ProbeReplaceTextFile(path); }),
+            0);
   EXPECT_EQ(
       InUnprivilegedChild([&] {
         return FaultOf([&] { ReplaceTextFile(path, "short\r\n", Read(path)); });
@@ -340,6 +342,12 @@ TEST(ReplaceTextFileTest, ReadOnlyFileIsKeptInAWritableDirectory) {
   chmod((dir / "DOOR.SYS").c_str(), 0444);
   chmod(dir.path().c_str(), 0777);
   const std::string path = dir / "DOOR.SYS";
+  // The probe says so beforehand, as the write-back's own fault does.
+  EXPECT_EQ(InUnprivilegedChild([&] {
+              const std::optional<Fault> fault = ProbeReplaceTextFile(path);
+              return fault ? fault->error_number() : 0;
+            }),
+            kPermissionDenied);
   EXPECT_EQ(
       InUnprivilegedChild([&] {
         return FaultOf([&] { ReplaceTextFile(path, "new\r\n", Read(path)); });

@@ -250,6 +250,12 @@ const AgreementCase kCases[] = {
        n.cleanups.push_back([n] { chmod(n.fixture.dir.path().c_str(), 0755); });
      },
      true, "WARNING: the door cannot open its error log LINTEL.ERR"},
+    {"DropFileReadOnlyForTheDoorsUser", true,
+     [](const Node& n) {
+       n.RunAsNobody();
+       n.GiveToRoot("DOOR.SYS", 0644);
+     },
+     true, "WARNING: the door cannot write the drop file back"},
     {"DiskFull", true, OnAFullDisk, false,
      "No space left on device; error 61 (Disk Full) at 101"},
     {"SocketNotOpen", false,

@@ -26,18 +26,27 @@ double Seconds(TimePoint from, TimePoint to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-PtyChild::PtyChild(const Options& options) {
+namespace {
+
+// A fresh pseudo-terminal of 25 × 80, both sides closed on exec.
+void OpenPty(int& master, int& slave, std::string& slave_name) {
   char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
-  slave_name_ = name;
+  slave_name = name;
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
-  ioctl(master_, TIOCSWINSZ, &ws);
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  ioctl(master, TIOCSWINSZ, &ws);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+PtyChild::PtyChild(const Options& options) {
+  OpenPty(master_, slave_, slave_name_);
   if (options.raw_slave) {
     termios t{};
     tcgetattr(slave_, &t);
@@ -103,7 +112,33 @@ bool PtyChild::Pump(std::chrono::milliseconds timeout) {
   if (n <= 0) return false;
   out_.append(buf, static_cast<size_t>(n));
   last_read_ = BenchClock::now();
+  reads_.emplace_back(out_.size(), last_read_);
   return true;
+}
+
+TimePoint PtyChild::ArrivalOf(size_t offset) const {
+  const auto it =
+      std::upper_bound(reads_.begin(), reads_.end(), offset,
+                       [](size_t at, const std::pair<size_t, TimePoint>& read) {
+                         return at < read.first;
+                       });
+  return it == reads_.end() ? last_read_ : it->second;
+}
+
+SparePty::SparePty() {
+  OpenPty(master_, slave_, slave_name_);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+SparePty::~SparePty() {
+  close(master_);
+  close(slave_);
+}
+
+void SparePty::Drain() {
+  char buf[65536];
+  while (read(master_, buf, sizeof buf) > 0) {
+  }
 }
 
 bool PtyChild::WaitFor(std::string_view text, std::chrono::milliseconds timeout,
@@ -173,7 +208,10 @@ PtyChild::Options CatOptions(std::vector<std::string> files) {
 
 std::string LineToolBinary() { return QORVETTA_BENCH_LINE_TOOL; }
 std::string LinkedLineToolBinary() { return QORVETTA_BENCH_LINKED_TOOL; }
-std::string DoorBinaryPath() { return QORVETTA_BENCH_DOOR; }
+std::string DoorBinaryPath() {
+  const char* other = std::getenv("BENCH_DOOR");
+  return other != nullptr && *other != '\0' ? other : QORVETTA_BENCH_DOOR;
+}
 
 namespace {
 
@@ -260,12 +298,14 @@ std::string MachineLoad() {
 }
 
 void Result(const std::string& bench, const std::string& what,
-            const std::string& value, const std::string& goal,
-            const char* status) {
-  std::printf("RESULT %s %s %s %s %s\n", bench.c_str(), what.c_str(),
-              value.c_str(), goal.c_str(), status);
+            const std::string& value, const std::string& floor,
+            const std::string& goal, const char* status) {
+  std::printf("RESULT %s %s %s %s %s %s\n", bench.c_str(), what.c_str(),
+              value.c_str(), floor.c_str(), goal.c_str(), status);
   std::fflush(stdout);
 }
+
+const char* Verdict(bool met) { return met ? "PASS" : "MISS"; }
 
 int IntOption(int argc, char** argv, const std::string& name, int fallback) {
   for (int i = 1; i + 1 < argc; ++i) {

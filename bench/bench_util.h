@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qorvetta::bench {
@@ -64,10 +65,13 @@ class PtyChild {
   void Mark() { mark_ = out_.size(); }
   void ClearOutput() {
     out_.clear();
+    reads_.clear();
     mark_ = 0;
   }
   const std::string& output() const { return out_; }
   TimePoint last_read() const { return last_read_; }
+  // When the read that brought the byte at `offset` of output() returned.
+  TimePoint ArrivalOf(size_t offset) const;
   // Kills the child (if still running) and reaps it.
   void Kill();
   // Waits for the child's end; its resource usage, or false on time-out.
@@ -83,6 +87,27 @@ class PtyChild {
   bool reaped_ = false;
   TimePoint started_;
   TimePoint last_read_;
+  // The end of output() after each read, and when that read returned.
+  std::vector<std::pair<size_t, TimePoint>> reads_;
+};
+
+// A pseudo-terminal of our own for a console or an attach client: its
+// slave's path, and its master read and dropped by Drain().
+class SparePty {
+ public:
+  SparePty();
+  ~SparePty();
+  SparePty(const SparePty&) = delete;
+  SparePty& operator=(const SparePty&) = delete;
+  const std::string& slave_name() const { return slave_name_; }
+  int master() const { return master_; }
+  // Reads and drops what is waiting.
+  void Drain();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slave_name_;
 };
 
 // The environment the end-to-end tests give the door.
@@ -94,7 +119,8 @@ PtyChild::Options CatOptions(std::vector<std::string> files = {});
 std::string LineToolBinary();
 // The same, loading the door's shared libraries.
 std::string LinkedLineToolBinary();
-// The door binary under benchmark.
+// The door binary under benchmark: BENCH_DOOR when set (another build of
+// it, to compare), else the one built beside the benchmarks.
 std::string DoorBinaryPath();
 
 // CPU time of every thread of `pid`, in nanoseconds (schedstat), and the
@@ -111,10 +137,15 @@ double Percentile(std::vector<double> values, double p);  // p in [0, 100]
 std::string MachineLoad();
 
 // Prints one summary line that run.sh gathers:
-//   RESULT <bench> <what> <value> <goal> <PASS|MISS|INFO>
+//   RESULT <bench> <what> <value> <floor> <goal> <PASS|MISS|INFO>
+// `value` is the door's figure, `floor` the same figure of the baseline
+// measured in the same run ("-" when there is none), `goal` what the door's
+// must be ("<=1.2x" of the floor, "<=50ms" outright; "-" for none).
 void Result(const std::string& bench, const std::string& what,
-            const std::string& value, const std::string& goal,
-            const char* status);
+            const std::string& value, const std::string& floor,
+            const std::string& goal, const char* status);
+// PASS or MISS.
+const char* Verdict(bool met);
 
 // "--runs N" and similar integer options; `fallback` when absent.
 int IntOption(int argc, char** argv, const std::string& name, int fallback);

@@ -180,11 +180,11 @@ int main(int argc, char** argv) {
         cases[c].name, s * 1e3, static_cast<double>(whole.size()) / s / 1e6,
         line_bytes[c], s / baseline);
   }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", Median(seconds[0]) / baseline);
-  Result("display", "display_text_per_line_vs_write_x", buf, "-", "INFO");
-  std::snprintf(buf, sizeof buf, "%.2f", Median(seconds[3]) / baseline);
-  Result("display", "com_send_string_vs_write_x", buf, "-", "INFO");
+  const std::string floor = Fixed(baseline * 1e3, 2);
+  Result("display", "display_text_per_line_ms",
+         Fixed(Median(seconds[0]) * 1e3, 2), floor, "-", "INFO");
+  Result("display", "com_send_string_one_call_ms",
+         Fixed(Median(seconds[3]) * 1e3, 2), floor, "-", "INFO");
   com.ComClose();
   close(master);
   close(slave);

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= runs; ++run) {
     std::vector<double> door, cat;
     if (!Run(pairs, door, cat)) {
-      Result("echo", "run", "failed", "-", "MISS");
+      Result("echo", "run", "failed", "-", "-", "MISS");
       return 1;
     }
     door_median.push_back(Median(door));
@@ -155,12 +155,11 @@ int main(int argc, char** argv) {
       "us, p99 %.1f us; ratio median %.2f x, p99 %.2f x (goal within 2 x; "
       "echo within 1 ms)\n",
       dm, dp, cm, cp, dm / cm, dp / cp);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", dm / cm);
-  Result("echo", "median_vs_cat_x", buf, "<=2", dm / cm <= 2 ? "PASS" : "MISS");
-  std::snprintf(buf, sizeof buf, "%.2f", dp / cp);
-  Result("echo", "p99_vs_cat_x", buf, "<=2", dp / cp <= 2 ? "PASS" : "MISS");
-  std::snprintf(buf, sizeof buf, "%.1f", dp);
-  Result("echo", "door_p99_us", buf, "<=1000", dp <= 1000 ? "PASS" : "MISS");
+  Result("echo", "median_us", Fixed(dm, 1), Fixed(cm, 1), "<=2x",
+         Verdict(dm / cm <= 2));
+  Result("echo", "p99_us", Fixed(dp, 1), Fixed(cp, 1), "<=2x",
+         Verdict(dp / cp <= 2));
+  Result("echo", "p99_within_1ms_us", Fixed(dp, 1), Fixed(cp, 1), "<=1000us",
+         Verdict(dp <= 1000));
   return 0;
 }

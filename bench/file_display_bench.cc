@@ -1,7 +1,10 @@
 // Showing a large ANSI screen: the whole door shows a 2 MB QORVETTA.TXT
-// that moves the cursor (so it goes out whole, unpaged) and we time its bytes
-// on the master side of the line, from the file's first byte to its last,
-// against cat of the same file to a raw pseudo-terminal timed the same way.
+// that moves the cursor (so it goes out whole, unpaged) when the caller
+// answers the banner, and we time its bytes on the master side of the line
+// from the key: to the file's first byte and to its last, against a program
+// already running on the same kind of line that waits for the same key and
+// then copies the file; and the rate from its first byte to its last against
+// cat of the same file to a raw pseudo-terminal.
 //
 //   file_display_bench [--runs N] [--megabytes M]
 #include <cstdio>
@@ -54,7 +57,8 @@ std::string Joined(const std::string& screen) {
 
 struct Timing {
   double stream_s = 0;  // first byte of the file to its last
-  double total_s = 0;   // the key (door) or exec (cat) to the last byte
+  double first_s = 0;   // the key (or exec) to the file's first byte
+  double total_s = 0;   // the key (or exec) to the last byte
   size_t bytes = 0;     // the file's bytes as they reached the line
   bool intact = false;
 };
@@ -69,13 +73,29 @@ bool TimeFile(PtyChild& child, TimePoint start, const std::string& expected,
                  child.output().size());
     return false;
   }
+  // The read that brought the file's first byte, not the one that completed
+  // its marker.
+  first = child.ArrivalOf(at_begin);
   t.stream_s = Seconds(first, last);
+  t.first_s = Seconds(start, first);
   t.total_s = Seconds(start, last);
   t.bytes = at_end + kEnd.size() - at_begin;
   const std::string expected_run =
       expected.substr(expected.find(kBegin), expected.find(kEnd) + kEnd.size() -
                                                  expected.find(kBegin));
   t.intact = child.output().compare(at_begin, t.bytes, expected_run) == 0;
+  return true;
+}
+
+// The key that asks for the screen: the door's answer to the banner's prompt
+// (the introduction is the screen), the copying program's signal to start.
+// Nothing else is on its way by then.
+bool KeyToFile(PtyChild& child, const std::string& expected, Timing& t) {
+  child.Drain(100ms);
+  child.Mark();
+  const TimePoint key = BenchClock::now();
+  child.Write("\r");
+  if (!TimeFile(child, key, expected, t)) return false;
   return true;
 }
 
@@ -88,11 +108,21 @@ bool DoorRun(const std::string& screen, Timing& t) {
     std::fprintf(stderr, "the door showed no banner\n");
     return false;
   }
-  door->Drain(100ms);
-  door->Mark();
-  const TimePoint key = BenchClock::now();
-  door->Write("\r");
-  return TimeFile(*door, key, Joined(screen), t);
+  return KeyToFile(*door, Joined(screen), t);
+}
+
+// The floor: a program already running on the same kind of line that waits
+// for the same key and then copies the file.
+bool CopierRun(const std::string& path, const std::string& screen, Timing& t) {
+  PtyChild::Options o;
+  o.argv = {LineToolBinary(), "copy", PtyChild::kLineArgument, path};
+  o.env = DoorEnvironment();
+  PtyChild copier(o);
+  if (!copier.WaitFor("R", 10s)) {
+    std::fprintf(stderr, "the copying program did not start\n");
+    return false;
+  }
+  return KeyToFile(copier, screen, t);
 }
 
 bool CatRun(const std::string& path, const std::string& screen, Timing& t) {
@@ -105,7 +135,7 @@ bool CatRun(const std::string& path, const std::string& screen, Timing& t) {
 
 int main(int argc, char** argv) {
   using namespace qorvetta::bench;
-  const int runs = IntOption(argc, argv, "--runs", 5);
+  const int runs = IntOption(argc, argv, "--runs", 11);
   const int megabytes = IntOption(argc, argv, "--megabytes", 2);
   const std::string screen =
       AnsiScreen(static_cast<size_t>(megabytes) * 1024 * 1024);
@@ -113,51 +143,64 @@ int main(int argc, char** argv) {
   dir.Write("screen.ans", screen);
   std::printf(
       "file display: a %zu-byte ANSI screen that moves the cursor, shown by "
-      "the door (QORVETTA.TXT) against cat to a raw pseudo-terminal; %d runs "
-      "(%s)\n",
+      "the door (QORVETTA.TXT, asked for by the Enter at the banner) against "
+      "a running program that waits for the same key and copies the file, "
+      "and cat of the file to a raw pseudo-terminal; %d runs (%s)\n",
       screen.size(), runs, MachineLoad().c_str());
-  std::vector<double> door_rate, cat_rate, ratio, door_total, cat_total,
-      total_ratio;
+  std::vector<double> door_rate, cat_rate, door_total, copy_total, door_first,
+      copy_first;
   for (int run = 1; run <= runs; ++run) {
-    Timing door, cat;
-    if (!DoorRun(screen, door) || !CatRun(dir / "screen.ans", screen, cat)) {
-      Result("file_display", "run", "failed", "-", "MISS");
+    Timing door, copy, cat;
+    if (!DoorRun(screen, door) ||
+        !CopierRun(dir / "screen.ans", screen, copy) ||
+        !CatRun(dir / "screen.ans", screen, cat)) {
+      Result("file_display", "run", "failed", "-", "-", "MISS");
       return 1;
     }
     const double dr = static_cast<double>(door.bytes) / door.stream_s / 1e6;
     const double cr = static_cast<double>(cat.bytes) / cat.stream_s / 1e6;
     std::printf(
-        "  run %d: door %zu bytes in %.1f ms = %.1f MB/s (key to last byte "
-        "%.1f ms, content %s); cat %zu bytes in %.1f ms = %.1f MB/s (exec to "
-        "last byte %.1f ms, content %s)\n",
-        run, door.bytes, door.stream_s * 1e3, dr, door.total_s * 1e3,
-        door.intact ? "intact" : "CHANGED", cat.bytes, cat.stream_s * 1e3, cr,
-        cat.total_s * 1e3, cat.intact ? "intact" : "CHANGED");
+        "  run %d: door key to first byte %.2f ms, to last %.1f ms (%zu bytes "
+        "at %.1f MB/s, content %s); copying program %.2f ms, %.1f ms (%s); "
+        "cat %zu bytes at %.1f MB/s (%s)\n",
+        run, door.first_s * 1e3, door.total_s * 1e3, door.bytes, dr,
+        door.intact ? "intact" : "CHANGED", copy.first_s * 1e3,
+        copy.total_s * 1e3, copy.intact ? "intact" : "CHANGED", cat.bytes, cr,
+        cat.intact ? "intact" : "CHANGED");
     door_rate.push_back(dr);
     cat_rate.push_back(cr);
-    ratio.push_back(dr / cr);
     door_total.push_back(door.total_s * 1e3);
-    cat_total.push_back(cat.total_s * 1e3);
-    total_ratio.push_back(door.total_s / cat.total_s);
-    if (!door.intact) Result("file_display", "content", "changed", "-", "MISS");
+    copy_total.push_back(copy.total_s * 1e3);
+    door_first.push_back(door.first_s * 1e3);
+    copy_first.push_back(copy.first_s * 1e3);
+    if (!door.intact) {
+      Result("file_display", "content", "changed", "-", "-", "MISS");
+    }
   }
-  const double r = Median(ratio);
+  const double median = Median(door_total) / Median(copy_total);
+  const double p90 = Percentile(door_total, 90) / Percentile(copy_total, 90);
+  const double rate = Median(door_rate) / Median(cat_rate);
   std::printf(
-      "  median: door %.1f MB/s, cat %.1f MB/s, door / cat = %.2f (goal at "
-      "least 0.8); key to last byte %.1f ms, cat's exec to last byte %.1f "
-      "ms, door / cat = %.2f (the median of the runs' own; goal within "
-      "1.5)\n",
-      Median(door_rate), Median(cat_rate), r, Median(door_total),
-      Median(cat_total), Median(total_ratio));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", r);
-  Result("file_display", "throughput_vs_cat", buf, ">=0.8",
-         r >= 0.8 ? "PASS" : "MISS");
-  std::snprintf(buf, sizeof buf, "%.1f", Median(door_total));
-  Result("file_display", "key_to_last_byte_ms", buf, "-", "INFO");
-  const double total = Median(total_ratio);
-  std::snprintf(buf, sizeof buf, "%.2f", total);
-  Result("file_display", "key_to_last_byte_vs_cat_x", buf, "<=1.5",
-         total <= 1.5 ? "PASS" : "MISS");
+      "  key to last byte: door median %.1f ms, p90 %.1f; the running "
+      "program's %.1f ms, p90 %.1f: %.2f x and %.2f x (goals 1.2 x and 1.4 "
+      "x); key to the file's first byte: door median %.2f ms, p90 %.2f (the "
+      "program's %.2f, %.2f; goal 1 ms); throughput: door %.1f MB/s, cat "
+      "%.1f: %.2f (goal at least 0.8)\n",
+      Median(door_total), Percentile(door_total, 90), Median(copy_total),
+      Percentile(copy_total, 90), median, p90, Median(door_first),
+      Percentile(door_first, 90), Median(copy_first),
+      Percentile(copy_first, 90), Median(door_rate), Median(cat_rate), rate);
+  Result("file_display", "key_to_last_byte_median_ms",
+         Fixed(Median(door_total), 1), Fixed(Median(copy_total), 1), "<=1.2x",
+         Verdict(median <= 1.2));
+  Result("file_display", "key_to_last_byte_p90_ms",
+         Fixed(Percentile(door_total, 90), 1),
+         Fixed(Percentile(copy_total, 90), 1), "<=1.4x", Verdict(p90 <= 1.4));
+  Result("file_display", "key_to_first_byte_p90_ms",
+         Fixed(Percentile(door_first, 90), 2),
+         Fixed(Percentile(copy_first, 90), 2), "<=1ms",
+         Verdict(Percentile(door_first, 90) <= 1.0));
+  Result("file_display", "throughput_mb_per_s", Fixed(Median(door_rate), 1),
+         Fixed(Median(cat_rate), 1), ">=0.8x", Verdict(rate >= 0.8));
   return 0;
 }

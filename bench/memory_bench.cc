@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= runs; ++run) {
     Memory door, cat;
     if (!IdleDoors(doors, door) || !IdleCats(doors, cat)) {
-      Result("memory", "run", "failed", "-", "MISS");
+      Result("memory", "run", "failed", "-", "-", "MISS");
       return 1;
     }
     std::printf(
@@ -69,13 +69,10 @@ int main(int argc, char** argv) {
       rss, rss / Median(cat_rss), Median(cat_rss), Percentile(door_rss, 0),
       Percentile(door_rss, 100), doors, pss, pss / Median(cat_pss),
       Median(cat_pss), Percentile(door_pss, 0), Percentile(door_pss, 100));
-  Result("memory", "idle_rss_kib", Fixed(rss, 0), "<=2560",
-         rss <= 2560 ? "PASS" : "MISS");
-  Result("memory", "idle_rss_vs_cat_x", Fixed(rss / Median(cat_rss), 2), "-",
-         "INFO");
+  Result("memory", "idle_rss_kib", Fixed(rss, 0), Fixed(Median(cat_rss), 0),
+         "<=2560", Verdict(rss <= 2560));
   Result("memory", "pss_sum_" + std::to_string(doors) + "_doors_kib",
-         Fixed(pss, 0), "<=16384", pss <= 16384 ? "PASS" : "MISS");
-  Result("memory", "pss_sum_vs_cats_x", Fixed(pss / Median(cat_pss), 2), "-",
-         "INFO");
+         Fixed(pss, 0), Fixed(Median(cat_pss), 0), "<=16384",
+         Verdict(pss <= 16384));
   return 0;
 }

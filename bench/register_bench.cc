@@ -2,14 +2,12 @@
 // append of a new number in a QORUSED.DAT of a million records (the whole
 // file is read), each in a fresh process, against a fresh process reading
 // the same file with plain read() calls; the same look-up repeated in one
-// process; the peak memory of a fresh process doing one look-up and append,
-// for registers of very different sizes; and, in the real door, the time
-// from the tenth digit to the result screen with that register and with an
-// empty one.
+// process; and, in the real door, the time from the tenth digit to the
+// result screen with that register and with an empty one (the register's
+// part, against the plain read), and the door's own peak memory with
+// registers of very different sizes.
 //
 //   register_bench [--runs N] [--records R]
-//   register_bench --child PATH NUMBER   (one look-up and append, then prints
-//                                         its peak memory in KiB)
 //   register_bench --one-shot PATH NUMBER | --plain-read PATH
 //                  (prints the microseconds the work took, then exits)
 #include <fcntl.h>
@@ -114,21 +112,6 @@ ChildRun RunChild(const std::vector<std::string>& args) {
   return run;
 }
 
-// The peak resident memory of this process since its exec (VmHWM), in KiB.
-// Not ru_maxrss: that also keeps the peak of the forked copy of the parent
-// before the exec, so it measures the benchmark as much as the look-up.
-long PeakSinceExecKib() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-  }
-  std::fclose(f);
-  return kib;
-}
-
 int OneShotChild(const std::string& path, const std::string& number) {
   const TimePoint t0 = BenchClock::now();
   const RegisterResult r = RegisterNumber(path, number, NoWait);
@@ -151,20 +134,42 @@ std::string Format(const char* format, double v) {
   return buf;
 }
 
-// Milliseconds from the caller's tenth digit to the first byte of the result
-// screen, in the real door, or a negative number on failure.
-double TenthDigitToResult(const NodeFixture& node) {
+// The peak resident memory of process `pid` since its exec (VmHWM), in KiB.
+long PeakKib(pid_t pid) {
+  FILE* f =
+      std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
+
+struct DoorLookUp {
+  double ms = -1;      // the tenth digit to the result screen
+  long peak_kib = -1;  // the door's peak memory once it shows the result
+};
+
+// The caller's tenth digit to the first byte of the result screen in the
+// real door, and the door's own peak memory then; ms < 0 on failure.
+DoorLookUp TenthDigitToResult(const NodeFixture& node) {
+  DoorLookUp r;
   auto door = StartDoor(node);
-  if (!DriveToNumberPrompt(*door)) return -1;
+  if (!DriveToNumberPrompt(*door)) return r;
   door->Write("555123456");
   door->Drain(100ms);  // the echo of the nine digits
   door->Mark();
   const TimePoint t0 = BenchClock::now();
   door->Write("7");
   TimePoint when;
-  if (!door->WaitFor("You are verified!", 15s, &when)) return -1;
+  if (!door->WaitFor("You are verified!", 15s, &when)) return r;
+  r.peak_kib = PeakKib(door->pid());
   door->Kill();
-  return Seconds(t0, when) * 1e3;
+  r.ms = Seconds(t0, when) * 1e3;
+  return r;
 }
 
 double Spread(const std::vector<double>& v) {
@@ -177,20 +182,11 @@ double Spread(const std::vector<double>& v) {
 int main(int argc, char** argv) {
   using namespace qorvetta;
   using namespace qorvetta::bench;
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    const RegisterResult r = RegisterNumber(argv[2], argv[3], NoWait);
-    std::printf("%ld\n", PeakSinceExecKib());
-    return r == RegisterResult::kAdded ? 0 : 3;
-  }
   if (argc == 4 && std::strcmp(argv[1], "--one-shot") == 0) {
     return OneShotChild(argv[2], argv[3]);
   }
   if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) {
     return PlainReadChild(argv[2]);
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--idle-child") == 0) {
-    std::printf("%ld\n", PeakSinceExecKib());
-    return 0;
   }
 
   const int runs = IntOption(argc, argv, "--runs", 21);
@@ -215,7 +211,7 @@ int main(int argc, char** argv) {
     Truncate(path, records);
     const ChildRun p = RunChild({"--plain-read", path});
     if (r.value < 0 || p.value < 0) {
-      Result("register", "run", "failed", "-", "MISS");
+      Result("register", "run", "failed", "-", "-", "MISS");
       return 1;
     }
     shot.push_back(r.value / 1e3);
@@ -227,8 +223,8 @@ int main(int argc, char** argv) {
       "spread %.2f); plain read in a fresh process: median %.2f ms (spread "
       "%.2f); ratio %.2f x (goal within 1.3 x)\n",
       Median(shot), Spread(shot), Median(plain), Spread(plain), one_shot);
-  Result("register", "one_shot_vs_plain_read_x", Format("%.2f", one_shot),
-         "<=1.3", one_shot <= 1.3 ? "PASS" : "MISS");
+  Result("register", "one_shot_ms", Format("%.2f", Median(shot)),
+         Format("%.2f", Median(plain)), "<=1.3x", Verdict(one_shot <= 1.3));
 
   // The same look-up repeated in this process (warm buffers and caches).
   std::vector<double> reg, rd;
@@ -238,7 +234,7 @@ int main(int argc, char** argv) {
     TimePoint t1 = BenchClock::now();
     Truncate(path, records);
     if (r != RegisterResult::kAdded) {
-      Result("register", "run", "not_added", "-", "MISS");
+      Result("register", "run", "not_added", "-", "-", "MISS");
       return 1;
     }
     TimePoint t2 = BenchClock::now();
@@ -253,29 +249,8 @@ int main(int argc, char** argv) {
       "  repeated in one process: median %.2f ms (spread %.2f); read(): "
       "median %.2f ms (spread %.2f); ratio %.2f x (goal within 1.5 x)\n",
       Median(reg), Spread(reg), Median(rd), Spread(rd), ratio);
-  Result("register", "repeated_vs_read_x", Format("%.2f", ratio), "<=1.5",
-         ratio <= 1.5 ? "PASS" : "MISS");
-
-  // Peak memory of one look-up and append, for three sizes of register.
-  const long floor_kib = static_cast<long>(RunChild({"--idle-child"}).value);
-  long worst = 0;
-  for (int64_t n : {int64_t{1000}, records, int64_t{4} * records}) {
-    const std::string p = dir / ("SIZE" + std::to_string(n) + ".DAT");
-    WriteRegister(p, n);
-    const long kib =
-        static_cast<long>(RunChild({"--child", p, kNewNumber}).value);
-    worst = std::max(worst, kib);
-    std::printf(
-        "  peak memory of one look-up + append, %lld records: %ld KiB\n",
-        static_cast<long long>(n), kib);
-    unlink(p.c_str());
-  }
-  std::printf(
-      "  (the same process doing nothing: %ld KiB); goal at most 3 MB "
-      "whatever the register's size\n",
-      floor_kib);
-  Result("register", "peak_memory_kib", std::to_string(worst), "<=3072",
-         worst > 0 && worst <= 3072 ? "PASS" : "MISS");
+  Result("register", "repeated_ms", Format("%.2f", Median(reg)),
+         Format("%.2f", Median(rd)), "<=1.5x", Verdict(ratio <= 1.5));
 
   // In the real door: the tenth digit to the result screen, with this
   // register and with an empty one (no Upgrade.bat, whose shell would blur
@@ -288,24 +263,43 @@ int main(int argc, char** argv) {
   for (int run = 0; run < std::max(3, runs / 3); ++run) {
     WriteRegister(node_register, records);
     ReadWhole(node_register);
-    const double b = TenthDigitToResult(node);
+    const DoorLookUp b = TenthDigitToResult(node);
     WriteRegister(node_register, 0);
-    const double e = TenthDigitToResult(node);
-    if (b < 0 || e < 0) {
-      Result("register", "door_run", "failed", "-", "MISS");
+    const DoorLookUp e = TenthDigitToResult(node);
+    if (b.ms < 0 || e.ms < 0) {
+      Result("register", "door_run", "failed", "-", "-", "MISS");
       return 1;
     }
-    big.push_back(b);
-    empty.push_back(e);
+    big.push_back(b.ms);
+    empty.push_back(e.ms);
   }
+  const double part = Median(big) - Median(empty);
   std::printf(
       "  in the door, tenth digit to the result screen: median %.2f ms with "
       "%lld records (spread %.2f), %.2f ms with an empty register (spread "
       "%.2f): the register's part %.2f ms, %.2f x the plain read above\n",
       Median(big), static_cast<long long>(records), Spread(big), Median(empty),
-      Spread(empty), Median(big) - Median(empty),
-      (Median(big) - Median(empty)) / Median(plain));
-  Result("register", "door_register_part_ms",
-         Format("%.2f", Median(big) - Median(empty)), "-", "INFO");
+      Spread(empty), part, part / Median(plain));
+  Result("register", "door_register_part_ms", Format("%.2f", part),
+         Format("%.2f", Median(plain)), "-", "INFO");
+
+  // The door's own peak memory once it shows the result, for three sizes
+  // of register, against the same call with an empty one.
+  WriteRegister(node_register, 0);
+  const long floor_kib = TenthDigitToResult(node).peak_kib;
+  long worst = 0;
+  for (int64_t n : {int64_t{1000}, records, int64_t{4} * records}) {
+    WriteRegister(node_register, n);
+    const long kib = TenthDigitToResult(node).peak_kib;
+    worst = kib < 0 ? std::max(worst, 1L << 30) : std::max(worst, kib);
+    std::printf("  the door's peak memory with %lld records: %ld KiB\n",
+                static_cast<long long>(n), kib);
+  }
+  std::printf(
+      "  (with an empty register: %ld KiB); goal at most 3 MB whatever the "
+      "register's size\n",
+      floor_kib);
+  Result("register", "door_peak_memory_kib", std::to_string(worst),
+         std::to_string(floor_kib), "<=3072", Verdict(worst <= 3072));
   return 0;
 }

@@ -5,8 +5,10 @@
 # build-bench/bench-results.txt; the RESULT lines are gathered at the end.
 #
 #   ./bench/run.sh                 every benchmark
-#   ./bench/run.sh idle echo       only those (idle echo file_display display
-#                                  register startup memory shared_ncurses)
+#   ./bench/run.sh idle echo       only those (idle echo file_display prompt
+#                                  display register startup memory
+#                                  shared_ncurses)
+# BENCH_DOOR=PATH measures another build of the door (to compare).
 # BENCH_JOBS sets the build's parallelism (default 4, the machine is shared);
 # BENCH_STRICT=1 makes a missed goal fail the script.
 set -eu
@@ -15,7 +17,7 @@ build="$root/build-bench"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQORVETTA_BENCH=ON >/dev/null
-all="idle echo file_display display register startup memory shared_ncurses"
+all="idle echo file_display prompt display register startup memory shared_ncurses"
 benches="${*:-$all}"
 targets="qorvetta qv_line_tool qv_line_tool_linked"
 for b in $benches; do targets="$targets ${b}_bench"; done
@@ -53,9 +55,9 @@ fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$results"
 
 echo
-echo "Summary (bench, what, value, goal, status):"
+echo "Summary (bench, what, the door's value, the floor's in the same run, goal, status):"
 grep '^RESULT' "$results" |
-  awk '{ printf "  %-13s %-40s %-10s %-16s %s\n", $2, $3, $4, $5, $6 }'
+  awk '{ printf "  %-13s %-34s %-10s %-10s %-8s %s\n", $2, $3, $4, $5, $6, $7 }'
 echo "Full output: $results"
 if grep -q '^RESULT.* MISS$' "$results"; then
   echo "Some goals were missed (see bench/README.md for the causes)."

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     shared_door.reset();
     PtyChild cat_child(CatOptions({node.dir / "ONE.TXT"}));
     if (!in_ok || !shared_ok || !FirstByte(cat_child, cat)) {
-      Result("shared_ncurses", "startup_run", "failed", "-", "MISS");
+      Result("shared_ncurses", "startup_run", "failed", "-", "-", "MISS");
       return 1;
     }
     start_in.push_back(in * 1e3);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= memory_runs; ++run) {
     Memory in, sh;
     if (!IdleDoors(doors, in, linked_in) || !IdleDoors(doors, sh, shared)) {
-      Result("shared_ncurses", "memory_run", "failed", "-", "MISS");
+      Result("shared_ncurses", "memory_run", "failed", "-", "-", "MISS");
       return 1;
     }
     std::printf(
@@ -84,20 +84,18 @@ int main(int argc, char** argv) {
 
   const std::string pss_name =
       "pss_sum_" + std::to_string(doors) + "_doors_kib";
-  Result("shared_ncurses", "startup_linked_in_ms", Fixed(in_ms, 2), "-",
+  const std::string cat_ms = Fixed(Median(start_cat), 2);
+  Result("shared_ncurses", "startup_linked_in_ms", Fixed(in_ms, 2), cat_ms, "-",
          "INFO");
-  Result("shared_ncurses", "startup_shared_ms", Fixed(shared_ms, 2), "-",
+  Result("shared_ncurses", "startup_shared_ms", Fixed(shared_ms, 2), cat_ms,
+         "<=1.3x", Verdict(shared_ms / Median(start_cat) <= 1.3));
+  Result("shared_ncurses", "idle_rss_linked_in_kib", Fixed(rss_a, 0), "-", "-",
          "INFO");
-  Result("shared_ncurses", "startup_shared_vs_cat_x",
-         Fixed(shared_ms / Median(start_cat), 2), "<=1.3",
-         shared_ms / Median(start_cat) <= 1.3 ? "PASS" : "MISS");
-  Result("shared_ncurses", "idle_rss_linked_in_kib", Fixed(rss_a, 0), "-",
+  Result("shared_ncurses", "idle_rss_shared_kib", Fixed(rss_b, 0),
+         Fixed(rss_a, 0), "<=2560", Verdict(rss_b <= 2560));
+  Result("shared_ncurses", pss_name + "_linked_in", Fixed(pss_a, 0), "-", "-",
          "INFO");
-  Result("shared_ncurses", "idle_rss_shared_kib", Fixed(rss_b, 0), "<=2560",
-         rss_b <= 2560 ? "PASS" : "MISS");
-  Result("shared_ncurses", pss_name + "_linked_in", Fixed(pss_a, 0), "-",
-         "INFO");
-  Result("shared_ncurses", pss_name + "_shared", Fixed(pss_b, 0), "<=16384",
-         pss_b <= 16384 ? "PASS" : "MISS");
+  Result("shared_ncurses", pss_name + "_shared", Fixed(pss_b, 0),
+         Fixed(pss_a, 0), "<=16384", Verdict(pss_b <= 16384));
   return 0;
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (!DoorStart(node, d) || !CatStart(node.dir / "ONE.TXT", c) ||
         !ToolStart(LineToolBinary(), t) ||
         !ToolStart(LinkedLineToolBinary(), l)) {
-      Result("startup", "run", "failed", "-", "MISS");
+      Result("startup", "run", "failed", "-", "-", "MISS");
       return 1;
     }
     door.push_back(d * 1e3);
@@ -88,13 +88,9 @@ int main(int argc, char** argv) {
       Median(door), Percentile(door, 10), Percentile(door, 90), Median(cat),
       Percentile(cat, 10), Percentile(cat, 90), Median(tool), Median(linked),
       Median(true_exit), ratio);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", Median(door));
-  Result("startup", "door_first_byte_ms", buf, "-", "INFO");
-  std::snprintf(buf, sizeof buf, "%.2f", ratio);
-  Result("startup", "door_vs_cat_x", buf, "<=1.3",
-         ratio <= 1.3 ? "PASS" : "MISS");
-  std::snprintf(buf, sizeof buf, "%.2f", Median(door) / Median(tool));
-  Result("startup", "door_vs_one_byte_program_x", buf, "-", "INFO");
+  Result("startup", "first_byte_ms", Fixed(Median(door), 2),
+         Fixed(Median(cat), 2), "<=1.3x", Verdict(ratio <= 1.3));
+  Result("startup", "first_byte_vs_one_byte_program_ms", Fixed(Median(door), 2),
+         Fixed(Median(tool), 2), "-", "INFO");
   return 0;
 }

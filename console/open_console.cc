@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "console/socket_console.h"
@@ -16,6 +18,7 @@ namespace qorvetta {
 namespace {
 
 constexpr std::string_view kListenPrefix = "listen:";
+constexpr int kDeviceFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
 
 // The terminal type for a device: $TERM, else what a Linux virtual console
 // or, most likely, an xterm-like emulator is.
@@ -31,6 +34,23 @@ std::string TermFor(const Environment& env, const std::string& device) {
 
 }  // namespace
 
+bool ConsoleOnStandardIo(const Environment& env, bool may_use_stdio) {
+  return env.GetOr("LINTEL_CONSOLE").empty() && may_use_stdio &&
+         isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+std::optional<std::string> ConsoleDeviceRefusal(const std::string& device) {
+  const int fd = open(device.c_str(), kDeviceFlags | O_NONBLOCK);
+  if (fd < 0) {
+    return errno == ENOENT ? std::string("does not exist")
+                           : std::string(std::strerror(errno));
+  }
+  const bool terminal = isatty(fd);
+  close(fd);
+  if (!terminal) return "is not a terminal";
+  return std::nullopt;
+}
+
 std::unique_ptr<Console> OpenConsole(const Environment& env,
                                      bool may_use_stdio) {
   std::optional<std::string> device = env.Get("LINTEL_CONSOLE");
@@ -45,7 +65,7 @@ std::unique_ptr<Console> OpenConsole(const Environment& env,
       }
       return HeadlessConsole();
     }
-    int fd = open(device->c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = open(device->c_str(), kDeviceFlags);
     if (fd < 0) return HeadlessConsole();
     if (auto console = TerminalConsole(fd, fd, true, TermFor(env, *device))) {
       return console;
@@ -53,9 +73,7 @@ std::unique_ptr<Console> OpenConsole(const Environment& env,
     close(fd);
     return HeadlessConsole();
   }
-  if (!may_use_stdio || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    return HeadlessConsole();
-  }
+  if (!ConsoleOnStandardIo(env, may_use_stdio)) return HeadlessConsole();
   if (auto console = TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false,
                                      TermFor(env, ""))) {
     return console;

@@ -6,6 +6,7 @@
 #define QORVETTA_CONSOLE_OPEN_CONSOLE_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/environment.h"
@@ -26,6 +27,18 @@ std::unique_ptr<Console> HeadlessConsole();
 // terminal and `may_use_stdio`. Falls back to headless.
 std::unique_ptr<Console> OpenConsole(const Environment& env,
                                      bool may_use_stdio);
+
+// Whether OpenConsole(env, may_use_stdio) would draw on the door's standard
+// input and output: LINTEL_CONSOLE is unset or empty, `may_use_stdio`, and
+// both are a terminal.
+bool ConsoleOnStandardIo(const Environment& env, bool may_use_stdio);
+
+// Why OpenConsole would run headless with the device `device` named in
+// LINTEL_CONSOLE ("does not exist", the system's reason for refusing the
+// open, "is not a terminal"), found by opening it as the door does (without
+// waiting, and without making it a controlling terminal) and closing it
+// again; nothing when the door would draw on it.
+std::optional<std::string> ConsoleDeviceRefusal(const std::string& device);
 
 // A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
 // `out_fd` (the screen), usually one descriptor, of terminfo type `term`.

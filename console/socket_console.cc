@@ -153,6 +153,11 @@ class SocketConsoleImpl : public Console {
 
   bool KeyWaiting() const override { return !suspended_ && !keys_.empty(); }
 
+  // While nobody is attached nothing is seen. A newcomer wakes the door,
+  // which presents what it let wait before it reads the keys, and so before
+  // the newcomer is greeted.
+  bool ShowsNothing() const override { return !client_; }
+
   std::optional<Millis> UntilServiceDue() const override {
     if (suspended_ || !client_ || client_->out.empty()) return std::nullopt;
     const Millis owed_for = Now() - client_->behind_since;

@@ -158,6 +158,24 @@ TEST_F(SocketConsoleTest, AttachSeesTheWholeScreenThenItsChanges) {
   EXPECT_EQ(client.image().RowText(10).substr(29, 3), "555");
 }
 
+TEST_F(SocketConsoleTest, ShowsNothingWhileNobodyIsAttached) {
+  std::unique_ptr<Console> door = SocketConsole(path_);
+  ASSERT_TRUE(door);
+  EXPECT_TRUE(door->ShowsNothing());
+  {
+    TestClient client(path_);
+    ASSERT_TRUE(client.NextOf(MessageType::kHello, door.get()));
+    EXPECT_TRUE(door->ShowsNothing());  // a listing sees no screen
+    ASSERT_TRUE(client.Attach(door.get()));
+    EXPECT_FALSE(door->ShowsNothing());
+  }
+  for (int i = 0; i < 2000 && !door->ShowsNothing(); ++i) {
+    door->ReadKey();  // serves it: the client has gone
+    usleep(500);
+  }
+  EXPECT_TRUE(door->ShowsNothing());
+}
+
 TEST_F(SocketConsoleTest, KeysArriveInOrderAsPcKeyTexts) {
   std::unique_ptr<Console> door = SocketConsole(path_);
   ASSERT_TRUE(door);

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/fault.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 namespace qorvetta {
 
@@ -17,26 +19,32 @@ std::string ActivityLogHeader(const LocalTime& t);
 // 79 "-".
 std::string SeparatorLine();
 
-// `text` as a log may show it: control characters become visible
-// substitutes in the caret notation of cat -v (ESC "^[", LF "^J", DEL "^?",
-// the C1 controls "M-^[" and so on, whether a lone byte or UTF-8), so that a
-// name from a drop file can neither drive the terminal of whoever reads the
-// log nor start a line of its own. Every other byte is kept, UTF-8 and CP437
-// letters alike.
-std::string VisibleText(std::string_view text);
-
 class ActivityLog {
  public:
   // Opens (creating when missing) the log at the POSIX path `path` for
-  // appending. Throws Fault.
-  explicit ActivityLog(const std::string& path) : file_(path) {}
+  // appending. Throws Fault; each says what the door was doing with the log.
+  explicit ActivityLog(const std::string& path) try : file_(path) {
+  } catch (Fault& fault) {
+    fault.SetDoing("opening the activity log");
+  }
 
   // Writes `line` (with VisibleText) as one line.
-  void WriteLine(std::string_view line) { file_.WriteLine(VisibleText(line)); }
-  void WriteSeparator() { file_.WriteLine(SeparatorLine()); }
-  void Close() { file_.Close(); }
+  void WriteLine(std::string_view line) {
+    Writing([&] { file_.WriteLine(VisibleText(line)); });
+  }
+  void WriteSeparator() {
+    Writing([&] { file_.WriteLine(SeparatorLine()); });
+  }
+  void Close() {
+    Writing([&] { file_.Close(); });
+  }
 
  private:
+  template <class Body>
+  static void Writing(Body&& body) {
+    WhileDoing("writing the activity log", body);
+  }
+
   TextAppender file_;
 };
 

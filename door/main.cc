@@ -26,7 +26,9 @@
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/environment.h"
+#include "platform/print_text.h"
 #include "platform/signals.h"
+#include "platform/system_log.h"
 #include "serial/hangup_signals.h"
 #include "serial/port.h"
 
@@ -51,14 +53,22 @@ int main(int argc, char** argv) {
   // standard input and output, and start-up applies it.
   NodeSetUp setup = ReadNodeSetUp(command_line, env, RealClock().Now());
   std::unique_ptr<PortOpener> ports = RealPortOpener(env);
-  std::unique_ptr<Console> console =
-      OpenConsole(env, ConsoleMayUseStandardIo(setup));
-  Session session(
-      Platform{RealClock(), env, RealCommandRunner(), *console, *ports},
-      command_line);
-  session.GiveSetUp(std::move(setup));
-  const int status = RunDoor(session);
-  // The sysop's terminal shows the door's last words as the console closes.
-  PresentLocalScreen(session);
+  int status = 0;
+  std::string unlogged;
+  {
+    std::unique_ptr<Console> console =
+        OpenConsole(env, ConsoleMayUseStandardIo(setup));
+    Session session(Platform{RealClock(), env, RealCommandRunner(), *console,
+                             *ports, RealSystemLog()},
+                    command_line);
+    session.GiveSetUp(std::move(setup));
+    status = RunDoor(session);
+    // The sysop's terminal shows the door's last words as the console
+    // closes.
+    PresentLocalScreen(session);
+    unlogged = std::move(session.UnloggedReport);
+  }
+  // A fault that LINTEL.ERR could not take, below the console's last words.
+  if (!unlogged.empty()) PrintText(stderr, unlogged);
   return status;
 }

@@ -1,6 +1,11 @@
 #include "door/node_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -8,19 +13,28 @@
 #include "console/socket_console.h"
 #include "door/activity_log.h"
 #include "door/door_config.h"
+#include "door/door_steps.h"
 #include "door/node_files.h"
 #include "dropfiles/drop_file_formats.h"
 #include "kit/charset_choice.h"
 #include "kit/config_lines.h"
+#include "kit/door_line.h"
+#include "kit/kit_steps.h"
 #include "kit/node_set_up.h"
 #include "kit/report_error.h"
+#include "kit/show_file.h"
 #include "platform/blanks.h"
+#include "platform/command_runner.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/file_probe.h"
+#include "platform/locked_record_file.h"
 #include "platform/print_text.h"
+#include "platform/regular_file.h"
 #include "platform/terminal_size.h"
+#include "platform/text_file.h"
 #include "serial/line_probe.h"
+#include "serial/socket_port.h"
 #include "serial/tty_port.h"
 
 namespace qorvetta {
@@ -32,17 +46,20 @@ class Report {
  public:
   explicit Report(std::string& out) : out_(out) {}
 
-  void Title(std::string_view text) { Add({text, "\n"}); }
-  void Heading(std::string_view text) { Add({"\n", text, "\n"}); }
-  void Line(std::string_view text) { Add({"  ", text, "\n"}); }
-  void Problem(std::string text) {
-    Add({"  PROBLEM: ", text, "\n"});
-    problems_.push_back(std::move(text));
+  // Every text goes out through VisibleText: names, paths and values from
+  // drop files and the environment must not drive the sysop's terminal.
+  void Title(std::string_view text) { Add({VisibleText(text), "\n"}); }
+  void Heading(std::string_view text) { Add({"\n", VisibleText(text), "\n"}); }
+  void Line(std::string_view text) { Add({"  ", VisibleText(text), "\n"}); }
+  // What the door would refuse, or what fails every call.
+  void Problem(std::string_view text) {
+    problems_.push_back(VisibleText(text));
+    Add({"  PROBLEM: ", problems_.back(), "\n"});
   }
   // What the door gets past, but a sysop should put right.
-  void Warning(std::string text) {
-    Add({"  WARNING: ", text, "\n"});
-    warnings_.push_back(std::move(text));
+  void Warning(std::string_view text) {
+    warnings_.push_back(VisibleText(text));
+    Add({"  WARNING: ", warnings_.back(), "\n"});
   }
   const std::vector<std::string>& problems() const { return problems_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
@@ -132,15 +149,21 @@ void CheckCharset(Report& r, const Environment& env) {
   }
 }
 
+// "error 75 (Path/File access error) at 101", as LINTEL.ERR would have it.
+std::string ErrorAt(int error_number, int location) {
+  return "error " + std::to_string(error_number) + " (" +
+         std::string(ErrorText(error_number)) + ") at " +
+         std::to_string(location);
+}
+
 void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
-  const CommandLineSwitches& switches = u.switches;
   const CallerRecord& c = u.caller;
   r.Heading("Line to the caller");
-  if (switches.Local || c.LocalMode) {
-    r.Line(switches.Local ? "none: local mode (LOCAL on the command line)"
-                          : "none: local mode (the drop file's baud rate is "
-                            "LOCAL)");
-    if (!switches.Local) {
+  if (c.LocalMode) {
+    r.Line(u.switches.Local ? "none: local mode (LOCAL on the command line)"
+                            : "none: local mode (the drop file's baud rate is "
+                              "LOCAL)");
+    if (!u.switches.Local) {
       r.Line(
           "if the BBS starts the door for a caller, name the line: /FD or "
           "LINTEL_SOCKET");
@@ -152,24 +175,42 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
         "the drop file says the call is local; the line named here is "
         "used instead:");
   }
-  if (c.Line == LineKind::kStdio) {
-    r.Line("standard input and output, as the drop file says");
-    return;
-  }
-  // The drop file's socket, else one the environment names.
-  const bool dropfile_socket = c.Line == LineKind::kSocket;
-  if (const std::optional<int> socket = dropfile_socket
-                                            ? std::optional<int>(c.LineSocket)
-                                            : SocketFromEnvironment(env)) {
-    r.Line("the socket the BBS hands over as descriptor " +
-           std::to_string(*socket) +
-           (dropfile_socket ? "" : " (LINTEL_SOCKET)") +
-           (env.GetOr("LINTEL_TELNET") == "1" ? ", speaking telnet" : ""));
-    return;
-  }
-  if (switches.FossilMode) {
-    r.Line("standard input and output (/FD), as the BBS connects them");
-    return;
+  // The door's own choice, its socket looked at as start-up looks at it.
+  const LineChoice choice = ChooseDoorLine(c, u.switches.FossilMode, env);
+  switch (choice.way) {
+    case LineWay::kFossil:
+      if (c.Line == LineKind::kStdio) {
+        r.Line("standard input and output, as the drop file says");
+      } else {
+        r.Line("standard input and output (/FD), as the BBS connects them");
+      }
+      if (c.Line == LineKind::kSocket) {
+        r.Line("the drop file's socket " + std::to_string(c.LineSocket) +
+               " is not open here: with /FD the door takes standard input "
+               "and output instead");
+      }
+      return;
+    case LineWay::kSocket: {
+      const bool dropfile_socket = c.Line == LineKind::kSocket;
+      const std::string socket =
+          "descriptor " + std::to_string(choice.socket) +
+          (dropfile_socket ? " (the drop file's)" : " (LINTEL_SOCKET)");
+      r.Line("the socket the BBS hands over as " + socket +
+             (choice.telnet ? ", speaking telnet" : ""));
+      if (const std::optional<std::string> why =
+              SocketPort::Problem(choice.socket)) {
+        r.Problem(socket + ": " + *why + "; the door would stop with " +
+                  ErrorAt(kDeviceUnavailable, kSetUpStep) +
+                  " before the caller sees anything (this check has the "
+                  "descriptors it was started with: start it as the BBS "
+                  "starts the door)");
+      } else {
+        r.Line(socket + ": a connected stream socket");
+      }
+      return;
+    }
+    case LineWay::kBuiltIn:
+      break;
   }
   const int port = c.ComPortNumber;
   if (port < 1) {
@@ -201,21 +242,51 @@ void CheckLine(Report& r, const NodeSetUp& u, const Environment& env) {
   r.Line(device + " exists and is a terminal (not opened by this check)");
 }
 
-void CheckConsole(Report& r, const Environment& env) {
+void CheckConsole(Report& r, const NodeSetUp& u, const Environment& env) {
   r.Heading("Sysop console");
-  const std::optional<std::string> console = env.Get("LINTEL_CONSOLE");
-  if (!console || console->empty()) {
-    r.Line(
-        "LINTEL_CONSOLE is not set: the door's own standard input and output "
-        "when they are a terminal and not the line, else none");
+  // Without a line the console is the caller's only screen and keyboard.
+  const bool no_line = u.caller.LocalMode;
+  auto headless = [&](const std::string& why) {
+    if (no_line) {
+      r.Problem(why +
+                ": in local mode the console is the only screen and "
+                "keyboard, so nobody could answer the door");
+    } else {
+      r.Warning(why +
+                ": the door runs without a console and serves its caller "
+                "all the same");
+    }
+  };
+  const std::string console = env.GetOr("LINTEL_CONSOLE");
+  if (console.empty()) {
+    const bool may_use_stdio = ConsoleMayUseStandardIo(u);
+    if (ConsoleOnStandardIo(env, may_use_stdio)) {
+      r.Line("the door's own standard input and output, a terminal");
+    } else if (!may_use_stdio) {
+      r.Line(
+          "none: LINTEL_CONSOLE is not set and standard input and output "
+          "are the line");
+    } else if (no_line) {
+      headless(
+          "LINTEL_CONSOLE is not set and this check's standard input or "
+          "output is not a terminal (start it as the BBS starts the door)");
+    } else {
+      r.Line(
+          "none: LINTEL_CONSOLE is not set and standard input and output "
+          "are not a terminal");
+    }
     return;
   }
-  if (*console == "none") {
-    r.Line("none (LINTEL_CONSOLE=none)");
+  if (console == "none") {
+    if (no_line) {
+      headless("LINTEL_CONSOLE=none");
+    } else {
+      r.Line("none (LINTEL_CONSOLE=none)");
+    }
     return;
   }
-  if (console->starts_with("listen:")) {
-    const std::string path = console->substr(7);
+  if (console.starts_with("listen:")) {
+    const std::string path = console.substr(7);
     r.Line("served on the socket " + path + " (qorvetta --attach " + path +
            ")");
     switch (ProbeConsoleSocket(path)) {
@@ -227,31 +298,29 @@ void CheckConsole(Report& r, const Environment& env) {
                " is left from a door that ended: the door will replace it");
         break;
       case ConsoleSocketState::kLive:
-        r.Problem("a running door already serves " + path +
-                  ": a door started now would run without a console");
+        headless("a running door already serves " + path);
         break;
       case ConsoleSocketState::kNotSocket:
-        r.Problem(path +
-                  " is a file, not a socket: the door will not "
-                  "replace it and runs without a console");
+        headless(path +
+                 " is a file, not a socket, which the door will not "
+                 "replace");
         break;
       case ConsoleSocketState::kBadPath:
-        r.Problem("the door cannot listen at " + path +
-                  " (its directory is missing or the path is too long)");
+        headless("the door cannot listen at " + path +
+                 " (its directory is missing or the path is too long)");
         break;
     }
     return;
   }
-  if (PathKind(*console) == FileKind::kMissing) {
-    r.Problem("the console device " + *console +
-              " does not exist: the door runs without a console");
+  if (const std::optional<std::string> why = ConsoleDeviceRefusal(console)) {
+    headless("the console device " + console + " (LINTEL_CONSOLE) " + *why);
     return;
   }
-  r.Line("the terminal " + *console);
-  if (const auto size = TerminalDeviceSize(*console);
+  r.Line("the terminal " + console);
+  if (const auto size = TerminalDeviceSize(console);
       size &&
       (size->rows < kMinConsoleRows || size->columns < kMinConsoleColumns)) {
-    r.Warning("the terminal " + *console + " is " +
+    r.Warning("the terminal " + console + " is " +
               std::to_string(size->columns) + " x " +
               std::to_string(size->rows) + ": the console needs " +
               std::to_string(kMinConsoleColumns) + " x " +
@@ -287,8 +356,9 @@ void CheckLogLine(Report& r, const std::string& what, const std::string& path,
   }
 }
 
-void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
+void CheckDoorLines(Report& r, const NodeSetUp& u, const DoorConfig& config,
                     const Environment& env) {
+  const CallerRecord& c = u.caller;
   r.Heading("The door's checks");
   CheckLogLine(r, "caller-ID log", config.CallerIdLogPath,
                config.CallerIdCheckOn(), env);
@@ -314,42 +384,154 @@ void CheckDoorLines(Report& r, const DoorConfig& config, const CallerRecord& c,
   CheckLogLine(r, "verifier log", config.VerifierLogPath,
                config.VerifierCheckOn(), env);
   if (config.VerifierCheckOn()) {
-    r.Line("used-number register check: on");
-    const std::string name(kRegisterFileName);
-    if (auto path = FindDosFile(name, env)) {
-      r.Line("register " + name + ": " + *path + " (found)");
-    } else {
-      r.Line("register " + name +
-             ": not there yet; the first verified caller creates it");
-    }
+    r.Line("used-number register check: on (" + std::string(kRegisterFileName) +
+           ", shared by all nodes)");
   } else {
+    const std::string line = std::to_string(u.LinesBeforeDoorLines + 3);
+    r.Line("used-number register check: off, with the verifier check: line " +
+           line + "'s NONE switches both off, so no number is recorded and " +
+           "one number may verify caller after caller");
     r.Line(
-        "used-number register check: off (it goes with the verifier "
-        "check)");
+        "to keep the register without a verifier, name an empty file on "
+        "line " +
+        line);
   }
 }
 
-void CheckDoorFiles(Report& r, const Environment& env, int node) {
-  r.Heading("The door's files in this directory");
-  const std::string script(kUpgradeScriptName);
-  if (auto batch = FindDosRegularFile(script, env)) {
-    r.Line(script + ": " + *batch + " (found)");
-  } else {
-    r.Problem(script + " is not here: verified callers are not upgraded");
+// A file the door writes, tried as the door opens it: a problem (or, when
+// the door gets past it, a warning) saying what the door would do, which is
+// to stop with the fault at `location` and `then`.
+void CheckWrittenFile(Report& r, const std::string& what,
+                      const std::string& name, const std::string& path,
+                      const std::optional<Fault>& refusal, int location,
+                      const std::string& then, bool problem) {
+  const std::string file =
+      what + " " + name + (path != name ? " (" + path + ")" : "");
+  if (!refusal) {
+    r.Line(file + (NameKind(path) != FileKind::kMissing
+                       ? ": there; the door may write it"
+                       : ": not there yet; the door may create it"));
+    return;
   }
+  const int error = refusal->error_number();
+  std::string text =
+      "the door cannot " + std::string(error == kDiskFull ? "write" : "open") +
+      " its " + what + " " + name + ": " + refusal->Detail() + "; ";
+  if (location > 0) text += ErrorAt(error, location) + ", ";
+  text += then;
+  if (problem) {
+    r.Problem(text);
+  } else {
+    r.Warning(text);
+  }
+}
+
+// Upgrade.bat, found, read and started as the door finds, reads and starts
+// it.
+void CheckUpgradeScript(Report& r, const Environment& env) {
+  const std::string script(kUpgradeScriptName);
+  const std::optional<std::string> batch = FindDosRegularFile(script, env);
+  if (!batch) {
+    r.Problem(script + " is not here: verified callers are not upgraded");
+    return;
+  }
+  r.Line(script + ": " + *batch + " (found)");
+  try {
+    close(OpenRegularFileThroughLinks(*batch));
+  } catch (const Fault& fault) {
+    r.Problem(script + " cannot be read: " + fault.Detail() +
+              "; the door would hand it to /bin/sh, which cannot read it "
+              "either, and verified callers are not upgraded");
+    return;
+  }
+  const std::vector<std::string> argv = ScriptArgv(*batch, {});
+  if (argv.empty()) {
+    r.Problem(script +
+              " starts with a #! line that names no interpreter: the door "
+              "cannot start it, and logs " +
+              ErrorAt(ErrorNumberFromErrno(ENOEXEC), kOutcomeStep) +
+              " for a verified caller, whose number goes back out of the "
+              "register");
+    return;
+  }
+  std::string command;
+  for (const std::string& word : argv) command += word + " ";
+  r.Line("runs as: " + command + "WORDS OF THE CALLER'S NAME");
+  if (const std::optional<int> err = ExecRefusal(argv[0])) {
+    r.Problem(script + " runs under " + argv[0] + ", which " +
+              (*err == ENOENT
+                   ? std::string("does not exist")
+                   : "cannot be run: " + std::string(std::strerror(*err))) +
+              ": the door cannot start it, and logs " +
+              ErrorAt(ErrorNumberFromErrno(*err), kOutcomeStep) +
+              " for a verified caller, whose number goes back out of the "
+              "register");
+  }
+}
+
+// The screens, found as the door finds them: a regular file reached through
+// trusted links only.
+void CheckScreens(Report& r, const Environment& env) {
   for (std::string_view screen : kScreenNames) {
-    if (auto path = FindDosRegularFile(screen, env)) {
-      r.Line(std::string(screen) + ": " + *path + " (found)");
+    const std::string name(screen);
+    if (ScreenExists(screen, env)) {
+      r.Line(name + ": " + *FindDosRegularFile(screen, env) + " (found)");
+    } else if (const std::optional<std::string> path =
+                   FindDosFile(screen, env)) {
+      r.Warning(name + " (" + *path +
+                ") is passed over as missing: the door shows only a regular "
+                "file, reached through no link but root's or its owner's");
+    } else if (screen == kIntroductionScreenName) {
+      r.Line(name + ": not found (optional: the number prompt comes first)");
+    } else if (screen == kVerifiedScreenName) {
+      r.Warning(name +
+                " is not here: a verified caller is never told so on "
+                "screen");
     } else {
-      r.Line(std::string(screen) + ": not found (optional: nothing is shown)");
+      r.Warning(name +
+                " is not here: a caller who fails is never told so on "
+                "screen");
     }
   }
-  r.Line("activity log: " + ResolveDosName(ActivityLogName(node), env));
-  if (!DirectoryWritable(".")) {
-    r.Problem(
-        "this directory is not writable: the door cannot write its "
-        "activity log, register or error log here");
+}
+
+void CheckDoorFiles(Report& r, const Environment& env, int node,
+                    bool register_on) {
+  r.Heading("The door's files");
+  r.Line("tried with the rights of " + RealUserName() +
+         ", who runs this check (run it as the user the BBS runs the door "
+         "as)");
+  CheckUpgradeScript(r, env);
+  CheckScreens(r, env);
+
+  const std::string log_name = ActivityLogName(node);
+  const std::string log_path = ResolveDosName(log_name, env);
+  CheckWrittenFile(r, "activity log", log_name, log_path,
+                   TextAppender::Probe(log_path), kOpenActivityLog,
+                   "on every call, before the caller sees anything", true);
+  if (register_on) {
+    // The log is opened first, then the register.
+    for (const std::string_view name :
+         {kRegisterLogFileName, kRegisterFileName}) {
+      const bool is_register = name == kRegisterFileName;
+      const std::string path = ResolveDosName(name, env);
+      CheckWrittenFile(
+          r, is_register ? "register" : "register log", std::string(name), path,
+          is_register ? LockedRecordFile::Probe(path)
+                      : TextAppender::Probe(path),
+          kRegisterStep,
+          "for every caller whose number passes the other checks, who is "
+          "then not verified",
+          true);
+    }
   }
+  const std::string err_name(kErrorLogName);
+  const std::string err_path = ResolveDosName(err_name, env);
+  CheckWrittenFile(r, "error log", err_name, err_path,
+                   TextAppender::Probe(err_path), 0,
+                   "the door's faults would go only to the system log "
+                   "(journalctl -t qorvetta) and standard error",
+                   false);
 }
 
 // The files start-up read, each path once, in the order first read.
@@ -364,68 +546,48 @@ std::vector<FileLookup> DistinctFilesRead(const NodeSetUp& u) {
   return files;
 }
 
-// A file the door reads or writes that another user could have turned into
-// a link, a FIFO or a device.
-void CheckFileKind(Report& r, const std::string& name, const std::string& path,
-                   bool written) {
+// A file the door reads that another user could have turned into a link.
+void WarnOfLink(Report& r, const std::string& name, const std::string& path) {
+  if (NameKind(path) != FileKind::kLink) return;
   const std::string file = path == name ? name : name + " (" + path + ")";
-  switch (NameKind(path)) {
-    case FileKind::kMissing:
-    case FileKind::kRegular:
-      return;
-    case FileKind::kLink:
-      r.Warning(file +
-                " is a symbolic link, not a regular file: whoever can change "
-                "the link chooses which file the door opens");
-      return;
-    case FileKind::kDirectory:
-    case FileKind::kOther:
-      if (written) {
-        r.Problem(file +
-                  " is not a regular file (a directory, FIFO or device): "
-                  "the door cannot write it");
-      }
-      return;
-  }
+  r.Warning(file +
+            " is a symbolic link, not a regular file: whoever can change "
+            "the link chooses which file the door opens");
+}
+
+// The directory a path's file is in.
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
 }
 
 // What could turn the door, run as root, against the node, and what would
-// make it wait: links and special files in place of its files, directories
-// other users may write, and a register locked now.
+// make it wait: links in place of the files it reads, directories other
+// users may write, and a register locked now.
 void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
-                 int node, bool register_on) {
+                 bool register_on) {
   r.Heading("Files and locks");
+  const size_t warnings_before = r.warnings().size();
   const std::vector<FileLookup> files_read = DistinctFilesRead(u);
-  for (const FileLookup& f : files_read) {
-    CheckFileKind(r, f.dos_name, f.path, false);
-  }
-  CheckFileKind(r, std::string(kUpgradeScriptName),
-                ResolveDosName(kUpgradeScriptName, env), false);
-  for (std::string_view screen : kScreenNames) {
-    CheckFileKind(r, std::string(screen), ResolveDosName(screen, env), false);
-  }
-  for (const std::string& name :
-       {std::string(kRegisterFileName), std::string(kRegisterLogFileName),
-        ActivityLogName(node), std::string(kErrorLogName)}) {
-    CheckFileKind(r, name, ResolveDosName(name, env), true);
-  }
+  for (const FileLookup& f : files_read) WarnOfLink(r, f.dos_name, f.path);
+  WarnOfLink(r, std::string(kUpgradeScriptName),
+             ResolveDosName(kUpgradeScriptName, env));
   if (RunningAsRoot()) {
+    // Each directory once, however it was named ("." and its full path).
     std::vector<std::string> dirs = {"."};
-    for (const FileLookup& f : files_read) {
-      const size_t slash = f.path.rfind('/');
-      dirs.push_back(slash == std::string::npos ? "."
-                     : slash == 0               ? "/"
-                                                : f.path.substr(0, slash));
-    }
-    std::vector<std::string> warned;
+    for (const FileLookup& f : files_read)
+      dirs.push_back(DirectoryPart(f.path));
+    std::vector<FileIdentity> warned;
     for (const std::string& dir : dirs) {
-      if (std::find(warned.begin(), warned.end(), dir) != warned.end() ||
+      const std::optional<FileIdentity> id = IdentityOfPath(dir);
+      if (!id || std::find(warned.begin(), warned.end(), *id) != warned.end() ||
           !OtherUsersMayWrite(dir)) {
         continue;
       }
-      warned.push_back(dir);
-      r.Warning("the door would run as root in " +
-                (dir == "." ? WorkingDirectory() : dir) +
+      warned.push_back(*id);
+      r.Warning("the door would run as root in " + RealPath(dir) +
                 ", which another user can write: that user can swap the "
                 "door's or the BBS's files there for links; give the "
                 "directory to root, writable by root alone");
@@ -440,8 +602,8 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
       }
     }
   }
-  if (r.warnings().empty()) {
-    r.Line("no links, special files or held locks in the door's way");
+  if (r.warnings().size() == warnings_before) {
+    r.Line("no links, shared directories or held locks in the door's way");
   }
 }
 
@@ -490,13 +652,24 @@ bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
                                          : stop->message));
         break;
       default:
-        r.Problem("reading the drop file the door would stop with error " +
-                  std::to_string(stop->fault->error_number()) + " (" +
-                  std::string(ErrorText(stop->fault->error_number())) + ")" +
-                  (stop->fault->context().empty()
+        r.Problem("reading the drop file the door would stop with " +
+                  ErrorAt(stop->fault->error_number(),
+                          stop->fault->location().value_or(stop->location)) +
+                  (stop->fault->Detail().empty()
                        ? ""
-                       : ": " + stop->fault->context()));
+                       : ": " + stop->fault->Detail()));
         break;
+    }
+  } else if (u.Format->write != nullptr && !PcboardKind(u.Format->kind)) {
+    // Written back at the end of every call, after the caller's verdict.
+    const std::string path = ResolveDosName(u.DropFilePath, env);
+    if (const std::optional<Fault> refusal = ProbeReplaceTextFile(path)) {
+      r.Warning("the door cannot write the drop file back: " +
+                refusal->Detail() + "; every call would end with " +
+                ErrorAt(refusal->error_number(), kWriteBackStep) +
+                ", the drop file left as the BBS wrote it");
+    } else {
+      r.Line("the door may write it back");
     }
   }
   for (const auto& [dos, path] : DistinctFilesRead(u)) {
@@ -585,13 +758,14 @@ void Check(Report& r, const std::string& command_line, const Environment& env,
   if (caller_known) {
     DescribeCaller(r, c);
     CheckLine(r, u, env);
-    if (!u.switches.Local && !c.LocalMode) CheckCharset(r, env);
+    if (!c.LocalMode) CheckCharset(r, env);
   }
-  if (door_lines) CheckDoorLines(r, *door_lines, c, env);
+  if (door_lines) CheckDoorLines(r, u, *door_lines, env);
   const int node = caller_known ? c.NodeNumber : 1;
-  CheckDoorFiles(r, env, node);
-  CheckSafety(r, u, env, node, door_lines && door_lines->VerifierCheckOn());
-  CheckConsole(r, env);
+  const bool register_on = door_lines && door_lines->VerifierCheckOn();
+  CheckDoorFiles(r, env, node, register_on);
+  CheckSafety(r, u, env, register_on);
+  CheckConsole(r, u, env);
 }
 
 }  // namespace

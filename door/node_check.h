@@ -2,8 +2,13 @@
 // would do on this node, and what stands in the way, before a caller finds
 // out. It reads the configuration and the drop file exactly as the door's
 // start-up does (the same command-line parsing, line-1 substitution, choice
-// of reader and readers), but opens no line, draws nothing and writes no
-// file: no activity log, no error log, no register, no drop-file write-back.
+// of reader and readers), and asks what the door would refuse with the
+// door's own probes, in this process, with its user's rights and
+// descriptors: the files the door writes are tried with the door's opens
+// (changing none), Upgrade.bat as the door reads and starts it, the socket
+// and the console as the door looks at them. It opens no line and draws
+// nothing. A problem is what the door would refuse or what fails every call:
+// the node is ready, with none, exactly when a caller can be verified.
 #ifndef QORVETTA_DOOR_NODE_CHECK_H_
 #define QORVETTA_DOOR_NODE_CHECK_H_
 

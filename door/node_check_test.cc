@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ class NodeCheckTest : public ::testing::Test {
     dir_.Write("KALIX001.LOG", "");
     dir_.Write("Upgrade.bat", "exit 0\n");
     dir_.Write("QORVETTA.TXT", "Type your number\r\n");
+    dir_.Write("QOROK.TXT", "You are verified\r\n");
+    dir_.Write("QORNG.TXT", "Not verified\r\n");
   }
 
   void WriteConfig(const std::string& drop_file,
@@ -100,8 +103,12 @@ TEST_F(NodeCheckTest, ReadyNodeIsReportedReadyAndNothingIsWritten) {
   EXPECT_TRUE(Says("caller-ID log check: on"));
   EXPECT_TRUE(Says("drop-file phone check: on (home phone \"217-555-0100\")"));
   EXPECT_TRUE(Says("Upgrade.bat: Upgrade.bat (found)"));
-  EXPECT_TRUE(Says("QOROK.TXT: not found (optional"));
+  EXPECT_TRUE(Says("QOROK.TXT: QOROK.TXT (found)"));
+  EXPECT_TRUE(
+      Says("activity log QORLOG.3: not there yet; the door may "
+           "create it"));
   EXPECT_TRUE(Says("The node is ready."));
+  EXPECT_FALSE(Says("WARNING")) << report_;
 }
 
 TEST_F(NodeCheckTest, FailingNodeWritesNothingEither) {
@@ -211,13 +218,15 @@ TEST_F(NodeCheckTest, LineDeviceIsFoundWithoutOpeningIt) {
   env_.Set("LINTEL_COM2", ptsname(master));
   EXPECT_TRUE(Check("door.cfg")) << report_;
   EXPECT_TRUE(Says("exists and is a terminal"));
-  close(master);
 
-  // Local mode has no drop file, so no home phone to compare with.
+  // Local mode has no drop file, so no home phone to compare with; its
+  // console is the terminal.
   WriteConfig("DOOR.SYS", "IM.LOG", "KALIX001.LOG", "N");
+  env_.Set("LINTEL_CONSOLE", ptsname(master));
   EXPECT_TRUE(Check("door.cfg LOCAL")) << report_;
   EXPECT_TRUE(Says("none: local mode (LOCAL on the command line)"));
   EXPECT_TRUE(Says("name: SysOp"));
+  close(master);
 }
 
 TEST_F(NodeCheckTest, EveryDropFileKindIsReadAsTheDoorReadsIt) {
@@ -364,29 +373,237 @@ TEST_F(NodeCheckTest, ALocalDropFileSaysWhichLineTheDoorUses) {
   EXPECT_TRUE(Says("descriptor 5 (LINTEL_SOCKET)"));
 }
 
-TEST_F(NodeCheckTest, LinksAndSpecialFilesInTheDoorsWayAreNamed) {
-  // A drop file that is a link to the BBS's file is read, with a warning.
+// A drop file that is a link to the BBS's file is read, with a warning.
+TEST_F(NodeCheckTest, ADropFileLinkIsWarned) {
   ASSERT_EQ(rename("DOOR.SYS", "bbs-door.sys"), 0);
   ASSERT_EQ(symlink("bbs-door.sys", "DOOR.SYS"), 0);
   EXPECT_TRUE(Check()) << report_;
   EXPECT_TRUE(Says("WARNING: DOOR.SYS is a symbolic link")) << report_;
   EXPECT_TRUE(Says("1 warning:"));
+}
 
-  // A FIFO as the error log would hold the door: the check never opens it.
-  ASSERT_EQ(mkfifo("LINTEL.ERR", 0644), 0);
-  EXPECT_FALSE(Check());
-  EXPECT_TRUE(Says("PROBLEM: LINTEL.ERR is not a regular file")) << report_;
+// The files the door writes, tried as the door opens them: what it refuses
+// is a problem, the error log (which it gets past) a warning, and the
+// register's files count only while the register is on. The check opens no
+// FIFO for long and leaves every file as it was.
+TEST_F(NodeCheckTest, WhatTheDoorWouldRefuseToWriteIsAProblem) {
+  const struct {
+    const char* kind;
+    std::function<void(const std::string&)> make;
+    const char* why;  // the door's own reason
+  } kinds[] = {
+      {"a link",
+       [](const std::string& name) {
+         ASSERT_EQ(symlink("QORVETTA.TXT", name.c_str()), 0);
+       },
+       ": a symbolic link, where the door takes only the file itself"},
+      {"a FIFO",
+       [](const std::string& name) {
+         ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+       },
+       ": a FIFO, not a regular file"},
+      {"a directory",
+       [](const std::string& name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); },
+       ": Is a directory"},
+  };
+  const struct {
+    const char* name;
+    const char* what;
+    bool problem;  // else a warning
+  } files[] = {
+      {"QORLOG.3", "activity log", true},
+      {"QORUSED.DAT", "register", true},
+      {"QORUSED.LOG", "register log", true},
+      {"LINTEL.ERR", "error log", false},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& file : files) {
+      SCOPED_TRACE(std::string(file.name) + " " + kind.kind);
+      kind.make(file.name);
+      const auto before = Snapshot(dir_.path());
+      EXPECT_EQ(Check(), !file.problem) << report_;
+      EXPECT_EQ(Snapshot(dir_.path()), before);
+      const std::string said =
+          std::string(file.problem ? "PROBLEM" : "WARNING") +
+          ": the door cannot open its " + file.what + " " + file.name + ": " +
+          (dir_ / file.name) + kind.why + ";";
+      EXPECT_TRUE(Says(said)) << said << "\n" << report_;
+      if (file.name == std::string("QORLOG.3")) {
+        EXPECT_TRUE(Says("at 101, on every call")) << report_;
+      }
+      // With the verifier off the register and its log are never opened.
+      const bool register_file = std::string(file.what).starts_with("register");
+      WriteConfig("DOOR.SYS", "IM.LOG", "NONE");
+      EXPECT_EQ(Check(), !file.problem || register_file) << report_;
+      WriteConfig("DOOR.SYS");
+      rmdir(file.name);
+      unlink(file.name);
+    }
+  }
+}
 
-  // The register's log, which the door appends to, is named like the rest.
-  ASSERT_EQ(symlink("/etc/passwd", "QORUSED.LOG"), 0);
-  Check();
-  EXPECT_TRUE(Says("WARNING: QORUSED.LOG is a symbolic link")) << report_;
+// Upgrade.bat read and started as the door reads and starts it: a script the
+// door cannot start is a problem, one it starts under its interpreter is not.
+TEST_F(NodeCheckTest, AnUpgradeScriptTheDoorCannotStartIsAProblem) {
+  dir_.Write("sh-copy", "");
+  ASSERT_EQ(chmod("sh-copy", 0644), 0);
+  const struct {
+    const char* name;
+    std::string first_line;
+    const char* says;
+    bool ready;
+  } cases[] = {
+      {"no #! line", "exit 0", "runs as: /bin/sh ", true},
+      {"bash", "#!/bin/bash", "runs as: /bin/bash ", true},
+      {"an interpreter with its argument", "#!/bin/sh -e",
+       "runs as: /bin/sh -e ", true},
+      {"a missing interpreter", "#!/usr/local/bin/no-such-shell",
+       "Upgrade.bat runs under /usr/local/bin/no-such-shell, which does not "
+       "exist: the door cannot start it, and logs error 53 (File not found) "
+       "at 120",
+       false},
+      {"an interpreter that is not executable", "#!" + (dir_ / "sh-copy"),
+       "sh-copy, which cannot be run: Permission denied", false},
+      {"a directory as the interpreter", "#!/tmp",
+       "runs under /tmp, which cannot be run", false},
+      {"no interpreter named", "#!", "names no interpreter", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("Upgrade.bat", c.first_line + "\necho \"$@\" > UPGRADE.OUT\n");
+    EXPECT_EQ(Check(), c.ready) << report_;
+    EXPECT_TRUE(Says(c.says)) << report_;
+  }
+}
+
+// The screens as the door finds them: the result screens missing leave the
+// caller without a word, a screen the door passes over is named.
+TEST_F(NodeCheckTest, ScreensTheCallerWouldNotSeeAreWarned) {
+  unlink("QORVETTA.TXT");
+  unlink("QOROK.TXT");
+  unlink("QORNG.TXT");
+  ASSERT_EQ(mkfifo("QORNG.TXT", 0644), 0);
+  EXPECT_TRUE(Check()) << report_;
+  EXPECT_TRUE(Says("QORVETTA.TXT: not found (optional")) << report_;
+  EXPECT_TRUE(
+      Says("WARNING: QOROK.TXT is not here: a verified caller is "
+           "never told so"))
+      << report_;
+  EXPECT_TRUE(Says("WARNING: QORNG.TXT (QORNG.TXT) is passed over as missing"))
+      << report_;
+  EXPECT_TRUE(Says("\n2 warnings:\n")) << report_;
+}
+
+// Line 7's NONE switches the register off with the verifier: the check says
+// so, and how to keep the register without a verifier.
+TEST_F(NodeCheckTest, TheRegisterOffWithTheVerifierIsSaid) {
+  WriteConfig("DOOR.SYS", "IM.LOG", "NONE");
+  EXPECT_TRUE(Check()) << report_;
+  EXPECT_TRUE(
+      Says("used-number register check: off, with the verifier "
+           "check: line 7's NONE switches both off"))
+      << report_;
+  EXPECT_TRUE(
+      Says("to keep the register without a verifier, name an empty "
+           "file on line 7"));
+  EXPECT_FALSE(Says("QORUSED.DAT:")) << report_;
+}
+
+// The drop file's name, its baud rate, the configuration's lines and the
+// environment's values reach the sysop's terminal as visible characters.
+TEST_F(NodeCheckTest, OutsideTextIsShownSafely) {
+  Lines lines = WithLine(kDoorSys, 10,
+                         "EVIL\x1b]0;owned\x07 NAME\xc2\x9b"
+                         "2J");
+  lines = WithLine(lines, 2, "38400\x1b[2J");
+  dir_.Write("DOOR.SYS", JoinLines(lines));
+  WriteConfig("DOOR.SYS\x1b[31m");
+  env_.Set("LINTEL_COM2", "/dev/tty\x1b[5m");
+  env_.Set("LINTEL_CONSOLE", "/dev/con\x07sole");
+  auto all_visible = [this] {
+    for (const char c : report_) {
+      const auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(c == '\n' || (b >= 0x20 && b != 0x7f)) << int{b};
+    }
+    EXPECT_FALSE(Says("\xc2\x9b"));
+  };
+  Check("door.cfg");
+  all_visible();
+  EXPECT_TRUE(Says("line 1, drop file: \"DOOR.SYS^[[31m\"")) << report_;
+
+  WriteConfig("DOOR.SYS");
+  Check("door.cfg");
+  all_visible();
+  EXPECT_TRUE(Says("name: EVIL^[]0;owned^G NAMEM-^[2J")) << report_;
+  EXPECT_TRUE(Says("baud rate: 38400^[[2J")) << report_;
+  EXPECT_TRUE(Says("COM2: /dev/tty^[[5m (from LINTEL_COM2)")) << report_;
+  EXPECT_TRUE(Says("the console device /dev/con^Gsole")) << report_;
+}
+
+// With no line the sysop at the console is the caller: a door that would run
+// without one is a problem; with a caller on a line it is a warning.
+TEST_F(NodeCheckTest, LocalModeNeedsAConsole) {
+  WriteConfig("DOOR.SYS", "IM.LOG", "KALIX001.LOG", "N");
+  const std::string missing = dir_ / "no-such-tty";
+  for (const std::string& console : {std::string("none"), missing}) {
+    SCOPED_TRACE(console);
+    env_.Set("LINTEL_CONSOLE", console);
+    EXPECT_FALSE(Check("door.cfg LOCAL")) << report_;
+    EXPECT_TRUE(
+        Says("in local mode the console is the only screen and "
+             "keyboard"))
+        << report_;
+    EXPECT_EQ(Check("door.cfg /FD"), true) << report_;
+  }
+  EXPECT_TRUE(Says("WARNING: the console device " + missing +
+                   " (LINTEL_CONSOLE) does not exist: the door runs without a "
+                   "console and serves its caller all the same"))
+      << report_;
+  // The check's own standard input and output, as the door's: not a
+  // terminal under the test runner unless it runs on one.
+  env_.Set("LINTEL_CONSOLE", "");
+  if (!isatty(0) || !isatty(1)) {
+    EXPECT_FALSE(Check("door.cfg LOCAL"));
+    EXPECT_TRUE(
+        Says("this check's standard input or output is not a "
+             "terminal"))
+        << report_;
+  }
+}
+
+// A socket the environment names is looked at in this process, as the door
+// looks at it.
+TEST_F(NodeCheckTest, TheSocketIsLookedAtAsTheDoorLooksAtIt) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int closed = dup(p[0]);
+  close(closed);
+  const struct {
+    int fd;
+    const char* says;
+  } cases[] = {
+      {pair[0], ": a connected stream socket"},
+      {p[0],
+       ": not a socket; the door would stop with error 68 (Device "
+       "unavailable) at 21"},
+      {closed, ": no descriptor of that number is open"},
+  };
+  for (const auto& c : cases) {
+    env_.Set("LINTEL_SOCKET", std::to_string(c.fd));
+    EXPECT_EQ(Check("door.cfg"), c.fd == pair[0]) << report_;
+    EXPECT_TRUE(Says("descriptor " + std::to_string(c.fd) + " (LINTEL_SOCKET)" +
+                     c.says))
+        << report_;
+  }
+  for (int fd : {pair[0], pair[1], p[0], p[1]}) close(fd);
 }
 
 TEST_F(NodeCheckTest, ARegisterLockedNowIsNamed) {
   dir_.Write("QORUSED.DAT", "");
   EXPECT_TRUE(Check());
-  EXPECT_TRUE(Says("no links, special files or held locks")) << report_;
+  EXPECT_TRUE(Says("no links, shared directories or held locks")) << report_;
 
   // Another process (record locks are per process) holds the register.
   int ready[2];
@@ -422,25 +639,32 @@ TEST_F(NodeCheckTest, ARegisterLockedNowIsNamed) {
   EXPECT_FALSE(Says("locked now"));
 }
 
-TEST_F(NodeCheckTest, RootInADirectoryOthersCanWriteIsWarned) {
+// Once for the directory, though the drop file names it by its full path
+// and the door's own files by ".".
+TEST_F(NodeCheckTest, RootInADirectoryOthersCanWriteIsWarnedOnce) {
   if (geteuid() != 0) GTEST_SKIP() << "the warning is for root";
+  WriteConfig(dir_ / "DOOR.SYS");
   EXPECT_TRUE(Check());
   EXPECT_FALSE(Says("would run as root")) << report_;
   ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
   EXPECT_TRUE(Check());
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
   EXPECT_TRUE(Says("WARNING: the door would run as root in " + dir_.path() +
                    ", which another user can write"))
       << report_;
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0700), 0);
+  EXPECT_TRUE(Says("\n1 warning:\n")) << report_;
 }
 
 TEST_F(NodeCheckTest, ConsoleSocketStateIsReported) {
   env_.Set("LINTEL_CONSOLE", "listen:" + (dir_ / "node1.sock"));
   EXPECT_TRUE(Check()) << report_;
   EXPECT_TRUE(Says("node1.sock is free: the door will listen there"));
+  // The door runs without a console and serves its caller all the same.
   env_.Set("LINTEL_CONSOLE", "listen:" + (dir_ / "QORVETTA.TXT"));
-  EXPECT_FALSE(Check());
-  EXPECT_TRUE(Says("is a file, not a socket")) << report_;
+  EXPECT_TRUE(Check());
+  EXPECT_TRUE(
+      Says("WARNING: " + dir_.path() + "/QORVETTA.TXT is a file, not a socket"))
+      << report_;
 }
 
 TEST_F(NodeCheckTest, ConsoleTerminalTooSmallIsWarned) {

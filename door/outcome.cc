@@ -37,6 +37,22 @@ namespace {
 // Why the wait for Upgrade.bat was given up.
 enum class GaveUp { kNo, kCallerGone, kTold };
 
+// The fault for an Upgrade.bat that could not be started: its "#!" line
+// names no interpreter, or the program that was to run it (its interpreter,
+// /bin/sh) could not be started.
+Fault NotStarted(const std::vector<std::string>& argv, const std::string& batch,
+                 int error) {
+  if (argv.empty()) {
+    Fault fault(ErrorNumberFromErrno(error), PathAsOpened(batch),
+                "its #! line names no interpreter");
+    fault.SetDoing("starting");
+    return fault;
+  }
+  Fault fault(ErrorNumberFromErrno(error), argv[0], SystemReason(error));
+  fault.SetDoing("starting " + PathAsOpened(batch) + " under");
+  return fault;
+}
+
 // Runs Upgrade.bat with the caller's name as its words and writes to the
 // log what became of it.
 void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
@@ -94,7 +110,7 @@ void RunUpgrade(Session& s, const std::string& batch, ActivityLog& log,
                     std::string(std::strerror(run.error)));
       log.WriteSeparator();
       if (not_started) not_started();
-      throw Fault(ErrorNumberFromErrno(run.error), batch + " not started");
+      throw NotStarted(argv, batch, run.error);
   }
 }
 

@@ -338,10 +338,18 @@ class Run {
 
   // --- Failures.
 
+  // The file and why it failed: the fault's own reason, else the error's
+  // text.
+  static std::string Why(const Fault& fault) {
+    return VisibleText(fault.subject()) + ": " +
+           (fault.reason().empty()
+                ? std::string(ErrorText(fault.error_number()))
+                : VisibleText(fault.reason()));
+  }
+
   int Failed(const Fault& fault, std::string_view consequence) {
     const int n = fault.error_number();
-    err_ += "qorvetta: " + VisibleText(fault.context()) + ": " +
-            std::string(ErrorText(n)) + " (error " + std::to_string(n) + ")";
+    err_ += "qorvetta: " + Why(fault) + " (error " + std::to_string(n) + ")";
     if (!consequence.empty()) err_ += "; " + std::string(consequence);
     err_ += "\n";
     return kRegisterToolFailed;
@@ -412,8 +420,7 @@ class Run {
           }
         }
       } catch (const Fault& fault) {
-        err_ += "qorvetta: " + VisibleText(fault.context()) + ": " +
-                std::string(ErrorText(fault.error_number())) +
+        err_ += "qorvetta: " + Why(fault) +
                 "; who verified the numbers is not shown\n";
       }
     }

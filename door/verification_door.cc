@@ -1,6 +1,7 @@
 #include "door/verification_door.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <new>
 
@@ -24,6 +25,7 @@
 #include "output/display_text.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/file_probe.h"
 #include "platform/text_file.h"
 
 namespace qorvetta {
@@ -125,6 +127,21 @@ RegisterLockWait RegisterWait(Session& s) {
   };
 }
 
+// The fault for a register that another process kept locked past the limit.
+Fault RegisterKeptLocked(const std::string& path) {
+  const std::optional<long> holder = LockHolder(path);
+  Fault fault(kPermissionDenied, PathAsOpened(path),
+              "another process" +
+                  (holder ? " (process " + std::to_string(*holder) + ")"
+                          : std::string()) +
+                  " kept it locked for " +
+                  std::to_string(kRegisterLockLimit.count() / 1000) +
+                  " seconds",
+              kRegisterBusy);
+  fault.SetDoing("locking the register");
+  return fault;
+}
+
 // The checks in their fixed order, each its own step; the first failure goes
 // to the outcome. True when a check failed (CheckFailed).
 bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
@@ -135,7 +152,10 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   StepInProgress step(s, kCallerIdStep);
   if (config.CallerIdCheckOn()) {
-    if (!CallerIdLogCheck(config.CallerIdLogPath, entered, log, s.env())) {
+    if (!WhileDoing("reading the caller-ID log", [&] {
+          return CallerIdLogCheck(config.CallerIdLogPath, entered, log,
+                                  s.env());
+        })) {
       return true;
     }
   } else {
@@ -156,7 +176,9 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
     log.WriteLine("KALIX001.LOG routine not executed based on CFG file entry");
     return false;
   }
-  if (!VerifierLogCheck(config.VerifierLogPath, entered, log, s.env())) {
+  if (!WhileDoing("reading the verifier's log", [&] {
+        return VerifierLogCheck(config.VerifierLogPath, entered, log, s.env());
+      })) {
     return true;
   }
   CarrierCheckpoint(s);
@@ -165,15 +187,20 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
   const std::string path = ResolveDosName(kRegisterFileName, s.env());
   // Who verified the number, and when. The log is opened first, so that one
   // the door may not write leaves the register as it was.
-  TextAppender verified(ResolveDosName(kRegisterLogFileName, s.env()));
+  constexpr const char* kWritingRegisterLog = "writing the register's log";
+  TextAppender verified = WhileDoing(kWritingRegisterLog, [&] {
+    return TextAppender(ResolveDosName(kRegisterLogFileName, s.env()));
+  });
   const RegisterResult result =
-      RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
-        verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
-            s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
+      WhileDoing("adding the number to the register", [&] {
+        return RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
+          WhileDoing(kWritingRegisterLog, [&] {
+            verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
+                s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
+          });
+        });
       });
-  if (result == RegisterResult::kBusy) {
-    throw Fault(kPermissionDenied, path + " kept locked", kRegisterBusy);
-  }
+  if (result == RegisterResult::kBusy) throw RegisterKeptLocked(path);
   if (result == RegisterResult::kPreviouslyUsed) {
     log.WriteLine("Telephone Number Previously Used !");
     return true;
@@ -192,7 +219,7 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 void HandleFault(Session& s, const Fault& fault) {
   try {
     ReportError(s, fault.error_number(),
-                fault.location().value_or(s.Location()));
+                fault.location().value_or(s.Location()), fault.Cause());
   } catch (const ProgramEnd&) {
   } catch (const Fault&) {
     // The report itself failed; the program still ends.
@@ -208,8 +235,12 @@ void VerificationDoor(Session& s) {
   DoorStart(s);
 
   StepInProgress step(s, kReadDoorLines);
-  if (!s.ConfigFile) throw Fault(kBadFileNumber, "configuration file");
-  const DoorConfig config = ReadDoorConfig(*s.ConfigFile);
+  if (!s.ConfigFile) {
+    throw Fault(kBadFileNumber, "the configuration file", "it is not open");
+  }
+  const DoorConfig config =
+      WhileDoing("reading the door's lines of the configuration file",
+                 [&] { return ReadDoorConfig(*s.ConfigFile); });
   s.ConfigFile.reset();
   CarrierCheckpoint(s);
 
@@ -241,7 +272,9 @@ void VerificationDoor(Session& s) {
     Outcome(s, check_failed, log, [&] {
       if (!added) return;
       const std::string path = ResolveDosName(kRegisterFileName, s.env());
-      if (UnregisterNumber(path, entered, RegisterWait(s)).removed()) {
+      if (WhileDoing("taking the number back out of the register", [&] {
+            return UnregisterNumber(path, entered, RegisterWait(s));
+          }).removed()) {
         log.WriteLine("QORUSED.DAT...... Telephone Number Removed");
       }
     });
@@ -257,7 +290,9 @@ int RunDoor(Session& s) {
     HandleFault(s, fault);
   } catch (const ProgramEnd&) {
   } catch (const std::bad_alloc&) {
-    HandleFault(s, Fault(7, "memory"));
+    Fault fault(7, "", SystemReason(ENOMEM));
+    fault.SetDoing("running the door");
+    HandleFault(s, fault);
   }
   return 0;
 }

@@ -74,8 +74,9 @@ void PutInt16Checked(std::string& record, size_t offset, int64_t value,
                      std::string_view what) {
   if (value < std::numeric_limits<int16_t>::min() ||
       value > std::numeric_limits<int16_t>::max()) {
-    throw Fault(kOverflow, std::string(what) + " " + std::to_string(value) +
-                               " does not fit 16 bits");
+    throw Fault(kOverflow, "",
+                std::string(what) + " " + std::to_string(value) +
+                    " does not fit 16 bits");
   }
   PutInt16LE(record, offset, static_cast<int16_t>(value));
 }
@@ -83,9 +84,9 @@ void PutInt16Checked(std::string& record, size_t offset, int64_t value,
 void PutByteChecked(std::string& record, size_t offset, int64_t value,
                     std::string_view what) {
   if (value < 0 || value > 255) {
-    throw Fault(kIllegalFunctionCall, std::string(what) + " " +
-                                          std::to_string(value) +
-                                          " does not fit one byte");
+    throw Fault(kIllegalFunctionCall, "",
+                std::string(what) + " " + std::to_string(value) +
+                    " does not fit one byte");
   }
   PutByte(record, offset, static_cast<uint8_t>(value));
 }

@@ -40,7 +40,8 @@ void ReadGtuser(CallerRecord& c, DropFileReaderHost& host) {
       ReadDropFileLines(c, host, DropFileKind::kGtuserBbs, kGtuserLocation, 1);
   const std::string& line = lines[0];
   auto malformed = [&]() {
-    return Fault(kIllegalFunctionCall, c.DropFilePath + ": too few fields");
+    return Fault(kIllegalFunctionCall, c.DropFilePath,
+                 "its line has too few fields for a GTUSER.BBS");
   };
   if (line.empty()) throw malformed();
 

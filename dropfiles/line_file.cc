@@ -1,6 +1,8 @@
 #include "dropfiles/line_file.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "dropfiles/numbers.h"
 #include "platform/clock.h"
@@ -85,7 +87,7 @@ const FileIdentity& FileReadAs(const CallerRecord& c,
                                const std::string& dos_path) {
   auto found = c.Held.read_from.find(dos_path);
   if (found == c.Held.read_from.end()) {
-    throw Fault(kIllegalFunctionCall, dos_path + " was not read");
+    throw Fault(kIllegalFunctionCall, dos_path, "it was not read at start-up");
   }
   return found->second;
 }
@@ -104,11 +106,33 @@ bool IsNumberLine(std::string_view line) {
   return !text.empty() && text[0] >= '0' && text[0] <= '9';
 }
 
+namespace {
+
+// What each format's check found wrong, for the fault's reason.
+std::string_view CheckedLine(std::string_view format) {
+  static constexpr std::pair<std::string_view, std::string_view> kLines[] = {
+      {"DOOR.SYS", "line 1 is no port (COM1:, COM0:STDIO, ...)"},
+      {"DORINFOx.DEF", "line 4 is no port (COM1:, ...)"},
+      {"CALLINFO.BBS", "line 29 is no port (COM1:, ...)"},
+      {"SFDOORS.DAT", "line 1 is no record number"},
+      {"TRIBBS.SYS", "line 1 is no record number"},
+      {"DOOR32.SYS", "line 1 is no comm type (0, 1 or 2)"},
+      {"PCBOARD.SYS", "its first bytes are not PCBoard's switches"},
+  };
+  for (const auto& [name, line] : kLines) {
+    if (name == format) return line;
+  }
+  return "it is not in that format";
+}
+
+}  // namespace
+
 void RequireDropFile(bool looks_right, const CallerRecord& c,
                      std::string_view format, int location) {
   if (looks_right) return;
-  throw Fault(kBadFileMode,
-              c.DropFilePath + " is not a " + std::string(format) + " file",
+  throw Fault(kBadFileMode, c.DropFilePath,
+              "not a " + std::string(format) +
+                  " file: " + std::string(CheckedLine(format)),
               location);
 }
 
@@ -120,8 +144,9 @@ bool IsYes(std::string_view line) { return line == "Y"; }
 
 Int PortNumber(std::string_view port, const std::string& context) {
   if (port.size() < 3) {
-    throw Fault(kIllegalFunctionCall,
-                context + ": port \"" + std::string(port) + "\"");
+    throw Fault(kIllegalFunctionCall, context,
+                "the port \"" + std::string(port) +
+                    "\" is too short to name one (COM1:)");
   }
   return NumericValue32(port.substr(3));
 }

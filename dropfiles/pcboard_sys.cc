@@ -105,7 +105,8 @@ std::optional<ReadFailure> ReadPcboardSysRecord(CallerRecord& c,
 // own spelling of a value ("0 " for no) stays.
 std::string EncodePcboardSys(const CallerRecord& c) {
   if (c.Held.pcboard_sys.size() != kPcboardSysSize) {
-    throw Fault(kIllegalFunctionCall, "PCBOARD.SYS was not read");
+    throw Fault(kIllegalFunctionCall, c.DropFilePath,
+                "it was not read at start-up");
   }
   std::string r = c.Held.pcboard_sys;
   auto flag = [&r](FieldSpan field, bool value) {

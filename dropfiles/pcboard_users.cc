@@ -35,8 +35,10 @@ constexpr FieldSpan kExpirationDate{185, 6};  // YYMMDD
 static_assert(kExpirationDate.offset + kExpirationDate.size <=
               kUsersRecordSize);
 
-std::string BadRecord(const CallerRecord& c) {
-  return "record " + std::to_string(c.RecordNumber) + " of " + c.UsersFilePath;
+// The reason of the fault for a record the users file does not have.
+std::string NoSuchRecord(int64_t number) {
+  return "the file has no record " + std::to_string(number) +
+         " (the drop file's record number)";
 }
 
 }  // namespace
@@ -47,7 +49,10 @@ void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
       ReadRecord(host.Resolve(c.UsersFilePath), kUsersRecordSize,
                  c.RecordNumber, &c.Held.read_from[c.UsersFilePath]);
   // A record number of 0 or less, or one past the end of the file.
-  if (!image) throw Fault(kBadRecordNumber, BadRecord(c));
+  if (!image) {
+    throw Fault(kBadRecordNumber, c.UsersFilePath,
+                NoSuchRecord(c.RecordNumber));
+  }
   c.Held.users_record = std::move(*image);
   const std::string& r = c.Held.users_record;
 
@@ -73,7 +78,8 @@ void ReadUsersRecord(CallerRecord& c, DropFileReaderHost& host,
 // changed it from the one the drop file gave.
 std::string EncodeUsersRecord(const CallerRecord& c) {
   if (c.Held.users_record.size() != kUsersRecordSize) {
-    throw Fault(kIllegalFunctionCall, "users record was not read");
+    throw Fault(kIllegalFunctionCall, c.UsersFilePath,
+                "its record was not read at start-up");
   }
   std::string r = c.Held.users_record;
   if (c.SecurityLevel != c.StartSecurityLevel) {
@@ -91,8 +97,8 @@ void WriteRecordsInPlace(const CallerRecord& c, DropFileWriterHost& host,
                                                FileReadAs(c, record.dos_path));
     const auto length = static_cast<int64_t>(record.image.size());
     if (record.number < 1 || file->Size() < record.number * length) {
-      throw Fault(kBadRecordNumber, "record " + std::to_string(record.number) +
-                                        " of " + record.dos_path);
+      throw Fault(kBadRecordNumber, record.dos_path,
+                  NoSuchRecord(record.number));
     }
     files.push_back(std::move(file));
   }

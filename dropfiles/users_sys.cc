@@ -71,8 +71,9 @@ std::string ReadUsersSysImage(const std::string& path,
                               FileIdentity& read_from) {
   const std::string start = ReadFileStart(path, kLongSize, &read_from);
   const auto shorter_than = [&path](size_t size) {
-    return Fault(kInputPastEnd,
-                 path + " is shorter than " + std::to_string(size) + " bytes");
+    return Fault(kInputPastEnd, path,
+                 "shorter than the " + std::to_string(size) +
+                     " bytes of a USERS.SYS record");
   };
   if (start.size() < kShortSize) throw shorter_than(kShortSize);
   // Nothing after the short record: it is the whole file.
@@ -90,7 +91,8 @@ std::string ReadUsersSysImage(const std::string& path,
 std::string EncodeUsersSys(const CallerRecord& c) {
   const std::string& read = c.Held.users_sys;
   if (read.size() != kShortSize && read.size() != kLongSize) {
-    throw Fault(kIllegalFunctionCall, "USERS.SYS was not read");
+    throw Fault(kIllegalFunctionCall, c.DropFilePath,
+                "it was not read at start-up");
   }
   std::string r = read;
   PutByte(r, kUpdatedFlag.offset, 1);

@@ -152,8 +152,10 @@ void SysopShell(Session& s) {
     ConsoleSuspension suspension(s.console());
     // A door told to stop hangs the shell up rather than wait for it.
     if (suspension.fd() >= 0) {
-      s.runner().RunInteractiveShell(suspension.fd(), s.console().ShellTerm(),
-                                     s.line.com.StopFd());
+      WhileDoing("starting the sysop's shell (F5)", [&] {
+        s.runner().RunInteractiveShell(suspension.fd(), s.console().ShellTerm(),
+                                       s.line.com.StopFd());
+      });
     }
   }
   s.screens.local.ClearWindow();

@@ -13,10 +13,12 @@ namespace qorvetta {
 
 class ConfigLines {
  public:
-  // `lines` as read from the file at `path`; `end_fault`, when set, is what
-  // reading stopped on, thrown where the file would have thrown it.
+  // `lines` as read from the file at `path` after its first `lines_before`;
+  // `end_fault`, when set, is what reading stopped on, thrown where the file
+  // would have thrown it.
   ConfigLines(std::string path, std::vector<std::string> lines,
-              std::optional<Fault> end_fault = std::nullopt);
+              std::optional<Fault> end_fault = std::nullopt,
+              int lines_before = 0);
 
   // The next line, or nothing at the end of the file.
   std::optional<std::string> ReadLine();
@@ -27,6 +29,7 @@ class ConfigLines {
   std::string path_;
   std::vector<std::string> lines_;
   std::optional<Fault> end_fault_;
+  int lines_before_;
   size_t next_ = 0;
 };
 

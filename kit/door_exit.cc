@@ -13,6 +13,7 @@
 #include "kit/waits.h"
 #include "output/display_text.h"
 #include "platform/blanks.h"
+#include "platform/dos_names.h"
 #include "platform/fault.h"
 
 namespace qorvetta {
@@ -69,12 +70,37 @@ void ShowGoodbyeLines(Session& s) {
   CarrierCheckpoint(s);
 }
 
+// Says in a writer's fault which file it was writing, by the path the sysop
+// knows: the drop file, or PCBoard's users file.
+void SayWhatTheWriterDid(Fault& fault, const Session& s) {
+  const CallerRecord& c = s.caller;
+  // The writers name a file by its DOS name or by the path it resolved to.
+  auto is = [&](const std::string& dos_name) {
+    return !dos_name.empty() &&
+           (fault.subject() == dos_name ||
+            fault.subject() == PathAsOpened(ResolveDosName(dos_name, s.env())));
+  };
+  const bool users_file = is(c.UsersFilePath);
+  if (users_file || is(c.DropFilePath)) {
+    fault.set_subject(PathAsOpened(ResolveDosName(fault.subject(), s.env())));
+  }
+  fault.SetDoing(users_file ? "writing PCBoard's users file back"
+                            : "writing the drop file back");
+}
+
 void WriteBack(Session& s) {
   // Once per run, whichever road reaches the end first.
   if (s.DropFileWrittenBack) return;
   s.DropFileWrittenBack = true;
   SessionWriterHost host(s);
-  if (WriteBackDropFile(s.caller, host)) return;
+  bool written = false;
+  try {
+    written = WriteBackDropFile(s.caller, host);
+  } catch (Fault& fault) {
+    SayWhatTheWriterDid(fault, s);
+    throw;
+  }
+  if (written) return;
   s.screens.local.Bell();
   ClearLocalScreen(s);
   ShowErrorBanner(s);

@@ -16,40 +16,6 @@ namespace qorvetta {
 
 namespace {
 
-enum class Way { kBuiltIn, kFossil, kSocket };
-
-struct LineChoice {
-  Way way = Way::kBuiltIn;
-  int socket = -1;
-  bool telnet = false;
-};
-
-LineChoice ChooseLine(const CallerRecord& c, bool fossil_mode,
-                      const Environment& env) {
-  LineChoice choice;
-  if (c.Line == LineKind::kStdio) {
-    choice.way = Way::kFossil;
-  } else if (c.Line == LineKind::kSocket) {
-    choice.way = Way::kSocket;
-    choice.socket = c.LineSocket;
-  } else if (std::optional<int> fd = SocketFromEnvironment(env)) {
-    choice.way = Way::kSocket;
-    choice.socket = *fd;
-  } else if (fossil_mode) {
-    choice.way = Way::kFossil;
-  }
-  // A BBS that runs the door on standard I/O may still write its own socket
-  // number into DOOR32.SYS, a descriptor the door never inherited: with
-  // "/FD" the sysop has said the line is standard I/O.
-  if (choice.way == Way::kSocket && fossil_mode &&
-      !SocketPort::Usable(choice.socket)) {
-    choice.way = Way::kFossil;
-  }
-  choice.telnet = choice.way == Way::kSocket &&
-                  TrimBlanks(env.GetOr("LINTEL_TELNET")) == "1";
-  return choice;
-}
-
 void ShowFossilMissing(Session& s) {
   ClearScreen(s.out, 0);
   DisplayText(s.out, "Fossil driver not initialized!",
@@ -63,12 +29,13 @@ void ShowFossilMissing(Session& s) {
   Delay(s, 5);
 }
 
-void OpenLine(Session& s, bool first_open) {
+void OpenLineOnce(Session& s, bool first_open) {
   // A first open fixes the way; a reopen takes the same way again.
-  const LineChoice choice = ChooseLine(s.caller, s.line.FossilMode, s.env());
+  const LineChoice choice =
+      ChooseDoorLine(s.caller, s.line.FossilMode, s.env());
   const int port = s.caller.ComPortNumber;
   switch (choice.way) {
-    case Way::kFossil:
+    case LineWay::kFossil:
       // Standard I/O is the FOSSIL driver on this platform: the kit treats
       // it as such throughout (the line reset, Upgrade.bat's output). It has
       // no port number: a local drop file's port 0, with the sysop's "/FD"
@@ -78,11 +45,15 @@ void OpenLine(Session& s, bool first_open) {
           s.line.com.ComOpen(ComBackend::kFossil, std::max(port, 1));
       if (s.line.FossilStatus != kFossilSignature) ShowFossilMissing(s);
       return;
-    case Way::kSocket: {
+    case LineWay::kSocket: {
       s.line.com.ComClose();
-      if (!SocketPort::Usable(choice.socket)) {
-        throw Fault(kDeviceUnavailable,
-                    "socket " + std::to_string(choice.socket));
+      if (const auto problem = SocketPort::Problem(choice.socket)) {
+        throw Fault(
+            kDeviceUnavailable,
+            "socket " + std::to_string(choice.socket) +
+                (s.caller.Line == LineKind::kSocket ? " (the drop file's)"
+                                                    : " (LINTEL_SOCKET)"),
+            *problem);
       }
       std::unique_ptr<Port> line = std::make_unique<SocketPort>(choice.socket);
       if (choice.telnet) {
@@ -91,13 +62,45 @@ void OpenLine(Session& s, bool first_open) {
       s.line.com.Attach(std::move(line));
       return;
     }
-    case Way::kBuiltIn:
+    case LineWay::kBuiltIn:
       s.line.com.ComOpen(ComBackend::kBuiltIn, port, s.line.IrqNumber);
       return;
   }
 }
 
+void OpenLine(Session& s, bool first_open) {
+  WhileDoing(first_open ? "opening the caller's line"
+                        : "opening the caller's line again (a line reset)",
+             [&] { OpenLineOnce(s, first_open); });
+}
+
 }  // namespace
+
+LineChoice ChooseDoorLine(const CallerRecord& c, bool fossil_mode,
+                          const Environment& env) {
+  LineChoice choice;
+  if (c.Line == LineKind::kStdio) {
+    choice.way = LineWay::kFossil;
+  } else if (c.Line == LineKind::kSocket) {
+    choice.way = LineWay::kSocket;
+    choice.socket = c.LineSocket;
+  } else if (std::optional<int> fd = SocketFromEnvironment(env)) {
+    choice.way = LineWay::kSocket;
+    choice.socket = *fd;
+  } else if (fossil_mode) {
+    choice.way = LineWay::kFossil;
+  }
+  // A BBS that runs the door on standard I/O may still write its own socket
+  // number into DOOR32.SYS, a descriptor the door never inherited: with
+  // "/FD" the sysop has said the line is standard I/O.
+  if (choice.way == LineWay::kSocket && fossil_mode &&
+      !SocketPort::Usable(choice.socket)) {
+    choice.way = LineWay::kFossil;
+  }
+  choice.telnet = choice.way == LineWay::kSocket &&
+                  TrimBlanks(env.GetOr("LINTEL_TELNET")) == "1";
+  return choice;
+}
 
 void OpenDoorLine(Session& s) { OpenLine(s, true); }
 
@@ -105,7 +108,8 @@ void ReopenDoorLine(Session& s) { OpenLine(s, false); }
 
 bool LineIsStandardIo(const Session& s) {
   if (s.caller.LocalMode) return false;
-  return ChooseLine(s.caller, s.line.FossilMode, s.env()).way == Way::kFossil;
+  return ChooseDoorLine(s.caller, s.line.FossilMode, s.env()).way ==
+         LineWay::kFossil;
 }
 
 bool ConsoleMayUseStandardIo(const NodeSetUp& setup) {

@@ -22,6 +22,19 @@
 
 namespace qorvetta {
 
+// How start-up reaches the caller: the choice above.
+enum class LineWay { kBuiltIn, kFossil, kSocket };
+struct LineChoice {
+  LineWay way = LineWay::kBuiltIn;
+  int socket = -1;  // kSocket: the descriptor
+  bool telnet = false;
+};
+
+// The choice above for the caller record `c`, with "/FD" (`fossil_mode`) or
+// without, as start-up makes it: the socket's descriptor is looked at.
+LineChoice ChooseDoorLine(const CallerRecord& c, bool fossil_mode,
+                          const Environment& env);
+
 // Opens the line as start-up does (port ComPortNumber, the line's own
 // settings, XON/XOFF with RTS/CTS). Through the FOSSIL driver, FossilStatus
 // gets its answer, and one other than 1954h shows "Fossil driver not

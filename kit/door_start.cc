@@ -47,14 +47,15 @@ namespace {
 // A missing file: the local screen cleared, a bell, "Error reading System
 // File!!" in light red at row 19, column 20, a 3-second wait that a local key
 // ends, then ReportError with error 53 and `location`.
-[[noreturn]] void ReportMissingSystemFile(Session& s, int location) {
+[[noreturn]] void ReportMissingSystemFile(Session& s, int location,
+                                          const std::string& cause) {
   ClearLocalScreen(s);
   s.screens.local.Bell();
   s.screens.local.SetColour(12, 0);
   s.screens.local.SetCursor(19, 20);
   s.screens.local.TeletypeText("Error reading System File!!");
   DelayOrLocalKey(s, 3);
-  ReportError(s, kFileNotFound, location);
+  ReportError(s, kFileNotFound, location, cause);
 }
 
 // A reader's own end: a beep, `message` at the current cursor position, and
@@ -78,8 +79,8 @@ namespace {
     case SetUpStop::Reason::kUnknownDropFileKind:
       UnknownDropFileKind(s);
     case SetUpStop::Reason::kMissingFile:
-      ReportMissingSystemFile(s,
-                              stop.fault->location().value_or(stop.location));
+      ReportMissingSystemFile(s, stop.fault->location().value_or(stop.location),
+                              StopCause(*s.setup(), s.env()));
     case SetUpStop::Reason::kReadFailure:
       EndForReadFailure(s, stop.message);
     case SetUpStop::Reason::kFault:
@@ -111,7 +112,8 @@ void DoorStart(Session& s) {
   s.caller = setup.caller;
   if (!setup.ConfigFilePath.empty() && setup.KitLines.size() == 4) {
     s.ConfigFile = std::make_unique<ConfigLines>(
-        setup.ConfigFilePath, setup.DoorLines, setup.DoorLinesFault);
+        setup.ConfigFilePath, setup.DoorLines, setup.DoorLinesFault,
+        setup.LinesBeforeDoorLines);
   }
   if (setup.Stop) StopStartUp(s, step, *setup.Stop);
 

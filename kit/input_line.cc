@@ -235,8 +235,8 @@ class Field {
   // must be made in its own second, or `within` when none comes before it.
   int32_t SecondsToStatusRefresh(const LocalTime& now, int32_t within) const;
   // Makes the status refreshes of the half-minute seconds the field slept
-  // through, each as of its own second.
-  void MakeUpStatusRefreshes();
+  // through, each as of its own second; true when it made any.
+  bool MakeUpStatusRefreshes();
   // Types one printable key; true when the field ended on being full.
   bool TypeCharacter(const std::string& line_key, const std::string& local_key);
   void Backspace();
@@ -315,22 +315,25 @@ int32_t Field::SecondsToStatusRefresh(const LocalTime& now,
   return within;
 }
 
-void Field::MakeUpStatusRefreshes() {
-  if (asleep_since_ < 0) return;
+bool Field::MakeUpStatusRefreshes() {
+  if (asleep_since_ < 0) return false;
   const LocalTime now = s_.Now();
   const int32_t slept = SecondsSince(asleep_since_, SecondsOfDay(now));
   // Strictly after the second the sleep began in (a refresh there was made
   // or missed before it), strictly before this one (made by this pass).
+  bool made = false;
   for (int32_t k = 30 - asleep_since_ % 30; k < slept && k <= planned_sleep_;
        k += 30) {
     ShowStatusLineAt(s_, SecondsAfter(now, k - slept));
+    made = true;
   }
   asleep_since_ = -1;
+  return made;
 }
 
 Field::PassEnd Field::Pass(Wake wake) {
   // First what the skipped passes would have done: nothing came between.
-  MakeUpStatusRefreshes();
+  const bool made_up = MakeUpStatusRefreshes();
   CheckTime(s_, s_.timers.LastActivity);
   CarrierCheckpoint(s_);
 
@@ -348,6 +351,10 @@ Field::PassEnd Field::Pass(Wake wake) {
   } else {
     EndIfToldToStop(s_);
   }
+
+  // Whoever woke a console that showed nothing (a sysop attaching) gets the
+  // screen as it is now, not as it was before the sleep.
+  if (made_up) PresentLocalScreen(s_);
 
   bool took_input = false;
   std::string line_key;

@@ -388,6 +388,19 @@ TEST_F(InputLineTest, StatusLineIsRefreshedOnTheHalfMinute) {
   EXPECT_EQ(s().screens.local.RowText(25).substr(70, 3), " 70");
 }
 
+// A console that showed nothing (a socket console nobody was attached to)
+// let the refreshes wait; whoever wakes it, attaching, gets them at once.
+TEST_F(InputLineTest, AConsoleThatShowedNothingIsShownTheScreenAsItIsNow) {
+  console().shows_nothing = true;
+  s().caller.MinutesLeft = 90;
+  At(15, [this] { s().caller.MinutesLeft = 70; });
+  ScreenImage shown_at_key;
+  console().on_key = [this, &shown_at_key] { shown_at_key = console().last; };
+  PressAt(40.5, "\r");
+  InputLine(s(), NumberField());
+  EXPECT_EQ(shown_at_key.RowText(25).substr(70, 3), " 70");
+}
+
 TEST(KeyCodeTest, FirstBytePlus256TimesTheSecond) {
   struct Case {
     std::string key;

@@ -1,6 +1,7 @@
 #include "kit/node_set_up.h"
 
 #include <array>
+#include <cerrno>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/blanks.h"
 #include "platform/dos_names.h"
 #include "platform/file_probe.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 namespace qorvetta {
@@ -108,6 +110,43 @@ class ConfigReader {
   int count_ = 0;
 };
 
+constexpr const char* kReadingConfiguration = "reading the configuration file";
+
+// The path that the reader's DOS name `dos_name` resolved to, or the name
+// itself when it resolved none.
+std::string ResolvedAs(const NodeSetUp& u, const std::string& dos_name) {
+  for (const FileLookup& file : u.FilesRead) {
+    if (file.dos_name == dos_name) return file.path;
+  }
+  return dos_name;
+}
+
+// Says in a reader's fault which file it was reading, by the path the
+// sysop knows: the drop file, PCBoard's PCBOARD.DAT and users file, or the
+// configuration file (GTUSER.BBS's lines in it).
+void SayWhatTheReaderDid(Fault& fault, const NodeSetUp& u) {
+  fault.set_subject(PathAsOpened(ResolvedAs(u, fault.subject())));
+  const CallerRecord& c = u.caller;
+  const std::string& file = fault.subject();
+  auto is = [&](const std::string& dos_name) {
+    return !dos_name.empty() && file == PathAsOpened(ResolvedAs(u, dos_name));
+  };
+  if (file == PathAsOpened(u.ConfigFilePath)) {
+    fault.SetDoing(kReadingConfiguration);
+  } else if (is(c.PcbDatPath)) {
+    fault.SetDoing("reading PCBoard's PCBOARD.DAT");
+  } else if (is(c.UsersFilePath)) {
+    fault.SetDoing("reading PCBoard's users file");
+  } else if (is(c.DropFilePath) || file.empty()) {
+    fault.SetDoing("reading the drop file");
+  } else {
+    // A file the reader takes from beside the drop file (PCBOARD.SYS beside
+    // USERS.SYS, DOOR.SYS beside USERINFO.DAT).
+    fault.SetDoing("reading " + file.substr(file.rfind('/') + 1) +
+                   " beside the drop file");
+  }
+}
+
 void ReadDoorLines(ConfigReader& config, NodeSetUp& u) {
   u.LinesBeforeDoorLines = config.count();
   try {
@@ -116,7 +155,8 @@ void ReadDoorLines(ConfigReader& config, NodeSetUp& u) {
       if (!line) break;
       u.DoorLines.push_back(*std::move(line));
     }
-  } catch (const Fault& fault) {
+  } catch (Fault& fault) {
+    fault.SetDoing(kReadingConfiguration);
     u.DoorLinesFault = fault;
   }
 }
@@ -129,7 +169,8 @@ void ReadDropFileInto(NodeSetUp& u, ConfigReader& config,
   std::optional<ReadFailure> failure;
   try {
     failure = u.Format->read(c, host, [&config] { return config.NextIfAny(); });
-  } catch (const Fault& fault) {
+  } catch (Fault& fault) {
+    if (!host.missing) SayWhatTheReaderDid(fault, u);
     u.Stop = SetUpStop{host.missing ? SetUpStop::Reason::kMissingFile
                                     : SetUpStop::Reason::kFault,
                        u.Format->start_location,
@@ -165,7 +206,8 @@ void Read(NodeSetUp& u, int& location, const std::string& command_line,
   u.ConfigFilePath = ResolveDosName(u.switches.ConfigFileName, env);
   // A FIFO or a device would hold open() for ever.
   if (PathKind(u.ConfigFilePath) == FileKind::kOther) {
-    throw Fault(kPathFileAccessError, u.ConfigFilePath);
+    throw Fault(kPathFileAccessError, u.ConfigFilePath,
+                RegularFileProblem(u.ConfigFilePath).value_or(""));
   }
   ConfigReader config(u.ConfigFilePath);
   while (u.KitLines.size() < 4) u.KitLines.push_back(config.NextOrFault());
@@ -276,17 +318,47 @@ std::optional<int> SocketFromEnvironment(const Environment& env) {
   return std::stoi(text);
 }
 
+std::string StopCause(const NodeSetUp& u, const Environment& env) {
+  if (!u.Stop || !u.Stop->fault) return "";
+  const Fault& fault = *u.Stop->fault;
+  if (u.Stop->reason != SetUpStop::Reason::kMissingFile) return fault.Cause();
+  // The reader named the file by its DOS name, upper-cased: the sysop knows
+  // it as line 1 spells it (case does not matter to the door), resolved, and
+  // why it is not there to be read.
+  std::string name = fault.subject();
+  if (!u.KitLines.empty()) {
+    const std::string spelled =
+        SubstituteEnvironment(TrimBlanks(u.KitLines[0]), env);
+    if (UpperCase(spelled) == name) name = spelled;
+  }
+  const std::string path = PathAsOpened(ResolveDosName(name, env));
+  return "looking for the drop file " + path + ": " +
+         RegularFileProblem(path).value_or(SystemReason(ENOENT));
+}
+
 NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,
                         const LocalTime& now) {
   NodeSetUp u;
   int location = kSwitchesStep;
   try {
     Read(u, location, command_line, env, now);
-  } catch (const Fault& fault) {
+  } catch (Fault& fault) {
+    if (location == kConfigurationStep) {
+      fault.SetDoing(kReadingConfiguration);
+      // The name as the command line spells it (case does not matter to
+      // the door).
+      const std::vector<std::string_view> words =
+          BlankSeparatedWords(command_line);
+      if (!words.empty() && fault.subject() == PathAsOpened(u.ConfigFilePath)) {
+        fault.set_subject(
+            PathAsOpened(ResolveDosName(std::string(words[0]), env)));
+      }
+    }
     u.Stop = SetUpStop{SetUpStop::Reason::kFault, location, fault, {}};
   } catch (const std::bad_alloc&) {
-    u.Stop =
-        SetUpStop{SetUpStop::Reason::kFault, location, Fault(7, "memory"), {}};
+    Fault fault(7, "", SystemReason(ENOMEM));
+    fault.SetDoing("reading the node's set-up");
+    u.Stop = SetUpStop{SetUpStop::Reason::kFault, location, fault, {}};
   }
   return u;
 }

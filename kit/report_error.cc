@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "kit/door_line.h"
 #include "kit/font8x8.h"
 #include "kit/waits.h"
+#include "platform/command_runner.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 namespace qorvetta {
 
@@ -74,7 +78,12 @@ void ShowErrorBanner(Session& s) {
   ErrorBanner(s, "ERROR!", "#", kBannerRow, kBannerColumn, kBannerAttribute);
 }
 
-void ReportError(Session& s, int error_number, int location) {
+std::string CauseLine(std::string_view cause) {
+  return "    " + VisibleText(cause);
+}
+
+void ReportError(Session& s, int error_number, int location,
+                 std::string_view cause) {
   const std::string_view text = ErrorText(error_number);
   ClearLocalScreen(s);
   s.screens.local.Bell();
@@ -85,14 +94,23 @@ void ReportError(Session& s, int error_number, int location) {
   s.screens.local.SetColour(15, 0);
   s.screens.local.TeletypeText("  Aborting.......\r\n");
   DelayOrLocalKey(s, 2);
-  const std::string line = ErrorLogLine(error_number, location, s.Now());
+  std::vector<std::string> lines = {
+      ErrorLogLine(error_number, location, s.Now())};
+  if (!cause.empty()) lines.push_back(CauseLine(cause));
   try {
     TextAppender log(ResolveDosName(kErrorLogName, s.env()));
-    log.WriteLine(line);
+    log.WriteLines(lines);
     log.Close();
-  } catch (const Fault&) {
-    // The log cannot be written (read-only directory, full disk): the
-    // program ends all the same; the screen has already told the sysop.
+  } catch (Fault& fault) {
+    // LINTEL.ERR cannot take the report (a directory the door may not
+    // write, a full disk): it goes to the system log, and to standard error
+    // unless that is the caller's line, with why LINTEL.ERR did not take it.
+    fault.SetDoing("writing the error log");
+    lines.push_back(CauseLine(fault.Cause()));
+    for (const std::string& line : lines) s.system_log().Error(line);
+    if (OutputFdOffTheLine(s.line.com.WaitFd(), LineIsStandardIo(s)) >= 0) {
+      for (const std::string& line : lines) s.UnloggedReport += line + "\n";
+    }
   }
   s.ConfigFile.reset();
   s.line.com.ComClose();  // nothing more goes to the caller

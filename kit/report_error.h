@@ -20,10 +20,19 @@ std::string_view ErrorText(int error_number);
 // The LINTEL.ERR line (without its CR LF) for an error at a location and time.
 std::string ErrorLogLine(int error_number, int location, const LocalTime& t);
 
-// Shows the error on the local screen only, appends its line to LINTEL.ERR,
-// releases the line and ends the program (throws ProgramEnd). A log that
-// cannot be written does not stop the end.
-[[noreturn]] void ReportError(Session& s, int error_number, int location);
+// The line under a LINTEL.ERR line that says the fault's cause: indented,
+// the cause's control characters shown as visible text.
+std::string CauseLine(std::string_view cause);
+
+// Shows the error on the local screen only, appends its line to LINTEL.ERR
+// and after it, when given, the line of its `cause` (what the door was
+// doing, the file or device as opened, the system's reason), releases the
+// line and ends the program (throws ProgramEnd). When LINTEL.ERR cannot take
+// the lines, they go to the system log and, unless standard error is the
+// caller's line, to standard error (Session::UnloggedReport), with a line on
+// why; the program ends all the same.
+[[noreturn]] void ReportError(Session& s, int error_number, int location,
+                              std::string_view cause = {});
 
 // Draws `text` from the 8 × 8 font at (row, column): a set bit becomes the
 // first character of `fill` (219 when empty) in `attribute`; a clear bit

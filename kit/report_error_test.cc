@@ -107,9 +107,34 @@ TEST_F(ReportErrorTest, ALocalKeyEndsTheWaitAndIsConsumed) {
   EXPECT_EQ(h.console.last.RowText(20).substr(19, 14), "File not found");
 }
 
-TEST_F(ReportErrorTest, AnUnwritableLogStillEndsTheProgram) {
+// The cause goes on a line of its own under the error, indented, its
+// control characters made visible: a path may come from anywhere.
+TEST_F(ReportErrorTest, TheCauseFollowsTheErrorIndented) {
+  EXPECT_THROW(ReportError(h.s, 53, 30,
+                           "looking for the drop file /srv/\x1b[2JDOOR.SYS: "
+                           "No such file or directory"),
+               ProgramEnd);
+  EXPECT_EQ(dir.Read("LINTEL.ERR"),
+            "Lintel: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:05:10\r\n"
+            "    looking for the drop file /srv/^[[2JDOOR.SYS: No such file "
+            "or directory\r\n");
+  EXPECT_TRUE(h.system_log.errors.empty());
+  EXPECT_EQ(h.s.UnloggedReport, "");
+}
+
+// A log that cannot be written still ends the program; its lines go to the
+// system log and, for standard error, to the session, with why.
+TEST_F(ReportErrorTest, AnUnwritableLogGoesToTheSystemLogAndStandardError) {
   dir.Write("LINTEL.ERR/inside", "");  // a directory where the log should be
-  EXPECT_THROW(ReportError(h.s, 61, 7), ProgramEnd);
+  EXPECT_THROW(ReportError(h.s, 61, 7, "writing the activity log /x: full"),
+               ProgramEnd);
+  const std::vector<std::string> lines = {
+      "Lintel: ERROR #  61  in Line 7  ON 12-22-2026 AT 14:05:10",
+      "    writing the activity log /x: full",
+      "    writing the error log " + dir / "LINTEL.ERR" + ": Is a directory"};
+  EXPECT_EQ(h.system_log.errors, lines);
+  EXPECT_EQ(h.s.UnloggedReport,
+            lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
 }
 
 // Fills the screen with '.' so that ErrorBanner's set bits show as its fill.

@@ -14,7 +14,8 @@ Session::Session(const Platform& platform, std::string command_line)
       clock_(platform.clock),
       env_(platform.env),
       runner_(platform.runner),
-      console_(platform.console) {
+      console_(platform.console),
+      system_log_(platform.system_log) {
   out.hidden = &screens.hidden;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/environment.h"
+#include "platform/system_log.h"
 #include "platform/text_file.h"
 #include "serial/com.h"
 #include "terminal/console.h"
@@ -31,6 +32,7 @@ struct Platform {
   CommandRunner& runner;
   Console& console;
   PortOpener& ports;
+  SystemLog& system_log;
 };
 
 // The program's constants, set by the door before DoorStart.
@@ -85,6 +87,7 @@ class Session {
   const Environment& env() const { return env_; }
   CommandRunner& runner() const { return runner_; }
   Console& console() const { return console_; }
+  SystemLog& system_log() const { return system_log_; }
   LocalTime Now() const { return clock_.Now(); }
 
   // The words after the program name, joined by blanks, as given.
@@ -120,6 +123,12 @@ class Session {
   // write-back runs once however many roads reach the end.
   bool DropFileWrittenBack = false;
 
+  // The lines of a fault's report that LINTEL.ERR could not take, for the
+  // door's standard error once the console has given the sysop's terminal
+  // back; empty when there are none, or when standard error is the caller's
+  // line.
+  std::string UnloggedReport;
+
  private:
   const std::string command_line_;
   std::unique_ptr<const NodeSetUp> setup_;
@@ -129,6 +138,7 @@ class Session {
   const Environment& env_;
   CommandRunner& runner_;
   Console& console_;
+  SystemLog& system_log_;
 };
 
 // Marks the step in progress for the length of a scope; Begin moves the

@@ -105,8 +105,7 @@ void SendWhole(Session& s, TextReader& file) {
     }
     piece.erase(0, out.size());
   };
-  while (std::optional<std::string> line = file.ReadLine()) {
-    piece += *line;
+  while (file.AppendLine(piece)) {
     ++lines;
     if (piece.size() >= kPiece) pass_on(false);
   }
@@ -177,22 +176,24 @@ void ShowFile(Session& s, std::string& file_name,
     Delay(s, 2);
     return;
   }
-  TextReader file(*path, LinkRule::kTrustedOnly);
-  if (framing.clear_first) {
-    ClearScreen(s.out, 0);
-  } else {
-    DisplayText(s.out, "", {.foreground = 15, .row = 1, .column = 1});
-  }
-  CarrierCheckpoint(s);
-  const bool moves = FileMovesCursor(file);
-  file.Rewind();
-  CarrierCheckpoint(s);
-  if (moves) {
-    SendWhole(s, file);
-  } else {
-    SendPaged(s, file);
-  }
-  CarrierCheckpoint(s);
+  WhileDoing("showing the screen", [&] {
+    TextReader file(*path, LinkRule::kTrustedOnly);
+    if (framing.clear_first) {
+      ClearScreen(s.out, 0);
+    } else {
+      DisplayText(s.out, "", {.foreground = 15, .row = 1, .column = 1});
+    }
+    CarrierCheckpoint(s);
+    const bool moves = FileMovesCursor(file);
+    file.Rewind();
+    CarrierCheckpoint(s);
+    if (moves) {
+      SendWhole(s, file);
+    } else {
+      SendPaged(s, file);
+    }
+    CarrierCheckpoint(s);
+  });
   if (framing.pause_at_end) PressEnter(s);
 }
 

@@ -350,6 +350,17 @@ std::vector<std::string> ScriptArgv(const std::string& path,
   return argv;
 }
 
+std::optional<int> ExecRefusal(const std::string& program) {
+  struct stat st {};
+  if (stat(program.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  // The kernel's own rule for execute permission, a noexec mount included.
+  if (faccessat(AT_FDCWD, program.c_str(), X_OK, AT_EACCESS) != 0) {
+    return errno;
+  }
+  return std::nullopt;
+}
+
 CommandRunner& RealCommandRunner() {
   static PosixCommandRunner runner;
   return runner;

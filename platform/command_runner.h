@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ CommandRunner& RealCommandRunner();
 // PATH.
 std::vector<std::string> ScriptArgv(const std::string& path,
                                     const std::vector<std::string>& words);
+
+// Why execve would refuse to start `program` (a path, as ScriptArgv's first
+// word is), found without starting it: its errno (ENOENT when nothing is
+// there, EACCES when it is no regular file or this process's user may not
+// execute it), or nothing when it would start.
+std::optional<int> ExecRefusal(const std::string& program);
 
 // The descriptor a program's output may go to: the door's standard error,
 // unless that is the line `line_fd` (or, when `line_is_standard_io`, the

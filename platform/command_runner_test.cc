@@ -134,6 +134,33 @@ TEST_F(CommandRunnerTest, ReturnsTheExitStatusOrMinusOneWhenItCannotStart) {
   }
 }
 
+// ExecRefusal answers as the start does: a refusal exactly when posix_spawn
+// cannot start the program.
+TEST_F(CommandRunnerTest, ExecRefusalAnswersAsTheStartDoes) {
+  dir_.Write("plain", "#!/bin/sh\nexit 0\n");
+  chmod((dir_ / "plain").c_str(), 0644);
+  const std::string runs = Script("runs", "exit 0\n");
+  const struct {
+    std::string program;
+    std::optional<int> refusal;
+  } cases[] = {
+      {"/bin/sh", std::nullopt},
+      {runs, std::nullopt},
+      {dir_ / "no-such-program", ENOENT},
+      {dir_ / "plain", EACCES},
+      {dir_.path(), EACCES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(ExecRefusal(c.program), c.refusal);
+    // Under qemu-user, posix_spawn() reports no exec failure.
+    if (!QORVETTA_EMULATED) {
+      EXPECT_EQ(RunToEnd({c.program, "-c", "exit 0"}, -1) == -1,
+                c.refusal.has_value());
+    }
+  }
+}
+
 // A program that never ends is stopped at the limit, or as soon as the wait
 // is given up, together with what it started; one that cannot start says why.
 TEST_F(CommandRunnerTest, TheWaitHasAnEnd) {

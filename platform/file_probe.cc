@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/fault.h"
@@ -33,10 +34,6 @@ FileKind NameKind(const std::string& path) {
 FileKind PathKind(const std::string& path) {
   struct stat st {};
   return KindOf(stat(path.c_str(), &st), st);
-}
-
-bool DirectoryWritable(const std::string& directory) {
-  return access(directory.c_str(), W_OK) == 0;
 }
 
 bool OtherUsersMayWrite(const std::string& directory) {
@@ -80,6 +77,21 @@ std::optional<long> LockHolder(const std::string& path) {
 std::string WorkingDirectory() {
   char cwd[PATH_MAX];
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("?");
+}
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(st.st_dev),
+                      static_cast<uint64_t>(st.st_ino)};
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string real(resolved);
+  free(resolved);
+  return real;
 }
 
 }  // namespace qorvetta

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace qorvetta {
 
 enum class FileKind { kMissing, kRegular, kDirectory, kLink, kOther };
@@ -16,9 +18,6 @@ FileKind NameKind(const std::string& path);
 
 // What `path` leads to, links followed (never kLink).
 FileKind PathKind(const std::string& path);
-
-// True when this process may create files in `directory`.
-bool DirectoryWritable(const std::string& directory);
 
 // True when a user other than root may create or replace names in
 // `directory`: it belongs to another user, or its group or others may write.
@@ -38,6 +37,14 @@ std::optional<long> LockHolder(const std::string& path);
 
 // The process's working directory, or "?" when it cannot be named.
 std::string WorkingDirectory();
+
+// The file `path` leads to (links followed), or nothing when it leads to
+// none: two names of one directory ("." and its full path) are one.
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+
+// `path` as an absolute path without links, ".." or "."; `path` itself when
+// it leads nowhere.
+std::string RealPath(const std::string& path);
 
 }  // namespace qorvetta
 

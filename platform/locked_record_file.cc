@@ -22,6 +22,11 @@ namespace {
 constexpr int64_t kRecordsPerRead = 8192;
 constexpr std::align_val_t kPageAlignment{4096};
 
+int OpenFlags(LockedRecordFile::Access access) {
+  return access == LockedRecordFile::Access::kWrite ? O_RDWR | O_CREAT
+                                                    : O_RDONLY;
+}
+
 }  // namespace
 
 void LockedRecordFile::AlignedFree::operator()(char* p) const {
@@ -33,8 +38,11 @@ LockedRecordFile::LockedRecordFile(const std::string& path, int record_length,
     : path_(path),
       record_length_(std::max(record_length, 1)),
       access_(access),
-      fd_(OpenRegularFile(
-          path, access == Access::kWrite ? O_RDWR | O_CREAT : O_RDONLY, 0644)) {
+      fd_(OpenRegularFile(path, OpenFlags(access), 0644)) {}
+
+std::optional<Fault> LockedRecordFile::Probe(const std::string& path,
+                                             Access access) {
+  return ProbeOpenRegularFile(path, OpenFlags(access));
 }
 
 LockedRecordFile::~LockedRecordFile() {
@@ -71,7 +79,8 @@ bool LockedRecordFile::FindInRecords(
     const size_t bytes = static_cast<size_t>(want * record_length_);
     if (ReadAt(fd_, buffer_.get(), bytes, done * record_length_, path_) <
         bytes) {
-      throw Fault(kInputPastEnd, path_);
+      throw Fault(kInputPastEnd, PathAsOpened(path_),
+                  "the file grew shorter while it was read");
     }
     if (visit(std::string_view(buffer_.get(), bytes))) return true;
     done += want;

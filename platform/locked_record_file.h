@@ -14,8 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/fault.h"
 
 namespace qorvetta {
 
@@ -31,6 +34,10 @@ class LockedRecordFile {
   // missing file read, 75 for a link or what is not a regular file).
   LockedRecordFile(const std::string& path, int record_length,
                    Access access = Access::kWrite);
+  // What the constructor would do with `path`, found without creating or
+  // changing it (ProbeOpenRegularFile): nothing, or the Fault it would throw.
+  static std::optional<Fault> Probe(const std::string& path,
+                                    Access access = Access::kWrite);
   ~LockedRecordFile();
   LockedRecordFile(const LockedRecordFile&) = delete;
   LockedRecordFile& operator=(const LockedRecordFile&) = delete;

@@ -62,7 +62,9 @@ RecordWriter::RecordWriter(const std::string& path,
   if (!same) {
     ::close(fd_);
     fd_ = -1;
-    throw Fault(kPermissionDenied, path + " is not the file that was read");
+    throw Fault(kPermissionDenied, PathAsOpened(path),
+                "not the file the door read at start-up: it has been replaced "
+                "since");
   }
 }
 

@@ -57,11 +57,13 @@ int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
-      throw Fault(kPathFileAccessError, path + " is a symbolic link");
+      throw Fault(kPathFileAccessError, PathAsOpened(path),
+                  kSymbolicLinkReason);
     }
     // A FIFO opened for writing with nobody reading it.
     if (errno == ENXIO) {
-      throw Fault(kPathFileAccessError, path + " is not a regular file");
+      throw Fault(kPathFileAccessError, PathAsOpened(path),
+                  NotRegularReason(S_IFIFO));
     }
     ThrowErrno(errno, path);
   }
@@ -73,14 +75,103 @@ int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    throw Fault(kPathFileAccessError, path + " is not a regular file");
+    throw Fault(kPathFileAccessError, PathAsOpened(path),
+                NotRegularReason(st.st_mode));
   }
   const int status = fcntl(fd, F_GETFL);
   if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return fd;
 }
 
+// The Fault that ThrowErrno throws for `err`, as a value.
+Fault ErrnoFault(int err, const std::string& path) {
+  return Fault(ErrorNumberFromErrno(err), path, SystemReason(err));
+}
+
+// The directory a path's file is in.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// 0 when this process may make a new file in `dir` and write a line to it,
+// else the errno of the refusal (ENOSPC for a full disk, EFBIG past the
+// file size limit).
+int NewFileRefusal(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int err = errno;
+    // A file system without unnamed files: the directory's own rule for a
+    // new name, the disk left unasked.
+    if (err == EOPNOTSUPP || err == EISDIR) {
+      return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0
+                 ? 0
+                 : errno;
+    }
+    return err;
+  }
+  // As long as a line of the door's logs.
+  const std::string line(80, '-');
+  ssize_t n;
+  do {
+    n = write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  const int err = n < 0 ? errno : n == 0 ? ENOSPC : 0;
+  close(fd);
+  return err;
+}
+
 }  // namespace
+
+const char* const kSymbolicLinkReason =
+    "a symbolic link, where the door takes only the file itself";
+
+std::string NotRegularReason(unsigned mode) {
+  const char* kind = S_ISDIR(mode)    ? "a directory"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISLNK(mode)  ? "a symbolic link"
+                                      : "not a file";
+  return std::string(kind) + ", not a regular file";
+}
+
+std::optional<std::string> RegularFileProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return SystemReason(errno);
+  if (!S_ISREG(st.st_mode)) return NotRegularReason(st.st_mode);
+  return std::nullopt;
+}
+
+std::optional<Fault> ProbeOpenRegularFile(const std::string& path, int flags) {
+  struct stat st {};
+  const bool there = lstat(path.c_str(), &st) == 0;
+  if (!there && (errno != ENOENT || (flags & O_CREAT) == 0)) {
+    return ErrnoFault(errno, path);
+  }
+  if (there && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    // Opening a device may wake it (a modem raises its lines): the door
+    // would refuse it once open, as it refuses any file that is not regular.
+    return Fault(kPathFileAccessError, path, NotRegularReason(st.st_mode));
+  }
+  if (there) {
+    try {
+      close(OpenRegularFile(path, flags & ~(O_CREAT | O_TRUNC)));
+    } catch (const Fault& fault) {
+      return fault;
+    }
+  }
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    const int err = NewFileRefusal(DirectoryOf(path));
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG ||
+        (err != 0 && !there)) {
+      return ErrnoFault(err, path);
+    }
+  }
+  return std::nullopt;
+}
 
 int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
   return OpenWithoutWaiting(path, flags | O_NOFOLLOW, mode);
@@ -91,10 +182,7 @@ int OpenRegularFileThroughLinks(const std::string& path) {
 }
 
 void GiveToDirectoryOwner(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                             : path.substr(0, slash);
+  const std::string directory = DirectoryOf(path);
   struct stat dir {};
   struct stat file {};
   if (stat(directory.c_str(), &dir) != 0 || lstat(path.c_str(), &file) != 0 ||
@@ -159,9 +247,13 @@ std::string FollowTrustedLinks(const std::string& path) {
     if (stat(at.empty() ? "." : at.c_str(), &dir) != 0) ThrowErrno(errno, path);
     if ((dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
         st.st_uid != geteuid() && st.st_uid != dir.st_uid) {
-      throw Fault(kPermissionDenied,
-                  path + " is reached through " + next +
-                      ", a link another user made in a shared directory");
+      throw Fault(kPermissionDenied, PathAsOpened(path),
+                  (ahead.empty() && links == 1
+                       ? std::string("a link")
+                       : "reached through " + PathAsOpened(next) + ", a link") +
+                      " another user made in a directory anyone may write "
+                      "(there the door follows only its own user's and the "
+                      "directory owner's links)");
     }
     if (ahead.empty()) end_link_owners.push_back(st.st_uid);
     const std::string text = LinkText(next);
@@ -175,9 +267,9 @@ std::string FollowTrustedLinks(const std::string& path) {
   if (stat(at.c_str(), &st) != 0) ThrowErrno(errno, path);
   for (uid_t owner : end_link_owners) {
     if (owner != 0 && owner != st.st_uid) {
-      throw Fault(kPermissionDenied,
-                  path + " is a link that neither root nor the owner of " + at +
-                      " made");
+      throw Fault(
+          kPermissionDenied, path,
+          "a link to " + at + " that neither root nor that file's owner made");
     }
   }
   return at;

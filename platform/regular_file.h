@@ -8,9 +8,23 @@
 #define QORVETTA_PLATFORM_REGULAR_FILE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace qorvetta {
+
+// The reasons a fault gives for what is not a regular file: a symbolic link
+// where the door opens only the file itself, and a file of kind `mode` (its
+// st_mode): "a FIFO, not a regular file".
+extern const char* const kSymbolicLinkReason;
+std::string NotRegularReason(unsigned mode);
+
+// Why `path` (links followed) is no regular file to open, in the words a
+// fault gives: the system's reason ("No such file or directory") or the
+// file's kind; nothing when it is one. Looks without opening it.
+std::optional<std::string> RegularFileProblem(const std::string& path);
 
 // Which file a name led to: its device and inode.
 struct FileIdentity {
@@ -26,6 +40,16 @@ struct FileIdentity {
 // Throws Fault: a link, a directory, a FIFO or a device is 75, otherwise
 // the open's own error.
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
+
+// What OpenRegularFile(path, flags) would do here, found without creating or
+// changing a file and without opening a device: nothing when it would open
+// the file, else the Fault it would throw. A file that is there is opened
+// with `flags` less O_CREAT and O_TRUNC, and closed again. When `flags`
+// write, the file's directory is also asked for a new file, one without a
+// name (O_TMPFILE) that goes with its close, and a line is written to it:
+// the directory's refusal counts when the file is missing (and `flags`
+// would create it), a full disk counts always.
+std::optional<Fault> ProbeOpenRegularFile(const std::string& path, int flags);
 
 // As OpenRegularFile for reading, but symbolic links are followed: for the
 // files the sysop names, which may lie anywhere and be linked there on

@@ -1,14 +1,21 @@
 #include "platform/regular_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/fault.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/fixtures/test_child.h"
 
 namespace qorvetta {
 namespace {
@@ -120,6 +127,98 @@ TEST(FollowTrustedLinksTest, TheFollowersOwnLinkInASharedDirectoryIsFollowed) {
   ASSERT_EQ(symlink((dir / "open").c_str(), (dir / "shared/bbs").c_str()), 0);
   EXPECT_EQ(FollowTrustedLinks(dir / "shared/bbs/DOOR.SYS"),
             dir / "open/DOOR.SYS");
+}
+
+// The names in `path` with their sizes.
+std::map<std::string, off_t> Listing(const std::string& path) {
+  std::map<std::string, off_t> names;
+  DIR* d = opendir(path.c_str());
+  while (dirent* e = readdir(d)) {
+    struct stat st {};
+    lstat((path + "/" + e->d_name).c_str(), &st);
+    names[e->d_name] = st.st_size;
+  }
+  closedir(d);
+  return names;
+}
+
+// The probe answers as the open itself then does (the same fault, or none),
+// and leaves the directory as it was: no file made, none changed.
+TEST(ProbeOpenRegularFileTest, AnswersAsTheOpenDoesAndChangesNothing) {
+  TempDir dir;
+  dir.Write("log", "a line\r\n");
+  dir.Write("target", "");
+  dir.Write("sub/.keep", "");
+  ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_CREAT;
+  const struct Case {
+    const char* name;
+    std::string path;
+    int flags;
+    std::optional<int> error;
+  } cases[] = {
+      {"a regular file", dir / "log", kAppend, std::nullopt},
+      {"one to read", dir / "log", O_RDONLY, std::nullopt},
+      {"a missing file it may make", dir / "new", kAppend, std::nullopt},
+      {"a missing file it would not make", dir / "new", O_RDWR, kFileNotFound},
+      {"a symbolic link", dir / "link", kAppend, kPathFileAccessError},
+      {"a FIFO, never waited on", dir / "fifo", kAppend, kPathFileAccessError},
+      {"a FIFO opened both ways", dir / "fifo", O_RDWR | O_CREAT,
+       kPathFileAccessError},
+      {"a directory", dir / "sub", O_RDWR | O_CREAT, kPathFileAccessError},
+      {"a device, which the probe leaves unopened", "/dev/null", kAppend,
+       kPathFileAccessError},
+      {"in a directory that is not there", dir / "gone/log", kAppend,
+       kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Listing(dir.path());
+    const std::optional<Fault> probed = ProbeOpenRegularFile(c.path, c.flags);
+    EXPECT_EQ(Listing(dir.path()), before);
+    EXPECT_EQ(
+        probed ? std::optional<int>(probed->error_number()) : std::nullopt,
+        c.error);
+    std::optional<int> opened;
+    try {
+      close(OpenRegularFile(c.path, c.flags));
+    } catch (const Fault& fault) {
+      opened = fault.error_number();
+    }
+    EXPECT_EQ(opened, c.error);
+    unlink((dir / "new").c_str());
+  }
+}
+
+// A full disk (here the file size limit, which fails a write as a full disk
+// does) shows whether the file is there or not; a directory that takes no
+// new file only for a file that is not there.
+TEST(ProbeOpenRegularFileTest, AFullDiskAndAClosedDirectoryShow) {
+  TempDir dir;
+  dir.Write("log", "");
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_CREAT;
+  auto probe = [&](const std::string& name, int flags) {
+    const std::optional<Fault> fault = ProbeOpenRegularFile(dir / name, flags);
+    return fault ? fault->error_number() : 0;
+  };
+  EXPECT_EQ(InChild([&] {
+              signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{0, 0};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              return probe("log", kAppend) == kDiskFull &&
+                     probe("new", kAppend) == kDiskFull &&
+                     probe("log", O_RDONLY) == 0;
+            }),
+            1);
+  ASSERT_EQ(chmod((dir / "log").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_EQ(InUnprivilegedChild([&] {
+              return probe("log", kAppend) == 0 &&
+                     probe("new", kAppend) == kPermissionDenied;
+            }),
+            1);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace qorvetta {
 namespace {
 
 constexpr char kCtrlZ = 26;
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CREAT;
 constexpr size_t kChunk = 64 * 1024;
 
 // How much to read first from `fd`: the whole of a regular file and one
@@ -65,6 +66,22 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+}  // namespace
+
+std::string FileEndsReason(int lines_read) {
+  if (lines_read == 0) return "the file is empty";
+  return "the file ends after line " + std::to_string(lines_read);
+}
+
+namespace {
+
+// The fault for a file that was replaced after the door read it.
+Fault NotTheFileRead(const std::string& path) {
+  return Fault(kPermissionDenied, PathAsOpened(path),
+               "not the file the door read at start-up: it has been replaced "
+               "since");
+}
+
 // Checks that `base` in the directory `dir_fd` is, without a link, the
 // regular file `read_from`; else throws the Fault naming `path`.
 void CheckSameFile(int dir_fd, const std::string& base,
@@ -75,13 +92,12 @@ void CheckSameFile(int dir_fd, const std::string& base,
   }
   if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
   if (!S_ISREG(st.st_mode)) {
-    throw Fault(kPathFileAccessError, path + " is not a regular file");
+    throw Fault(kPathFileAccessError, PathAsOpened(path),
+                NotRegularReason(st.st_mode));
   }
   const FileIdentity found{static_cast<uint64_t>(st.st_dev),
                            static_cast<uint64_t>(st.st_ino)};
-  if (found != read_from) {
-    throw Fault(kPermissionDenied, path + " is not the file that was read");
-  }
+  if (found != read_from) throw NotTheFileRead(path);
 }
 
 // Creates a new file with a name nobody can guess beside `base` in
@@ -118,7 +134,7 @@ void RewriteInPlace(int dir_fd, const std::string& base,
        FileIdentity{static_cast<uint64_t>(st.st_dev),
                     static_cast<uint64_t>(st.st_ino)} != read_from)) {
     close(fd);
-    throw Fault(kPermissionDenied, path + " is not the file that was read");
+    throw NotTheFileRead(path);
   }
   if (err == 0) err = WriteAll(fd, bytes);
   if (err == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
@@ -158,6 +174,7 @@ void TextReader::Rewind() {
   pos_ = 0;
   eof_ = false;
   lines_ended_ = false;
+  lines_read_ = 0;
   line_end_.clear();
   last_line_end_.clear();
 }
@@ -188,20 +205,32 @@ bool TextReader::Fill() {
 }
 
 std::optional<std::string> TextReader::ReadLine() {
+  std::string line;
+  if (!AppendLine(line)) return std::nullopt;
+  return line;
+}
+
+bool TextReader::AppendLine(std::string& into) {
+  if (!NextLine(into)) return false;
+  ++lines_read_;
+  return true;
+}
+
+bool TextReader::NextLine(std::string& into) {
   last_line_end_.clear();
   // Nothing after a Ctrl-Z is a line of the file (ReadRest still has it).
-  if (lines_ended_) return std::nullopt;
+  if (lines_ended_) return false;
   size_t scanned = 0;  // bytes after pos_ known to hold no line end
   for (;;) {
     size_t end = FindLineEnd(buffer_, pos_ + scanned);
     if (end != std::string::npos) {
-      std::string line = buffer_.substr(pos_, end - pos_);
+      into.append(buffer_, pos_, end - pos_);
       const char c = buffer_[end];
       if (c == kCtrlZ) {
         lines_ended_ = true;
+        const bool empty = end == pos_;
         pos_ = end;
-        if (line.empty()) return std::nullopt;
-        return line;
+        return !empty;
       }
       pos_ = end + 1;
       std::string_view ended_by = c == '\r' ? "\r" : "\n";
@@ -214,21 +243,23 @@ std::optional<std::string> TextReader::ReadLine() {
       }
       last_line_end_ = ended_by;
       if (line_end_.empty()) line_end_ = ended_by;
-      return line;
+      return true;
     }
     scanned = buffer_.size() - pos_;
     if (!Fill()) break;
   }
-  if (pos_ == buffer_.size()) return std::nullopt;
-  std::string line = buffer_.substr(pos_);
+  if (pos_ == buffer_.size()) return false;
+  into.append(buffer_, pos_);
   buffer_.clear();
   pos_ = 0;
-  return line;
+  return true;
 }
 
 std::string TextReader::ReadLineOrFault() {
   std::optional<std::string> line = ReadLine();
-  if (!line) throw Fault(kInputPastEnd, path_);
+  if (!line)
+    throw Fault(kInputPastEnd, PathAsOpened(path_),
+                FileEndsReason(lines_read_));
   return *std::move(line);
 }
 
@@ -329,21 +360,37 @@ void ReplaceTextFile(const std::string& path, std::string_view bytes,
   fsync(dir_fd);
 }
 
+std::optional<Fault> ProbeReplaceTextFile(const std::string& path) {
+  try {
+    // Rewritten in place or through a new file beside it: either way the
+    // file must be this process's to write, and the disk not full.
+    return ProbeOpenRegularFile(FollowTrustedLinks(path), O_WRONLY);
+  } catch (const Fault& fault) {
+    return fault;
+  }
+}
+
 TextAppender::TextAppender(const std::string& path)
-    : path_(path),
-      fd_(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644)) {}
+    : path_(path), fd_(OpenRegularFile(path, kAppendFlags, 0644)) {}
+
+std::optional<Fault> TextAppender::Probe(const std::string& path) {
+  return ProbeOpenRegularFile(path, kAppendFlags);
+}
 
 TextAppender::~TextAppender() {
   if (fd_ >= 0) close(fd_);
 }
 
 void TextAppender::WriteLine(std::string_view line) {
-  if (fd_ < 0) throw Fault(kBadFileNumber, path_);
+  WriteLines({std::string(line)});
+}
+
+void TextAppender::WriteLines(const std::vector<std::string>& lines) {
+  if (fd_ < 0)
+    throw Fault(kBadFileNumber, PathAsOpened(path_), "written after its close");
   std::string bytes;
-  bytes.reserve(line.size() + 2);
-  bytes += line;
-  bytes += "\r\n";
-  int err = WriteAll(fd_, bytes);
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  const int err = WriteAll(fd_, bytes);
   if (err != 0) ThrowErrno(err, path_);
 }
 

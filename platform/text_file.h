@@ -37,6 +37,9 @@ class TextReader {
 
   // The next line without its line end, or nothing at the end of the file.
   std::optional<std::string> ReadLine();
+  // The same appended to `into` (a long text built from many lines takes no
+  // string of each); false, and nothing appended, at the end of the file.
+  bool AppendLine(std::string& into);
   // The next line; at the end of the file a Fault 62 ("Input Past End").
   std::string ReadLineOrFault();
   // Up to `max_lines` next lines (all that are left when negative).
@@ -59,6 +62,8 @@ class TextReader {
   FileIdentity identity() const { return IdentityOf(fd_, path_); }
 
  private:
+  // AppendLine without the count of lines read.
+  bool NextLine(std::string& into);
   // Reads more of the file onto the end of buffer_; false at its end.
   bool Fill();
 
@@ -67,11 +72,16 @@ class TextReader {
   size_t read_size_;    // bytes to ask for in the next read
   std::string buffer_;  // bytes read but not yet consumed start at pos_
   size_t pos_ = 0;
-  bool eof_ = false;          // the file has no more bytes
+  bool eof_ = false;    // the file has no more bytes
+  int lines_read_ = 0;  // by ReadLine and AppendLine since the open or Rewind
   bool lines_ended_ = false;  // a Ctrl-Z (at pos_) or ReadRest ended them
   std::string line_end_;
   std::string last_line_end_;
 };
+
+// The reason of the fault for a file that has no more lines to read
+// ("Input Past End") after `lines_read`: "the file ends after line 3".
+std::string FileEndsReason(int lines_read);
 
 // Reads up to `max_lines` lines of a text file (all lines when negative).
 // With `line_end`, sets it to how the file's first line ended; it is left
@@ -91,12 +101,21 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 void ReplaceTextFile(const std::string& path, std::string_view bytes,
                      const FileIdentity& read_from);
 
+// What ReplaceTextFile(path, ...) would do with the file it names now,
+// found without writing: the Fault it would throw (a link it does not follow,
+// a file this process may not write, what is not a regular file, a full
+// disk), or nothing.
+std::optional<Fault> ProbeReplaceTextFile(const std::string& path);
+
 // A text file opened for appending whole lines (the activity log, LINTEL.ERR).
 // The file is created when missing; it must be a regular file reached without
 // a symbolic link (OpenRegularFile).
 class TextAppender {
  public:
   explicit TextAppender(const std::string& path);  // throws Fault
+  // What the constructor would do with `path`, found without creating or
+  // changing it (ProbeOpenRegularFile): nothing, or the Fault it would throw.
+  static std::optional<Fault> Probe(const std::string& path);
   ~TextAppender();
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;
@@ -104,6 +123,8 @@ class TextAppender {
   // Appends `line` and CR LF in one write. Throws Fault (61 on a full disk,
   // 52 after Close).
   void WriteLine(std::string_view line);
+  // Appends each of `lines` and CR LF after it, all in one write.
+  void WriteLines(const std::vector<std::string>& lines);
   void Close();
   bool is_open() const { return fd_ >= 0; }
 

@@ -71,6 +71,15 @@ TEST(TextReaderTest, SplitsLinesAtEveryLineEnd) {
     SCOPED_TRACE(c.name);
     dir.Write("f.txt", c.bytes);
     EXPECT_EQ(ReadTextLines(dir / "f.txt"), c.lines);
+    // The same lines appended one after the other, none at the end.
+    TextReader reader(dir / "f.txt");
+    std::string joined = "<";
+    size_t count = 0;
+    while (reader.AppendLine(joined)) ++count;
+    std::string want = "<";
+    for (const std::string& line : c.lines) want += line;
+    EXPECT_EQ(joined, want);
+    EXPECT_EQ(count, c.lines.size());
   }
 }
 
@@ -316,6 +325,8 @@ TEST(ReplaceTextFileTest, RewritesInPlaceWhereTheDirectoryTakesNoNewFile) {
   chmod((dir / "DOOR.SYS").c_str(), 0666);
   chmod(dir.path().c_str(), 0555);
   const std::string path = dir / "DOOR.SYS";
+  EXPECT_EQ(InUnprivilegedChild([&] { return !!ProbeReplaceTextFile(path); }),
+            0);
   EXPECT_EQ(
       InUnprivilegedChild([&] {
         return FaultOf([&] { ReplaceTextFile(path, "short\r\n", Read(path)); });
@@ -331,6 +342,12 @@ TEST(ReplaceTextFileTest, ReadOnlyFileIsKeptInAWritableDirectory) {
   chmod((dir / "DOOR.SYS").c_str(), 0444);
   chmod(dir.path().c_str(), 0777);
   const std::string path = dir / "DOOR.SYS";
+  // The probe says so beforehand, as the write-back's own fault does.
+  EXPECT_EQ(InUnprivilegedChild([&] {
+              const std::optional<Fault> fault = ProbeReplaceTextFile(path);
+              return fault ? fault->error_number() : 0;
+            }),
+            kPermissionDenied);
   EXPECT_EQ(
       InUnprivilegedChild([&] {
         return FaultOf([&] { ReplaceTextFile(path, "new\r\n", Read(path)); });

@@ -29,7 +29,10 @@ class RealOpener : public PortOpener {
 
   std::unique_ptr<Port> OpenBuiltIn(int port_number, int /*irq*/) override {
     std::string path = TtyDevicePath(env_, port_number);
-    if (port_number < 1) throw Fault(kDeviceUnavailable, path);
+    if (port_number < 1) {
+      throw Fault(kDeviceUnavailable, "port " + std::to_string(port_number),
+                  "no serial port has that number");
+    }
     auto held = held_.find(port_number);
     int fd;
     if (held != held_.end()) {
@@ -62,7 +65,7 @@ class RealOpener : public PortOpener {
   // a device, busy) is "Device unavailable".
   [[noreturn]] static void ThrowOpenFault(int err, const std::string& path) {
     if (err == EACCES || err == EPERM || err == EIO) ThrowErrno(err, path);
-    throw Fault(kDeviceUnavailable, path);
+    throw Fault(kDeviceUnavailable, path, SystemReason(err));
   }
 
   const Environment& env_;

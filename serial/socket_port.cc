@@ -5,22 +5,27 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
+#include <cstring>
 
 namespace qorvetta {
 
-bool SocketPort::Usable(int fd) {
+std::optional<std::string> SocketPort::Problem(int fd) {
   struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  if (fd < 0 || fstat(fd, &st) != 0)
+    return "no descriptor of that number is open";
+  if (!S_ISSOCK(st.st_mode)) return "not a socket";
   int type = 0;
   socklen_t len = sizeof type;
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 ||
       type != SOCK_STREAM) {
-    return false;
+    return "not a stream socket";
   }
   sockaddr_storage peer{};
   socklen_t peer_len = sizeof peer;
-  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) {
+    return std::strerror(errno);
+  }
+  return std::nullopt;
 }
 
 // Received without touching the descriptor's flags, which the BBS shares:

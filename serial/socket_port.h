@@ -6,6 +6,8 @@
 #define QORVETTA_SERIAL_SOCKET_PORT_H_
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "serial/descriptor_port.h"
 
@@ -14,7 +16,10 @@ namespace qorvetta {
 class SocketPort : public DescriptorPort {
  public:
   // True when `fd` is an open, connected stream socket.
-  static bool Usable(int fd);
+  static bool Usable(int fd) { return !Problem(fd); }
+  // Why `fd` is no open, connected stream socket, in the words of a fault's
+  // reason ("Bad file descriptor", "not a socket"); nothing when it is one.
+  static std::optional<std::string> Problem(int fd);
 
   // `fd` must be Usable.
   explicit SocketPort(int fd);

@@ -37,19 +37,22 @@ class SocketPortTest : public ::testing::Test {
 
 TEST_F(SocketPortTest, UsableOnlyForAConnectedStreamSocket) {
   EXPECT_TRUE(SocketPort::Usable(fds_[0]));
+  EXPECT_EQ(SocketPort::Problem(fds_[0]), std::nullopt);
   int p[2];
   ASSERT_EQ(pipe(p), 0);
-  EXPECT_FALSE(SocketPort::Usable(p[0]));  // not a socket
+  EXPECT_FALSE(SocketPort::Usable(p[0]));
+  EXPECT_EQ(SocketPort::Problem(p[0]), "not a socket");
   close(p[0]);
   close(p[1]);
-  EXPECT_FALSE(SocketPort::Usable(p[0]));  // not open
-  EXPECT_FALSE(SocketPort::Usable(-1));
+  EXPECT_EQ(SocketPort::Problem(p[0]), "no descriptor of that number is open");
+  EXPECT_EQ(SocketPort::Problem(-1), "no descriptor of that number is open");
   int unconnected = socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_FALSE(SocketPort::Usable(unconnected));
+  EXPECT_EQ(SocketPort::Problem(unconnected),
+            "Transport endpoint is not connected");
   close(unconnected);
   int d[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, d), 0);
-  EXPECT_FALSE(SocketPort::Usable(d[0]));
+  EXPECT_EQ(SocketPort::Problem(d[0]), "not a stream socket");
   close(d[0]);
   close(d[1]);
 }

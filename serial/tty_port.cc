@@ -22,8 +22,10 @@ TtyPort::TtyPort(int device_fd, std::string name)
       name_(std::move(name)) {
   if (tcgetattr(fd(), &found_) != 0) {
     if (errno != EIO) {
+      const int err = errno;
       close(fd());
-      throw Fault(kDeviceUnavailable, name_);
+      throw Fault(kDeviceUnavailable, name_,
+                  err == ENOTTY ? "not a terminal device" : SystemReason(err));
     }
     // A terminal whose other side is already gone: nothing to set up or put
     // back, and no carrier.

@@ -55,9 +55,11 @@ class Console {
     return std::nullopt;
   }
 
-  // Whether nothing given to the console can ever be seen (no terminal, and
-  // no client can attach): what is drawn only for the sysop may then be
-  // drawn late, as long as it comes out as it would have on time.
+  // Whether nothing given to the console can be seen now (no terminal, or
+  // nobody attached to a socket console): what is drawn only for the sysop
+  // may then be drawn late, as long as it comes out as it would have on
+  // time, and presented before the console is served again (someone who
+  // attaches wakes the wait through WaitFd()).
   virtual bool ShowsNothing() const { return false; }
 
   // Leaves the terminal to a program run on it (the sysop's shell): returns

@@ -24,6 +24,7 @@
 #include "terminal/console_protocol.h"
 #include "tests/e2e/door_process.h"
 #include "tests/e2e/end_checks.h"
+#include "tests/e2e/moved_clock.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
@@ -173,9 +174,10 @@ bool CallerSees(DoorProcess& door, std::string_view text) {
 
 class AttachTest : public OnStandardNode<> {
  protected:
-  std::unique_ptr<DoorProcess> StartDoor() {
+  std::unique_ptr<DoorProcess> StartDoor(const MovedClock* clock = nullptr) {
     DoorProcess::Options o = Options();
-    o.env = {{"LINTEL_CONSOLE", "listen:" + socket_}};
+    if (clock != nullptr) clock->Use(o);
+    o.env["LINTEL_CONSOLE"] = "listen:" + socket_;
     auto door = std::make_unique<DoorProcess>(o);
     for (int i = 0; i < 1000; ++i) {
       struct stat st {};
@@ -263,6 +265,30 @@ TEST_F(AttachTest, AttachedSysopHasTheConsolesKeysAndCanDetach) {
   const int minutes = std::stoi(lines[18]);
   EXPECT_GE(minutes, 64) << lines[18];
   EXPECT_LE(minutes, 66) << lines[18];
+}
+
+// Nobody attached sees no status refresh, so the door sleeps through them;
+// whoever connects next is greeted with the status line as of now.
+TEST_F(AttachTest, AConsoleNobodyWatchesIsGreetedWithTheTimeAsItIsNow) {
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // The door starts 15 seconds into a minute of the clock.
+  MovedClock clock;
+  const auto now = clock.Now();
+  clock.Advance(std::chrono::floor<std::chrono::minutes>(now) + 75s - now);
+  auto door = StartDoor(&clock);
+  RunToNumberPrompt(*door);
+  const std::string before = MinutesShown();
+  ASSERT_FALSE(before.empty());
+  // Into the next minute, past its refresh at :00, and short of the line
+  // reset after 50 silent seconds, for which the door would wake anyway.
+  clock.Advance(47s);
+  const std::string after = MinutesShown();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(std::stoi(after), std::stoi(before) - 1);
+  door->HangUp();
+  EXPECT_EQ(door->WaitExit(), 0);
 }
 
 TEST_F(AttachTest, AnotherUsersClientIsRefused) {

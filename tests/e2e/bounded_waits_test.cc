@@ -56,7 +56,9 @@ class BoundedWaitTest : public OnStandardNode<> {
 // that stalls for the limit (60 seconds) ends the line, as a hang-up does:
 // the goodbye and the carrier-loss path do not wait for it once more each.
 TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
-  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   MovedClock clock;
   DoorProcess::Options o = Options();
   clock.Use(o);
@@ -84,7 +86,9 @@ TEST_F(BoundedWaitTest, OneStallEndsATtyLine) {
 // Two minutes left and a 3 MB screen that a slow line needs minutes for:
 // the time limit ends the call while the screen is on its way.
 TEST_F(BoundedWaitTest, TimeLimitHoldsDuringALongScreen) {
-  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   GiveMinutes(2);
   std::string screen = "\x1b[2J\x1b[A";  // moves the cursor: sent whole
   while (screen.size() < 3 * 1024 * 1024) {
@@ -125,7 +129,9 @@ class EndlessUpgradeTest
       public ::testing::WithParamInterface<EndlessUpgradeCase> {};
 
 TEST_P(EndlessUpgradeTest, TheScriptIsStoppedAndTheDoorGoesOn) {
-  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const EndlessUpgradeCase& c = GetParam();
   node_.dir.Write("Upgrade.bat",
                   "sleep 100000 &\necho $! > CHILD.PID\n"

@@ -1,13 +1,17 @@
 #include "tests/e2e/door_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +79,47 @@ termios DeviceSettings(const std::string& device) {
 }
 
 namespace {
+
+// In the door's child: a mount namespace of its own, whose /dev is a copy of
+// the system's (each entry bound from `seen_at`, where the system's is bound
+// first) with the socket `log` as /dev/log. False when it cannot be set up.
+bool UseDevLog(const std::string& seen_at, const std::string& log) {
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("/dev", seen_at.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+      mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=755") != 0) {
+    return false;
+  }
+  DIR* dir = opendir(seen_at.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || name == "log") continue;
+    const std::string from = seen_at + "/" + name;
+    const std::string to = "/dev/" + name;
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t n = readlink(from.c_str(), target, sizeof target - 1);
+      if (n > 0) {
+        target[n] = '\0';
+        (void)!symlink(target, to.c_str());
+      }
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      mkdir(to.c_str(), 0755);
+    } else {
+      close(open(to.c_str(), O_WRONLY | O_CREAT, 0600));
+    }
+    mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr);
+  }
+  closedir(dir);
+  close(open("/dev/log", O_WRONLY | O_CREAT, 0666));
+  return mount(log.c_str(), "/dev/log", nullptr, MS_BIND, nullptr) == 0;
+}
+
 void OpenPty(int& master, std::string& slave_name, int* keep_slave,
              unsigned short rows = 25) {
   int slave = -1;
@@ -134,6 +179,11 @@ DoorProcess::DoorProcess(Options options) {
   std::vector<std::string> env_strings = {"PATH=/usr/local/bin:/usr/bin:/bin",
                                           "HOME=/tmp", "TERM=xterm",
                                           "LANG=C.UTF-8"};
+  if (!options.command.empty()) {
+    const std::string door = DoorBinary();
+    env_strings[0] = "PATH=" + door.substr(0, door.rfind('/')) +
+                     ":/usr/local/bin:/usr/bin:/bin";
+  }
   if (options.line_on_pty && !options.stdio_on_pty) {
     env_strings.push_back("LINTEL_COM1=" + line_slave_name_);
   }
@@ -148,6 +198,7 @@ DoorProcess::DoorProcess(Options options) {
                                        ? DoorBinaryForAnyUser()
                                        : DoorBinary()};
   args.insert(args.end(), options.args.begin(), options.args.end());
+  if (!options.command.empty()) args = options.command;
 
   if (options.run_as_uid >= 0) {
     const auto uid = static_cast<uid_t>(options.run_as_uid);
@@ -160,10 +211,24 @@ DoorProcess::DoorProcess(Options options) {
     }
   }
 
+  int stderr_write = -1;
+  if (options.stderr_to == Options::Stderr::kCaptured) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    stderr_read_ = fds[0];
+    stderr_write = fds[1];
+  }
+  if (!options.dev_log.empty()) {
+    char dir[] = "/tmp/qorvetta-dev-XXXXXX";
+    if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp");
+    dev_dir_ = dir;
+  }
+
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     setsid();
+    if (!dev_dir_.empty() && !UseDevLog(dev_dir_, options.dev_log)) _exit(123);
     if (options.stdio_on_pty) {
       dup2(stdio_slave, 0);
       dup2(stdio_slave, 1);
@@ -175,9 +240,22 @@ DoorProcess::DoorProcess(Options options) {
       int null_fd = open("/dev/null", O_RDWR);
       dup2(null_fd, 0);
       dup2(null_fd, 1);
+      if (!options.stdout_path.empty()) {
+        const int out = open(options.stdout_path.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0) _exit(123);
+        dup2(out, 1);
+      }
     }
-    int err = open("/dev/null", O_WRONLY);
-    dup2(err, 2);
+    if (stderr_write >= 0) {
+      dup2(stderr_write, 2);
+    } else if (options.stderr_to == Options::Stderr::kLine &&
+               stdio_slave >= 0) {
+      dup2(stdio_slave, 2);
+    } else {
+      int err = open("/dev/null", O_WRONLY);
+      dup2(err, 2);
+    }
     if (door_socket >= 0) {
       // dup2 clears close-on-exec; a descriptor already in place keeps it.
       if (door_socket == options.socket_fd) {
@@ -211,6 +289,7 @@ DoorProcess::DoorProcess(Options options) {
   }
   if (stdio_slave >= 0) close(stdio_slave);
   if (console_slave >= 0) close(console_slave);
+  if (stderr_write >= 0) close(stderr_write);
   for (int fd : {door_in, door_out, door_socket}) {
     if (fd >= 0) close(fd);
   }
@@ -224,6 +303,18 @@ DoorProcess::~DoorProcess() {
   if (line_master_ >= 0) close(line_master_);
   if (line_keys_ >= 0) close(line_keys_);
   if (console_master_ >= 0) close(console_master_);
+  if (stderr_read_ >= 0) close(stderr_read_);
+  if (!dev_dir_.empty()) rmdir(dev_dir_.c_str());
+}
+
+std::string DoorProcess::error_output() {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while (stderr_read_ >= 0 && (n = read(stderr_read_, buf, sizeof buf)) > 0) {
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
 }
 
 void DoorProcess::Type(std::string_view bytes) {

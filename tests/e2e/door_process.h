@@ -48,8 +48,23 @@ class DoorProcess {
     // When >= 0: the largest file the door may write (RLIMIT_FSIZE), so that
     // a write past it fails as on a full disk.
     long file_size_limit = -1;
+    // When not empty (and standard output is on no pty or pipe): standard
+    // output goes to this file, created, instead of /dev/null.
+    std::string stdout_path;
+    // The door's standard error: /dev/null, a pipe the test reads
+    // (error_output()), or the line's pseudo-terminal (with stdio_on_pty).
+    enum class Stderr { kNull, kCaptured, kLine } stderr_to = Stderr::kNull;
+    // When set (the test must be root): the door runs in a mount namespace
+    // of its own whose /dev is the system's with this socket as /dev/log,
+    // so that what it sends the system log reaches the test.
+    std::string dev_log;
     // The door to run, when not DoorBinary().
     std::string binary;
+    // When set: run this command (its program an absolute path, a shell or a
+    // wrapper script, say) instead of the door and `args`, as a BBS whose
+    // command line starts the door by name; the door's directory comes
+    // first in its PATH.
+    std::vector<std::string> command;
   };
 
   explicit DoorProcess(Options options);
@@ -105,6 +120,9 @@ class DoorProcess {
   // The console's slave device path, when the console is on a pty.
   const std::string& console_device() const { return console_slave_name_; }
   pid_t pid() const { return pid_; }
+  // What the door wrote on its standard error (Stderr::kCaptured), read to
+  // its end: call it once the door has ended.
+  std::string error_output();
 
  private:
   void Pump(std::chrono::milliseconds timeout);
@@ -117,6 +135,8 @@ class DoorProcess {
   int line_master_ = -1;  // the caller's side: read the door's output here
   int line_keys_ = -1;    // where the caller types, when not line_master_
   int console_master_ = -1;
+  int stderr_read_ = -1;
+  std::string dev_dir_;  // where the system's /dev is seen, for dev_log
   std::string line_slave_name_;
   std::string console_slave_name_;
   std::string line_out_;

@@ -168,15 +168,25 @@ inline std::vector<std::string> WholeDoorSysLines(const std::string& bytes) {
   return lines;
 }
 
-// LINTEL.ERR holds one line, the fault `error_number` at `location`.
+// LINTEL.ERR holds one report, the fault `error_number` at `location`: its
+// line, then the line of its cause, indented. With `cause`, that line is the
+// indent and `cause`, where "{dir}" stands for the node's directory.
 inline void ExpectErrorLogged(const NodeFixture& node, int error_number,
-                              int location) {
+                              int location, std::string cause = "") {
   const std::vector<std::string> err = node.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
+  ASSERT_EQ(err.size(), 2u) << node.dir.Read("LINTEL.ERR");
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "Lintel: ERROR #  %d  in Line %d  ON ",
                 error_number, location);
   EXPECT_EQ(err[0].rfind(prefix, 0), 0u) << err[0];
+  if (cause.empty()) {
+    EXPECT_TRUE(err[1].starts_with("    ") && err[1].size() > 4) << err[1];
+    return;
+  }
+  for (size_t at; (at = cause.find("{dir}")) != std::string::npos;) {
+    cause.replace(at, 5, node.dir.path());
+  }
+  EXPECT_EQ(err[1], "    " + cause);
 }
 
 // The standard node's DOOR.SYS was written back once, whole and with the

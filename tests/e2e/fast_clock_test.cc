@@ -165,10 +165,8 @@ IdleRun IdleAtTheNumberPrompt() {
 }
 
 TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
-  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
-  if (QORVETTA_EMULATED) {
-    GTEST_SKIP() << "an emulator's slowness is ten times as long on this "
-                    "clock";
+  if (const std::string why = WhyNoMovedClock(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   IdleRun run;
   for (int i = 1; i <= kMostRuns; ++i) {

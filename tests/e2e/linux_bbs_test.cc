@@ -5,6 +5,7 @@
 // runs a whole verified call and a caller who hangs up at the prompt.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -200,21 +201,51 @@ INSTANTIATE_TEST_SUITE_P(
 namespace qorvetta {
 namespace {
 
-// The door as each BBS package starts a native Linux door on a
-// pseudo-terminal, with the drop file it writes where it writes it and the
-// command line of docs/linux-bbs.md (its placeholders filled in for node 1).
-// The drop file comes back byte for byte but for the minutes left (DOOR.SYS
-// line 19); DOOR32.SYS is never written.
+// The door as each BBS package of docs/linux-bbs.md starts it: the guide's
+// own command line (its placeholders filled in for node 1, the door found by
+// name in PATH as a BBS finds it), run in the directory the package runs it
+// in, with the drop file the package writes where it writes it. The guide
+// is read to hold each line as the test runs it, within the package's limit
+// on a command line. The drop file comes back byte for byte but for the
+// minutes left (DOOR.SYS line 19); DOOR32.SYS is never written.
 struct BbsPackage {
   const char* name;
-  std::string drop_file;  // relative to the node fixture's directory
+  std::string drop_file;  // relative to the door's directory
   std::vector<std::string> lines;
   std::string eol;
   std::string drop_phone;  // the door's phone-check line
-  // Envy runs a script of the door's directory, in its own directory, with
-  // the node number as its only argument: the wrapper the guide gives.
-  bool wrapper = false;
+  // The lines of the guide the command comes from, as the guide gives them.
+  std::vector<std::string> guide;
+  // How the package runs the door: "{door}" stands for the door's directory
+  // and "{socket}" for the caller's socket. A first word ending in ".sh" is
+  // the guide's wrapper script of that name in the door's directory, its
+  // text `wrapper`.
+  std::vector<std::string> command;
+  std::string runs_in;  // relative to the door's directory; "" for it
+  bool socket = false;  // the caller's line is a socket, else a pty
+  size_t longest = 0;   // the package's limit on a command line; 0: none
+  std::string wrapper;
+  bool telnet = false;  // the door speaks telnet on the socket
 };
+
+// The guide, docs/linux-bbs.md.
+const std::string& Guide() {
+  static const std::string guide =
+      SystemFileCopy(std::string(QORVETTA_SOURCE_DIR) + "/docs/linux-bbs.md");
+  return guide;
+}
+
+// `text` with each "{name}" replaced by its value.
+std::string Filled(std::string text, const std::string& door) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"{door}", door},
+                                                        {"{socket}", "5"}}) {
+    for (size_t at; (at = text.find(name)) != std::string::npos;) {
+      text.replace(at, name.size(), value);
+    }
+  }
+  return text;
+}
 
 std::string Joined(const std::vector<std::string>& lines,
                    const std::string& eol) {
@@ -242,31 +273,45 @@ class BbsPackageTest : public ::testing::TestWithParam<BbsPackage> {};
 
 TEST_P(BbsPackageTest, CallerIsVerifiedAndTheDropFileComesBackAsWritten) {
   const BbsPackage& bbs = GetParam();
+  for (const std::string& line : bbs.guide) {
+    EXPECT_NE(Guide().find(line), std::string::npos) << line;
+    if (bbs.longest > 0) EXPECT_LE(line.size(), bbs.longest) << line;
+  }
   NodeFixture node;
   node.WriteStandardNode();
   node.WriteLines(bbs.drop_file, bbs.lines, bbs.eol);
   node.WriteConfig(bbs.drop_file, "IM.LOG", "KALIX001.LOG", bbs.drop_phone);
   rename((node.dir / "door.cfg").c_str(), (node.dir / "node1.cfg").c_str());
   const std::string drop_file_before = node.dir.Read(bbs.drop_file);
+  // A BBS root that holds the door's directory as doors/qorvetta (WWIV's).
+  node.dir.Write("bbs/doors/.keep", "");
+  ASSERT_EQ(symlink(node.dir.path().c_str(),
+                    (node.dir / "bbs/doors/qorvetta").c_str()),
+            0);
 
   DoorProcess::Options o;
-  o.node_dir = node.dir.path();
-  o.args = {node.dir / "node1.cfg", "/FD"};
-  o.stdio_on_pty = true;
-  if (bbs.wrapper) {
-    node.dir.Write("qorvetta.sh", "#!/bin/sh\ncd '" + node.dir.path() +
-                                      "' || exit 1\nexec '" + DoorBinary() +
-                                      "' \"node$1.cfg\" /FD\n");
-    chmod((node.dir / "qorvetta.sh").c_str(), 0755);
-    o.binary = node.dir / "qorvetta.sh";
-    o.args = {"1"};
-    o.node_dir = node.dir / "envy";
+  o.node_dir = node.dir / bbs.runs_in;
+  node.dir.Write(bbs.runs_in + "/.keep", "");
+  for (const std::string& word : bbs.command) {
+    o.command.push_back(Filled(word, node.dir.path()));
   }
+  if (o.command[0].ends_with(".sh")) {
+    node.dir.Write(o.command[0], Filled(bbs.wrapper, node.dir.path()));
+    ASSERT_EQ(chmod((node.dir / o.command[0]).c_str(), 0755), 0);
+    o.command[0] = node.dir / o.command[0];
+  }
+  if (bbs.socket) {
+    o.line_on_pty = false;
+    o.socket_fd = 5;
+  } else {
+    o.stdio_on_pty = true;
+  }
+  const std::string enter = bbs.telnet ? "\r\n" : "\r";
   DoorProcess door(o);
   for (int prompt = 0; prompt < 2; ++prompt) {
     ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
     door.Mark();
-    door.Type("\r");
+    door.Type(enter);
   }
   ASSERT_TRUE(door.WaitFor("NUMERIC   ONLY!")) << door.line_output();
   ASSERT_TRUE(door.WaitFor(kFieldReady));
@@ -274,7 +319,7 @@ TEST_P(BbsPackageTest, CallerIsVerifiedAndTheDropFileComesBackAsWritten) {
   ASSERT_TRUE(door.WaitFor("You are verified!")) << door.line_output();
   ASSERT_TRUE(door.WaitFor("to Continue"));
   door.Mark();
-  door.Type("\r");
+  door.Type(enter);
   EXPECT_TRUE(door.WaitFor("reloads"));
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(node.dir.Read("QORUSED.DAT"), "5551234567     ");
@@ -303,45 +348,157 @@ std::vector<std::string> DoorSysOn(
 INSTANTIATE_TEST_SUITE_P(
     Packages, BbsPackageTest,
     ::testing::Values(
-        // Synchronet, I/O "Standard": DOOR32.SYS in the node directory with
-        // its own socket number, which a standard-I/O door does not inherit.
-        BbsPackage{"Synchronet", "sbbs/node1/DOOR32.SYS",
-                   Door32("1234", "Synchronet BBS 3.19b"), "\r\n", "N"},
-        // Synchronet, native, I/O "Standard", DOOR.SYS in the node
+        // Synchronet 3.22a, native, I/O "Standard", DOOR.SYS in the node
         // directory: "COM1:" on line 1 (so /FD), a last call with slashes;
         // and lines of the kind other BBSes write: blanks after the
-        // conferences, a lower-case "y".
+        // conferences, a lower-case "y". Synchronet runs the command in the
+        // Start-up Directory, the door's.
         BbsPackage{
-            "SynchronetDoorSys", "sbbs/node1/DOOR.SYS",
+            "SynchronetDoorSys",
+            "sbbs/node1/DOOR.SYS",
             DoorSysOn("COM1:", {{17, "01/02/27"}, {23, "1,2,3   "}, {38, "y"}}),
-            "\r\n", "Y"},
-        // Envy: all 52 lines with the two paths empty, a four-digit year,
-        // a placeholder phone (so the phone check is off), in lower case in
-        // <temp path>/<node>/; the door on an 80 x 24 pseudo-terminal.
-        BbsPackage{"Envy", "envy/temp/1/door.sys",
+            "\r\n",
+            "Y",
+            {"`qorvetta node%#.cfg /FD`"},
+            {"/usr/bin/env", "qorvetta", "node1.cfg", "/FD"},
+            "",
+            false,
+            100},
+        // Synchronet, I/O "Standard", DOOR32.SYS: comm type 0 and handle -1.
+        BbsPackage{"SynchronetDoor32Standard",
+                   "sbbs/node1/DOOR32.SYS",
+                   Door32("-1", "Synchronet BBS 3.22a", "0"),
+                   "\r\n",
+                   "N",
+                   {"`qorvetta node%#.cfg /FD`"},
+                   {"/usr/bin/env", "qorvetta", "node1.cfg", "/FD"},
+                   "",
+                   false,
+                   100},
+        // Synchronet, I/O "Socket", DOOR32.SYS: comm type 2 and the handle
+        // of the socket the door inherits; Synchronet keeps the telnet.
+        BbsPackage{"SynchronetDoor32Socket",
+                   "sbbs/node1/DOOR32.SYS",
+                   Door32("5", "Synchronet BBS 3.22a"),
+                   "\r\n",
+                   "N",
+                   {"`qorvetta node%#.cfg`"},
+                   {"/usr/bin/env", "qorvetta", "node1.cfg"},
+                   "",
+                   true,
+                   100},
+        BbsPackage{
+            "SynchronetLintelSocket",
+            "sbbs/node1/DOOR32.SYS",
+            Door32("5", "Synchronet BBS 3.22a"),
+            "\r\n",
+            "N",
+            {"`/usr/bin/env LINTEL_SOCKET=%H qorvetta node%#.cfg`"},
+            {"/usr/bin/env", "LINTEL_SOCKET={socket}", "qorvetta", "node1.cfg"},
+            "",
+            true,
+            100},
+        // Envy 0.1: all 52 lines with the two paths empty, a four-digit
+        // year, a placeholder phone (so the phone check is off), in lower
+        // case in <temp path>/<node>/. Envy runs the guide's wrapper with
+        // the node number, in its own directory, on a pseudo-terminal.
+        BbsPackage{"Envy",
+                   "envy/temp/1/door.sys",
                    DoorSysOn("COM1:", {{12, "00-0000-0000"},
                                        {13, "00-0000-0000"},
                                        {17, "01-01-1971"},
                                        {33, ""},
                                        {34, ""}}),
-                   "\r\n", "N", true},
+                   "\r\n",
+                   "N",
+                   {"    #!/bin/sh\n"
+                    "    cd /srv/bbs/doors/qorvetta || exit 1\n"
+                    "    exec qorvetta \"node$1.cfg\" /FD\n"},
+                   {"qorvetta.sh", "1"},
+                   "envy",
+                   false,
+                   0,
+                   "#!/bin/sh\ncd {door} || exit 1\n"
+                   "exec qorvetta \"node$1.cfg\" /FD\n"},
         // Mystic, menu command DD: DOOR.SYS in the node's temp directory.
-        BbsPackage{"Mystic", "mystic/temp1/DOOR.SYS", DoorSysOn("COM1:"),
-                   "\r\n", "Y"},
+        BbsPackage{"Mystic",
+                   "mystic/temp1/DOOR.SYS",
+                   DoorSysOn("COM1:"),
+                   "\r\n",
+                   "Y",
+                   {"/usr/bin/qorvetta /mystic/doors/qorvetta/node%N.cfg /FD"},
+                   {"/usr/bin/env", "qorvetta", "{door}/node1.cfg", "/FD"}},
         // ENiGMA 0.5, abracadabra with io stdio: a CR LF DOOR.SYS whose home
         // phone is a placeholder, so the drop-file phone check is off.
-        BbsPackage{"Enigma", "enigma/drop/node1/DOOR.SYS", DoorSysOn("COM1:"),
-                   "\r\n", "N"},
-        // WWIV, exec mode STDIO: lower-case drop files in the node's temp.
-        BbsPackage{"Wwiv", "wwiv/e/1/temp/door32.sys", Door32("0", "WWIV 5.9"),
-                   "\n", "N"},
+        BbsPackage{"Enigma",
+                   "enigma/drop/node1/DOOR.SYS",
+                   DoorSysOn("COM1:"),
+                   "\r\n",
+                   "N",
+                   {"args: [ \"/srv/enigma/doors/qorvetta/node{node}.cfg\", "
+                    "\"/FD\" ]",
+                    "cwd: /srv/enigma/doors/qorvetta"},
+                   {"/usr/bin/env", "qorvetta", "{door}/node1.cfg", "/FD"}},
+        // WWIV 5.9, exec mode STDIO: lower-case drop files in the node's
+        // temp; the chain's Filename run by bash in the BBS's root.
+        BbsPackage{"Wwiv",
+                   "wwiv/e/1/temp/door32.sys",
+                   Door32("0", "WWIV 5.9"),
+                   "\n",
+                   "N",
+                   {"`cd doors/qorvetta && exec qorvetta node%N.cfg /FD`"},
+                   {"/bin/bash", "-c",
+                    "cd doors/qorvetta && exec qorvetta node1.cfg /FD"},
+                   "bbs",
+                   false,
+                   79 + 2},
         // WWIV writes comm type 0 (local) for a telnet caller too: the
         // sysop's /FD names the line.
-        BbsPackage{"WwivCommTypeLocal", "wwiv/e/1/temp/door32.sys",
-                   Door32("0", "WWIV 5.9", "0"), "\n", "N"},
-        // mgetty's login.config runs the door on the answered serial line;
-        // the sysop keeps a DOOR.SYS for the node.
-        BbsPackage{"Mgetty", "DOOR.SYS", DoorSysOn("COM1:"), "\n", "Y"}),
+        BbsPackage{"WwivCommTypeLocal",
+                   "wwiv/e/1/temp/door32.sys",
+                   Door32("0", "WWIV 5.9", "0"),
+                   "\n",
+                   "N",
+                   {"`cd doors/qorvetta && exec qorvetta node%N.cfg /FD`"},
+                   {"/bin/bash", "-c",
+                    "cd doors/qorvetta && exec qorvetta node1.cfg /FD"},
+                   "bbs",
+                   false,
+                   79 + 2},
+        // WWIV's socket mode: the caller's socket, telnet spoken by the door.
+        BbsPackage{"WwivSocket",
+                   "wwiv/e/1/temp/door32.sys",
+                   Door32("0", "WWIV 5.9", "0"),
+                   "\n",
+                   "N",
+                   {"cd doors/qorvetta && LINTEL_SOCKET=%H LINTEL_TELNET=1 "
+                    "exec qorvetta node%N.cfg"},
+                   {"/bin/bash", "-c",
+                    "cd doors/qorvetta && LINTEL_SOCKET={socket} "
+                    "LINTEL_TELNET=1 exec qorvetta node1.cfg"},
+                   "bbs",
+                   true,
+                   79,
+                   "",
+                   true},
+        // mgetty's login.config runs the guide's wrapper on the answered
+        // serial line, in mgetty's own directory; the sysop keeps a
+        // DOOR.SYS for the node.
+        BbsPackage{"Mgetty",
+                   "DOOR.SYS",
+                   DoorSysOn("COM1:"),
+                   "\n",
+                   "Y",
+                   {"    #!/bin/sh\n"
+                    "    cd /srv/qorvetta || exit 1\n"
+                    "    exec /usr/bin/qorvetta node1.cfg /FD\n",
+                    "*   bbs   -   /srv/qorvetta/node1.sh"},
+                   {"node1.sh"},
+                   "mgetty",
+                   false,
+                   0,
+                   "#!/bin/sh\ncd {door} || exit 1\n"
+                   "exec qorvetta node1.cfg /FD\n"}),
     [](const ::testing::TestParamInfo<BbsPackage>& param_info) {
       return std::string(param_info.param.name);
     });

@@ -17,6 +17,13 @@ std::string FakeTimeLibrary() {
   return "";
 }
 
+std::string WhyNoMovedClock() {
+  if (FakeTimeLibrary().empty()) return "libfaketime is not installed";
+  if (QORVETTA_EMULATED)
+    return "the emulator's slowness would count as the door's";
+  return "";
+}
+
 std::map<std::string, std::string> FakeTimeEnvironment(
     std::map<std::string, std::string> settings) {
   settings["LD_PRELOAD"] = FakeTimeLibrary();

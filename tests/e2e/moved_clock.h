@@ -16,6 +16,12 @@ namespace qorvetta {
 // The preload library, or "" when libfaketime is not installed.
 std::string FakeTimeLibrary();
 
+// Why the door cannot run on a clock of the test's own here, or "" when it
+// can: libfaketime is not installed, or the tests run under an emulator
+// (a cross build's, under qemu-user), whose slowness such a clock, moved
+// on with the real one, would count as the door's.
+std::string WhyNoMovedClock();
+
 // The environment that preloads it, with `settings` (FAKETIME=...) added.
 std::map<std::string, std::string> FakeTimeEnvironment(
     std::map<std::string, std::string> settings);

@@ -315,9 +315,8 @@ TEST_P(PcboardDoorTest, ControlCharactersInTheNameDoNotTurnTheLog) {
   const PcboardCase& c = GetParam();
   const std::string evil = "EVIL\nLINE\x1b]0;x\x07\x9b";
   if (c.users_sys) {
-    node_.dir.Write("pcb/USERS.SYS",
-                    Patched(UsersSys(c.users_sys_version),
-                            {{40, Pad(evil, 26, '\0')}}));
+    node_.dir.Write("pcb/USERS.SYS", Patched(UsersSys(c.users_sys_version),
+                                             {{40, Pad(evil, 26, '\0')}}));
   } else {
     std::string sys = pcboard_sys_;
     sys.replace(84, 25, Pad(evil, 25));

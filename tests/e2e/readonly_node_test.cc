@@ -101,9 +101,11 @@ TEST_P(ReadOnlyNodeTest, TheFailedWriteBackIsReportedAndDoorSysKept) {
   if (GetParam().error_log_exists) {
     // EACCES on DOOR.SYS: error 70, at the write-back's step of the exit.
     const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-    ASSERT_EQ(err.size(), 1u);
+    ASSERT_EQ(err.size(), 2u);
     EXPECT_EQ(err[0].rfind("Lintel: ERROR #  70  in Line 91  ON ", 0), 0u)
         << err[0];
+    EXPECT_EQ(err[1], "    writing the drop file back " + node_.dir.path() +
+                          "/DOOR.SYS: Permission denied");
   } else {
     EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
   }

@@ -163,6 +163,8 @@ struct FaultCase {
   int error_number;
   int location;
   std::vector<std::string> kept;  // files that must be as they were
+  // The line under the error in LINTEL.ERR, "{dir}" for the node directory.
+  std::string cause;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -190,7 +192,7 @@ TEST_P(FaultTest, TheFaultIsLoggedAndTheBbsFilesAreKept) {
   EXPECT_EQ(door.WaitExit(), 0);  // not killed, e.g. by SIGXFSZ
   EXPECT_TRUE(ProcessGroupGone(door));
 
-  ExpectErrorLogged(node_, c.error_number, c.location);
+  ExpectErrorLogged(node_, c.error_number, c.location, c.cause);
   for (size_t i = 0; i < c.kept.size(); ++i) {
     EXPECT_EQ(node_.dir.Read(c.kept[i]), before[i]) << c.kept[i];
   }
@@ -260,105 +262,387 @@ const std::string kFullLog(4096, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
-    ::testing::Values(
-        FaultCase{"ActivityLogLinkedToADevice",
-                  [](NodeFixture& n, DoorProcess::Options&) {
-                    ASSERT_EQ(
-                        symlink("/dev/full", (n.dir / "QORLOG.1").c_str()), 0);
-                  },
-                  false,
-                  75,
-                  101,
-                  {"DOOR.SYS"}},
-        FaultCase{"ActivityLogAtTheFileSizeLimit",
-                  [](NodeFixture& n, DoorProcess::Options& o) {
-                    n.dir.Write("QORLOG.1", kFullLog);
-                    o.file_size_limit = static_cast<long>(kFullLog.size());
-                  },
-                  false,
-                  61,
-                  101,
-                  {"DOOR.SYS", "QORLOG.1"}},
-        FaultCase{"DropFileOverTheFileSizeLimit",
-                  [](NodeFixture&, DoorProcess::Options& o) {
-                    // The log and the error line fit; DOOR.SYS does not.
-                    o.file_size_limit = 250;
-                  },
-                  true,
-                  61,
-                  91,
-                  {"DOOR.SYS"}},
-        FaultCase{"ReadOnlyDropFile",
-                  [](NodeFixture& n, DoorProcess::Options& o) {
-                    // The directory would take a new file: only the drop
-                    // file's own mode says no.
-                    ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);
-                    ASSERT_EQ(chmod((n.dir / "DOOR.SYS").c_str(), 0444), 0);
-                    o.run_as_uid = kNobody;
-                    o.run_as_gid = kNobody;
-                  },
-                  true,
-                  70,
-                  91,
-                  {"DOOR.SYS"}},
-        // A user who can write the node directory points the drop file or
-        // the door's own files somewhere else: nothing is read or written
-        // through the link, and nothing waits on a FIFO.
-        // Not a drop file at all: refused before anything is shown or
-        // written, the file as it was.
-        FaultCase{"RandomBytesAsDoorSys",
-                  [](NodeFixture& n, DoorProcess::Options&) {
-                    n.dir.Write("DOOR.SYS", RandomBytes(4096, 17));
-                  },
-                  false,
-                  54,
-                  30,
-                  {"DOOR.SYS"}},
-        FaultCase{"DropFileLinkedByAnotherUser",
-                  [](NodeFixture& n, DoorProcess::Options&) {
-                    LinkAsAnotherUser(n, "DOOR.SYS", "passwd");
-                  },
-                  false,
-                  70,
-                  13,
-                  {"passwd"}},
-        FaultCase{"ActivityLogLinkedToAnotherFile",
-                  [](NodeFixture& n, DoorProcess::Options&) {
-                    n.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
-                    ASSERT_EQ(symlink("passwd", (n.dir / "QORLOG.1").c_str()),
-                              0);
-                  },
-                  false,
-                  75,
-                  101,
-                  {"DOOR.SYS", "passwd"}},
-        FaultCase{"ActivityLogIsAFifo",
-                  [](NodeFixture& n, DoorProcess::Options&) {
-                    ASSERT_EQ(mkfifo((n.dir / "QORLOG.1").c_str(), 0644), 0);
-                  },
-                  false,
-                  75,
-                  101,
-                  {"DOOR.SYS"}},
-        FaultCase{"PcboardSysLinkedByAnotherUser",
-                  [](NodeFixture& n, DoorProcess::Options& o) {
-                    LinkAsAnotherUser(n, "pcb/PCBOARD.SYS", "pcb/passwd");
-                    UsePcboardNode(n, o);
-                  },
-                  false,
-                  70,
-                  11,
-                  {"pcb/passwd"}},
-        FaultCase{"PcboardUsersFileMissing",
-                  [](NodeFixture& n, DoorProcess::Options& o) {
-                    Patches fields = PcboardSysFields();
-                    n.dir.Write("pcb/PCBOARD.SYS", Record(128, fields));
-                    UsePcboardNode(n, o);
-                  },
-                  false,
-                  53,
-                  11,
-                  {"pcb/PCBOARD.SYS", "pcb/PCBOARD.DAT"}}),
+    ::testing::
+        Values(
+            FaultCase{
+                "ActivityLogLinkedToADevice",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  ASSERT_EQ(symlink("/dev/full", (n.dir / "QORLOG.1").c_str()),
+                            0);
+                },
+                false,
+                75,
+                101,
+                {"DOOR.SYS"},
+                "opening the activity log {dir}/QORLOG.1: a symbolic link, "
+                "where the door takes only the file itself"},
+            FaultCase{
+                "ActivityLogAtTheFileSizeLimit",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  n.dir.Write("QORLOG.1", kFullLog);
+                  o.file_size_limit = static_cast<long>(kFullLog.size());
+                },
+                false,
+                61,
+                101,
+                {"DOOR.SYS", "QORLOG.1"},
+                "writing the activity log {dir}/QORLOG.1: File too large"},
+            FaultCase{
+                "DropFileOverTheFileSizeLimit",
+                [](NodeFixture&, DoorProcess::Options& o) {
+                  // The log and the error line fit; DOOR.SYS does not.
+                  o.file_size_limit = 250;
+                },
+                true,
+                61,
+                91,
+                {"DOOR.SYS"},
+                "writing the drop file back {dir}/DOOR.SYS: File too large"},
+            FaultCase{
+                "ReadOnlyDropFile",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  // The directory would take a new file: only the drop
+                  // file's own mode says no.
+                  ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);
+                  ASSERT_EQ(chmod((n.dir / "DOOR.SYS").c_str(), 0444), 0);
+                  o.run_as_uid = kNobody;
+                  o.run_as_gid = kNobody;
+                },
+                true,
+                70,
+                91,
+                {"DOOR.SYS"},
+                "writing the drop file back {dir}/DOOR.SYS: Permission denied"},
+            // A user who can write the node directory points the drop file or
+            // the door's own files somewhere else: nothing is read or written
+            // through the link, and nothing waits on a FIFO.
+            // Not a drop file at all: refused before anything is shown or
+            // written, the file as it was.
+            FaultCase{
+                "RandomBytesAsDoorSys",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  n.dir.Write("DOOR.SYS", RandomBytes(4096, 17));
+                },
+                false,
+                54,
+                30,
+                {"DOOR.SYS"},
+                "reading the drop file {dir}/DOOR.SYS: not a DOOR.SYS file: "
+                "line 1 is no port (COM1:, COM0:STDIO, ...)"},
+            FaultCase{
+                "DropFileLinkedByAnotherUser",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  LinkAsAnotherUser(n, "DOOR.SYS", "passwd");
+                },
+                false,
+                70,
+                13,
+                {"passwd"},
+                "reading the drop file {dir}/DOOR.SYS: a link to "
+                "{dir}/passwd that neither root nor that file's owner made"},
+            FaultCase{
+                "ActivityLogLinkedToAnotherFile",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  n.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+                  ASSERT_EQ(symlink("passwd", (n.dir / "QORLOG.1").c_str()), 0);
+                },
+                false,
+                75,
+                101,
+                {"DOOR.SYS", "passwd"},
+                "opening the activity log {dir}/QORLOG.1: a symbolic link, "
+                "where the door takes only the file itself"},
+            FaultCase{"ActivityLogIsAFifo",
+                      [](NodeFixture& n, DoorProcess::Options&) {
+                        ASSERT_EQ(mkfifo((n.dir / "QORLOG.1").c_str(), 0644),
+                                  0);
+                      },
+                      false,
+                      75,
+                      101,
+                      {"DOOR.SYS"},
+                      "opening the activity log {dir}/QORLOG.1: a FIFO, not a "
+                      "regular file"},
+            FaultCase{"PcboardSysLinkedByAnotherUser",
+                      [](NodeFixture& n, DoorProcess::Options& o) {
+                        LinkAsAnotherUser(n, "pcb/PCBOARD.SYS", "pcb/passwd");
+                        UsePcboardNode(n, o);
+                      },
+                      false,
+                      70,
+                      11,
+                      {"pcb/passwd"},
+                      "reading the drop file {dir}/pcb/PCBOARD.SYS: a link to "
+                      "{dir}/pcb/passwd that neither root nor that file's "
+                      "owner made"},
+            FaultCase{
+                "PcboardUsersFileMissing",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  Patches fields = PcboardSysFields();
+                  n.dir.Write("pcb/PCBOARD.SYS", Record(128, fields));
+                  UsePcboardNode(n, o);
+                },
+                false,
+                53,
+                11,
+                {"pcb/PCBOARD.SYS", "pcb/PCBOARD.DAT"},
+                "reading PCBoard's users file {dir}/pcb/USERS: No such file "
+                "or directory"},
+            // Every other fault that ends start-up, with the line that names
+            // its cause.
+            FaultCase{"ConfigurationFileMissing",
+                      [](NodeFixture& n, DoorProcess::Options& o) {
+                        o.args = {n.dir / "node1.cfg"};
+                      },
+                      false,
+                      53,
+                      10,
+                      {"DOOR.SYS"},
+                      // The missing name as the command line spells it.
+                      "reading the configuration file {dir}/node1.cfg: No such "
+                      "file or directory"},
+            FaultCase{
+                "ConfigurationFileUnreadable",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);
+                  ASSERT_EQ(chmod((n.dir / "door.cfg").c_str(), 0600), 0);
+                  o.run_as_uid = kNobody;
+                },
+                false,
+                70,
+                10,
+                {"DOOR.SYS"},
+                "reading the configuration file {dir}/door.cfg: Permission "
+                "denied"},
+            FaultCase{
+                "ConfigurationFileAFifo",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  ASSERT_EQ(unlink((n.dir / "door.cfg").c_str()), 0);
+                  ASSERT_EQ(mkfifo((n.dir / "door.cfg").c_str(), 0644), 0);
+                },
+                false,
+                75,
+                10,
+                {"DOOR.SYS"},
+                "reading the configuration file {dir}/door.cfg: a FIFO, not "
+                "a regular file"},
+            FaultCase{"ConfigurationFileTooShort",
+                      [](NodeFixture& n, DoorProcess::Options&) {
+                        n.WriteLines("door.cfg",
+                                     {n.dir / "DOOR.SYS", "Test BBS", "Sam"});
+                      },
+                      false,
+                      62,
+                      10,
+                      {"DOOR.SYS"},
+                      "reading the configuration file {dir}/door.cfg: the file "
+                      "ends after line 3"},
+            FaultCase{"DoorLinesMissing",
+                      [](NodeFixture& n, DoorProcess::Options&) {
+                        n.WriteLines("door.cfg",
+                                     {n.dir / "DOOR.SYS", "Test BBS", "Sam",
+                                      "Sysop", "qorvetta"});
+                      },
+                      false,
+                      62,
+                      100,
+                      {"DOOR.SYS"},
+                      "reading the door's lines of the configuration file "
+                      "{dir}/door.cfg: the file ends after line 5"},
+            FaultCase{
+                "DropFileMissing",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  ASSERT_EQ(unlink((n.dir / "DOOR.SYS").c_str()), 0);
+                },
+                false,
+                53,
+                30,
+                {},
+                "looking for the drop file {dir}/DOOR.SYS: No such file or "
+                "directory"},
+            FaultCase{"DropFileDirectoryMissing",
+                      [](NodeFixture& n, DoorProcess::Options&) {
+                        n.WriteConfig("bbs/node1/door.sys");
+                      },
+                      false,
+                      53,
+                      30,
+                      {"DOOR.SYS"},
+                      // As line 1 spells it: case does not matter to the door.
+                      "looking for the drop file {dir}/bbs/node1/door.sys: No "
+                      "such file or directory"},
+            FaultCase{
+                "DropFileADirectory",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  ASSERT_EQ(unlink((n.dir / "DOOR.SYS").c_str()), 0);
+                  ASSERT_EQ(mkdir((n.dir / "DOOR.SYS").c_str(), 0755), 0);
+                },
+                false,
+                53,
+                30,
+                {},
+                "looking for the drop file {dir}/DOOR.SYS: a directory, not "
+                "a regular file"},
+            FaultCase{
+                "DropFileUnreadable",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);
+                  ASSERT_EQ(chmod((n.dir / "DOOR.SYS").c_str(), 0600), 0);
+                  o.run_as_uid = kNobody;
+                },
+                false,
+                70,
+                13,
+                {"DOOR.SYS"},
+                "reading the drop file {dir}/DOOR.SYS: Permission denied"},
+            FaultCase{
+                "DropFilePortTooShort",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  std::vector<std::string> lines = NodeFixture::DoorSysLines();
+                  lines[0] = "CO";
+                  n.WriteLines("DOOR.SYS", lines);
+                },
+                false,
+                5,
+                13,
+                {"DOOR.SYS"},
+                "reading the drop file {dir}/DOOR.SYS: the port \"CO\" is "
+                "too short to name one (COM1:)"},
+            FaultCase{
+                "GtuserWithTooFewFields",
+                [](NodeFixture& n, DoorProcess::Options&) {
+                  n.WriteLines("GTUSER.BBS", {"A JOHN"});
+                  n.WriteLines("door.cfg", {n.dir / "GTUSER.BBS", "Test BBS",
+                                            "Sam", "Sysop", "1", "1",
+                                            "qorvetta", "NONE", "NONE", "N"});
+                },
+                false,
+                5,
+                19,
+                {"GTUSER.BBS"},
+                "reading the drop file {dir}/GTUSER.BBS: its line has too "
+                "few fields for a GTUSER.BBS"},
+            FaultCase{
+                "PcboardDatMissing",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  UsePcboardNode(n, o);
+                  n.dir.Write("pcb/PCBOARD.SYS",
+                              Record(128, PcboardSysFields()));
+                  ASSERT_EQ(unlink((n.dir / "pcb/PCBOARD.DAT").c_str()), 0);
+                },
+                false,
+                53,
+                11,
+                {"pcb/PCBOARD.SYS"},
+                "reading PCBoard's PCBOARD.DAT {dir}/pcb/PCBOARD.DAT: No such "
+                "file or directory"},
+            FaultCase{
+                "PcboardUsersRecordPastTheEnd",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  UsePcboardNode(n, o);
+                  n.dir.Write("pcb/PCBOARD.SYS",
+                              Record(128, PcboardSysFields()));
+                  n.dir.Write("pcb/USERS", Record(400, UsersRecordFields()));
+                },
+                false,
+                63,
+                11,
+                {"pcb/PCBOARD.SYS", "pcb/USERS"},
+                "reading PCBoard's users file {dir}/pcb/USERS: the file has "
+                "no record 2 (the drop file's record number)"},
+            FaultCase{"UsersSysTooShort",
+                      [](NodeFixture& n, DoorProcess::Options& o) {
+                        UsePcboardNode(n, o);
+                        n.dir.Write("pcb/PCBOARD.SYS",
+                                    Record(128, PcboardSysFields()));
+                        n.dir.Write(
+                            "pcb/USERS",
+                            UsersFile(2, 2, Record(400, UsersRecordFields())));
+                        n.dir.Write("pcb/USERS.SYS", std::string(100, ' '));
+                        n.WriteLines(
+                            "door.cfg",
+                            {"C:\\PCB\\USERS.SYS", "Test BBS", "Sam", "Sysop",
+                             "qorvetta door", "NONE", "NONE", "N"});
+                      },
+                      false,
+                      62,
+                      12,
+                      {"pcb/USERS.SYS"},
+                      "reading the drop file {dir}/pcb/USERS.SYS: shorter than "
+                      "the 258 bytes of a USERS.SYS record"},
+            FaultCase{
+                "LineDeviceMissing",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  o.line_on_pty = false;
+                  o.env["LINTEL_COM1"] = n.dir / "ttyUSB9";
+                },
+                false,
+                68,
+                21,
+                {"DOOR.SYS"},
+                "opening the caller's line {dir}/ttyUSB9: No such file or "
+                "directory"},
+            FaultCase{"LineDeviceNotATerminal",
+                      [](NodeFixture& n, DoorProcess::Options& o) {
+                        o.line_on_pty = false;
+                        o.env["LINTEL_COM1"] = n.dir / "IM.LOG";
+                      },
+                      false,
+                      68,
+                      21,
+                      {"DOOR.SYS"},
+                      "opening the caller's line {dir}/IM.LOG: not a terminal "
+                      "device"},
+            FaultCase{"LineDeviceDenied",
+                      [](NodeFixture& n, DoorProcess::Options& o) {
+                        ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);
+                        o.line_on_pty = false;
+                        o.env["LINTEL_COM1"] = "/dev/tty0";
+                        o.run_as_uid = kNobody;
+                      },
+                      false,
+                      70,
+                      21,
+                      {"DOOR.SYS"},
+                      "opening the caller's line /dev/tty0: Permission denied"},
+            FaultCase{"SocketNotOpen",
+                      [](NodeFixture&, DoorProcess::Options& o) {
+                        o.line_on_pty = false;
+                        o.env["LINTEL_SOCKET"] = "999";
+                      },
+                      false,
+                      68,
+                      21,
+                      {"DOOR.SYS"},
+                      "opening the caller's line socket 999 (LINTEL_SOCKET): "
+                      "no "
+                      "descriptor of that number is open"},
+            FaultCase{"SocketNotASocket",
+                      [](NodeFixture&, DoorProcess::Options& o) {
+                        o.line_on_pty = false;
+                        o.env["LINTEL_SOCKET"] = "2";  // /dev/null
+                      },
+                      false,
+                      68,
+                      21,
+                      {"DOOR.SYS"},
+                      "opening the caller's line socket 2 (LINTEL_SOCKET): not "
+                      "a "
+                      "socket"},
+            FaultCase{"ActivityLogCannotBeCreated",
+                      [](NodeFixture& n, DoorProcess::Options& o) {
+                        n.dir.Write("LINTEL.ERR", "");
+                        ASSERT_EQ(chmod((n.dir / "LINTEL.ERR").c_str(), 0666),
+                                  0);
+                        ASSERT_EQ(chmod(n.dir.path().c_str(), 0555), 0);
+                        o.run_as_uid = kNobody;
+                      },
+                      false,
+                      70,
+                      101,
+                      {"DOOR.SYS"},
+                      "opening the activity log {dir}/QORLOG.1: Permission "
+                      "denied"}),
     [](const ::testing::TestParamInfo<FaultCase>& p) {
       return std::string(p.param.name);
     });

@@ -41,6 +41,9 @@ TEST(TelnetBinaryTest, BinaryIsAgreedBothWaysAndEightBitBytesPassWhole) {
       "\xff\xfb\x00"s   // WILL BINARY
       "\xff\xfb\x03");  // WILL SUPPRESS-GO-AHEAD
   ASSERT_TRUE(door.WaitFor("to Continue"));
+  // The door reads the peer's answers when it waits at the prompt, so its own
+  // answer may follow the prompt.
+  ASSERT_TRUE(door.WaitFor("\xff\xfd\x03"));
   // Only the answer to the unasked WILL SUPPRESS-GO-AHEAD: agreements get no
   // reply, so nothing loops.
   const std::string after_offer = door.line_output().substr(kOffer.size());

@@ -39,6 +39,9 @@ class UpgradeScriptTest : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(UpgradeScriptTest, RunsAsItsFirstLineSays) {
   const ScriptCase& c = GetParam();
+  if (QORVETTA_EMULATED && c.error != 0) {
+    GTEST_SKIP() << "under qemu-user, posix_spawn() reports no exec failure";
+  }
   const std::string name = "O'BRIEN $(touch PWNED) `touch PWNED2`;ID *";
   NodeFixture node;
   node.WriteStandardNode();

@@ -238,9 +238,9 @@ TEST_F(VerificationTest, AConfigurationEndingEarlyIsError62) {
                                 "Sysop", "qorvetta door", "NONE"});
   auto door = Start();
   EXPECT_EQ(door->WaitExit(), 0);
-  auto err = node_.ReadLines("LINTEL.ERR");
-  ASSERT_EQ(err.size(), 1u);
-  EXPECT_EQ(err[0].rfind("Lintel: ERROR #  62  in Line", 0), 0u) << err[0];
+  ExpectErrorLogged(node_, 62, 100,
+                    "reading the door's lines of the configuration file "
+                    "{dir}/door.cfg: the file ends after line 6");
 }
 
 TEST_F(VerificationTest, ShellCharactersInTheNameStayLiteralWords) {

@@ -25,6 +25,7 @@ class FakeConsole : public Console {
   }
   std::string ReadKey() override {
     if (keys.empty()) return "";
+    if (on_key) on_key();
     std::string k = keys.front();
     keys.pop_front();
     return k;
@@ -51,6 +52,7 @@ class FakeConsole : public Console {
   int resumes = 0;
   int terminal_fd = -1;  // what Suspend() hands a shell; -1: no terminal
   std::function<void()> on_present;  // called after each Present
+  std::function<void()> on_key;      // called as ReadKey hands a key out
   std::optional<std::chrono::milliseconds> service_due;
   bool shows_nothing = false;  // as a headless console
 };

@@ -4,7 +4,8 @@ namespace qorvetta {
 
 SessionHarness::SessionHarness(std::string command_line, LocalTime start)
     : clock(start),
-      s(Platform{clock, env, runner, console, ports}, std::move(command_line)) {
+      s(Platform{clock, env, runner, console, ports, system_log},
+        std::move(command_line)) {
   // As poll() reports a hang-up, a line whose carrier is gone is ready.
   clock.AddSource(MemoryLine::kFd,
                   [this] { return !line().input.empty() || !line().carrier; });

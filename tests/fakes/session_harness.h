@@ -10,6 +10,7 @@
 #include "tests/fakes/fake_console.h"
 #include "tests/fakes/memory_line.h"
 #include "tests/fakes/recording_runner.h"
+#include "tests/fakes/recording_system_log.h"
 
 namespace qorvetta {
 
@@ -29,6 +30,7 @@ struct SessionHarness {
   RecordingRunner runner;
   FakeConsole console;
   FakePortOpener ports;
+  RecordingSystemLog system_log;
   Session s;
 };
 

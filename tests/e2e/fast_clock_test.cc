@@ -1,10 +1,10 @@
-// The real door on a clock that runs ten times as fast (libfaketime, which
+// The real door on a clock that runs twenty times as fast (libfaketime, which
 // speeds up the door's sleeps as well), from 23:58:40: left alone at the
 // number prompt it resets the line three times in each silence window, ends
 // the prompt after its limit, across midnight, and wakes only for those
 // deadlines, not once a second.
 //
-// Each tenth of a real second is a second of this clock, so the test
+// Each tenth of a real second is two seconds of this clock, so the test
 // judges what it saw as a span (the door did it after the last look that
 // did not see it, and by the first that did), and a run that a loaded
 // machine spoiled is run again, at most three times: one in which the door,
@@ -28,7 +28,7 @@
 namespace qorvetta {
 namespace {
 
-constexpr double kSpeed = 10;
+constexpr double kSpeed = 20;
 // The most of this clock that waits for a core may take from a run that is
 // judged: half a second, the least of the bounds' margins.
 constexpr double kMostLateness = 0.5;
@@ -82,7 +82,7 @@ struct IdleRun {
   // while it waited for the prompt, spent waiting for a core.
   double lateness = 0;
 
-  // A reset's pause leaves 22 ms of this clock (2 real ms) before the next
+  // A reset's pause leaves 22 ms of this clock (1 real ms) before the next
   // whole second: a reopen that comes later puts the next reset off to the
   // second after, and the window ends a second late with the line open for
   // most of a second inside it. The door acts on its seconds as it should;
@@ -101,7 +101,7 @@ IdleRun IdleAtTheNumberPrompt() {
   NodeFixture node;
   node.WriteStandardNode();
   DoorProcess::Options o = OptionsFor(node);
-  o.env = FakeTimeEnvironment({{"FAKETIME", "@2026-12-23 23:58:40 x10"}});
+  o.env = FakeTimeEnvironment({{"FAKETIME", "@2026-12-23 23:58:40 x20"}});
   DoorProcess door(o);
   const std::string door_task = "/proc/" + std::to_string(door.pid());
   const double test_waited = WaitedForACore("/proc/thread-self");

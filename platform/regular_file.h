@@ -41,6 +41,9 @@ struct FileIdentity {
 // the open's own error.
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 
+// The directory `path`'s file is in: "." for a bare name, "/" at the top.
+std::string DirectoryOf(const std::string& path);
+
 // What OpenRegularFile(path, flags) would do here, found without creating or
 // changing a file and without opening a device: nothing when it would open
 // the file, else the Fault it would throw. A file that is there is opened

@@ -26,18 +26,27 @@ double Seconds(TimePoint from, TimePoint to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-PtyChild::PtyChild(const Options& options) {
+namespace {
+
+// A fresh pseudo-terminal of 25 × 80, both sides closed on exec.
+void OpenPty(int& master, int& slave, std::string& slave_name) {
   char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
-  slave_name_ = name;
+  slave_name = name;
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
-  ioctl(master_, TIOCSWINSZ, &ws);
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  ioctl(master, TIOCSWINSZ, &ws);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+PtyChild::PtyChild(const Options& options) {
+  OpenPty(master_, slave_, slave_name_);
   if (options.raw_slave) {
     termios t{};
     tcgetattr(slave_, &t);
@@ -117,17 +126,7 @@ TimePoint PtyChild::ArrivalOf(size_t offset) const {
 }
 
 SparePty::SparePty() {
-  char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    throw std::runtime_error("openpty failed");
-  }
-  slave_name_ = name;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  ioctl(master_, TIOCSWINSZ, &ws);
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  OpenPty(master_, slave_, slave_name_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 

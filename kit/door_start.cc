@@ -80,7 +80,7 @@ namespace {
       UnknownDropFileKind(s);
     case SetUpStop::Reason::kMissingFile:
       ReportMissingSystemFile(s, stop.fault->location().value_or(stop.location),
-                              StopCause(stop, s.env()));
+                              StopCause(*s.setup(), s.env()));
     case SetUpStop::Reason::kReadFailure:
       EndForReadFailure(s, stop.message);
     case SetUpStop::Reason::kFault:

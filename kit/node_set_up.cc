@@ -318,14 +318,20 @@ std::optional<int> SocketFromEnvironment(const Environment& env) {
   return std::stoi(text);
 }
 
-std::string StopCause(const SetUpStop& stop, const Environment& env) {
-  if (!stop.fault) return "";
-  if (stop.reason != SetUpStop::Reason::kMissingFile)
-    return stop.fault->Cause();
-  // The reader named the file by its DOS name: the sysop knows it as it
-  // resolves, and why it is not there to be read.
-  const std::string path =
-      PathAsOpened(ResolveDosName(stop.fault->subject(), env));
+std::string StopCause(const NodeSetUp& u, const Environment& env) {
+  if (!u.Stop || !u.Stop->fault) return "";
+  const Fault& fault = *u.Stop->fault;
+  if (u.Stop->reason != SetUpStop::Reason::kMissingFile) return fault.Cause();
+  // The reader named the file by its DOS name, upper-cased: the sysop knows
+  // it as line 1 spells it (case does not matter to the door), resolved, and
+  // why it is not there to be read.
+  std::string name = fault.subject();
+  if (!u.KitLines.empty()) {
+    const std::string spelled =
+        SubstituteEnvironment(TrimBlanks(u.KitLines[0]), env);
+    if (UpperCase(spelled) == name) name = spelled;
+  }
+  const std::string path = PathAsOpened(ResolveDosName(name, env));
   return "looking for the drop file " + path + ": " +
          RegularFileProblem(path).value_or(SystemReason(ENOENT));
 }
@@ -337,7 +343,17 @@ NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,
   try {
     Read(u, location, command_line, env, now);
   } catch (Fault& fault) {
-    if (location == kConfigurationStep) fault.SetDoing(kReadingConfiguration);
+    if (location == kConfigurationStep) {
+      fault.SetDoing(kReadingConfiguration);
+      // The name as the command line spells it (case does not matter to
+      // the door).
+      const std::vector<std::string_view> words =
+          BlankSeparatedWords(command_line);
+      if (!words.empty() && fault.subject() == PathAsOpened(u.ConfigFilePath)) {
+        fault.set_subject(
+            PathAsOpened(ResolveDosName(std::string(words[0]), env)));
+      }
+    }
     u.Stop = SetUpStop{SetUpStop::Reason::kFault, location, fault, {}};
   } catch (const std::bad_alloc&) {
     Fault fault(7, "", SystemReason(ENOMEM));

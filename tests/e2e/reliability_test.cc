@@ -398,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
                       53,
                       10,
                       {"DOOR.SYS"},
-                      // The missing name is kept as the door spells it.
-                      "reading the configuration file {dir}/NODE1.CFG: No such "
+                      // The missing name as the command line spells it.
+                      "reading the configuration file {dir}/node1.cfg: No such "
                       "file or directory"},
             FaultCase{
                 "ConfigurationFileUnreadable",
@@ -460,6 +460,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "looking for the drop file {dir}/DOOR.SYS: No such file or "
                 "directory"},
+            FaultCase{"DropFileDirectoryMissing",
+                      [](NodeFixture& n, DoorProcess::Options&) {
+                        n.WriteConfig("bbs/node1/door.sys");
+                      },
+                      false,
+                      53,
+                      30,
+                      {"DOOR.SYS"},
+                      // As line 1 spells it: case does not matter to the door.
+                      "looking for the drop file {dir}/bbs/node1/door.sys: No "
+                      "such file or directory"},
             FaultCase{
                 "DropFileADirectory",
                 [](NodeFixture& n, DoorProcess::Options&) {

@@ -137,6 +137,12 @@ std::string NotRegularReason(unsigned mode) {
   return std::string(kind) + ", not a regular file";
 }
 
+Fault NotTheFileRead(const std::string& path) {
+  return Fault(kPermissionDenied, PathAsOpened(path),
+               "not the file the door read at start-up: it has been replaced "
+               "since");
+}
+
 std::optional<std::string> RegularFileProblem(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return SystemReason(errno);

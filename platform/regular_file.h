@@ -21,6 +21,10 @@ namespace qorvetta {
 extern const char* const kSymbolicLinkReason;
 std::string NotRegularReason(unsigned mode);
 
+// The fault (70) for the file at `path` when it is no longer the one the
+// door read: it has been replaced since.
+Fault NotTheFileRead(const std::string& path);
+
 // Why `path` (links followed) is no regular file to open, in the words a
 // fault gives: the system's reason ("No such file or directory") or the
 // file's kind; nothing when it is one. Looks without opening it.

@@ -68,13 +68,6 @@ std::string FileEndsReason(int lines_read) {
 
 namespace {
 
-// The fault for a file that was replaced after the door read it.
-Fault NotTheFileRead(const std::string& path) {
-  return Fault(kPermissionDenied, PathAsOpened(path),
-               "not the file the door read at start-up: it has been replaced "
-               "since");
-}
-
 // Checks that `base` in the directory `dir_fd` is, without a link, the
 // regular file `read_from`; else throws the Fault naming `path`.
 void CheckSameFile(int dir_fd, const std::string& base,

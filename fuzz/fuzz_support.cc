@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,34 @@ std::vector<std::string_view> SplitParts(std::string_view data, size_t count) {
   }
   parts.push_back(data);
   return parts;
+}
+
+TypedNumber SplitTypedNumber(std::string_view input) {
+  TypedNumber typed;
+  for (size_t i = 0; i < 10; ++i) {
+    const int value = i < input.size() ? static_cast<uint8_t>(input[i]) : 0;
+    typed.digits += static_cast<char>('0' + value % 10);
+  }
+  typed.rest = input.substr(std::min<size_t>(10, input.size()));
+  return typed;
+}
+
+std::vector<std::string> TextLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\x1a') break;
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace qorvetta::fuzz

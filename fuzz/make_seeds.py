@@ -291,3 +291,159 @@ DISPLAY = {
 }
 for name, data in DISPLAY.items():
     put("display_text", name, data)
+
+
+# --- DOOR32.SYS ------------------------------------------------------------
+DOOR32 = ["2", "7", "38400", "Mystic BBS 1.12", "42", "JOHN DOE", "JD", "100",
+          "60", "1", "3"]
+put("door32_sys", "telnet", crlf(DOOR32))
+put("door32_sys", "lf", crlf(DOOR32, "\n"))
+put("door32_sys", "stdio", crlf(["2", "0"] + DOOR32[2:]))
+put("door32_sys", "serial", crlf(["1", "2"] + DOOR32[2:]))
+put("door32_sys", "serial_out_of_range", crlf(["1", "16"] + DOOR32[2:]))
+put("door32_sys", "local", crlf(["0", "0", "0"] + DOOR32[3:9] + ["0", "1"]))
+put("door32_sys", "rip", crlf(DOOR32[:9] + ["3", "1"]))
+put("door32_sys", "unknown_comm", crlf(["7", "-3"] + DOOR32[2:]))
+put("door32_sys", "short", crlf(DOOR32[:5]))
+put("door32_sys", "not_a_number", crlf(["telnet"] + DOOR32[1:]))
+put("door32_sys", "empty", "")
+
+
+# --- the configuration file (1 byte of switches, then DOOR.CFG and a drop
+# file, SplitParts) ------------------------------------------------------------
+def config(switches, lines, drop=b"", end="\r\n"):
+    return bytes([switches]) + parts(crlf(lines, end).encode("latin-1"), drop)
+
+
+DOOR_SYS_FILE = crlf(DOOR_SYS).encode("latin-1")
+KIT = ["Test BBS", "Sam", "Sysop"]
+CHECKS = ["qorvetta door", "C:\\IM.LOG", "C:\\KALIX001.LOG", "Y"]
+put("configuration", "door_sys",
+    config(0, ["C:\\DOOR.SYS"] + KIT + CHECKS, DOOR_SYS_FILE))
+put("configuration", "lf",
+    config(0, ["C:\\DOOR.SYS"] + KIT + CHECKS, DOOR_SYS_FILE, "\n"))
+put("configuration", "substituted",
+    config(0, ["%PCBDRIVE%%PCBDIR%DOOR.SYS"] + KIT + CHECKS, DOOR_SYS_FILE))
+put("configuration", "gtuser",
+    config(0, ["c:\\gtuser.bbs"] + KIT + ["2", "3"] + CHECKS,
+           b"A JOHN DOE X 14400,2400 ANSI 12/01/95 60 45 13:45\r\n"))
+put("configuration", "door32",
+    config(2, ["C:\\DOOR32.SYS"] + KIT + CHECKS,
+           crlf(DOOR32).encode("latin-1")))
+put("configuration", "local", config(1, ["NONE"] + KIT + CHECKS))
+put("configuration", "checks_off",
+    config(4, ["C:\\DOOR.SYS"] + KIT + ["x", "NONE", "NONE", "N"],
+           DOOR_SYS_FILE))
+put("configuration", "trailing_blanks",
+    config(8, ["C:\\DOOR.SYS  "] + KIT + ["x", "NONE ", "none", "y "],
+           DOOR_SYS_FILE))
+put("configuration", "short_kit", config(0, ["C:\\DOOR.SYS", "Test BBS"]))
+put("configuration", "short_door", config(16, ["C:\\DOOR.SYS"] + KIT + ["x"],
+                                          DOOR_SYS_FILE))
+put("configuration", "unknown_kind", config(0, ["C:\\FOO.BAR"] + KIT + CHECKS))
+put("configuration", "missing_drop_file",
+    config(0, ["C:\\NODE9\\DOOR.SYS"] + KIT + CHECKS))
+put("configuration", "ctrlz", bytes([0]) + parts(
+    (crlf(["C:\\DOOR.SYS"] + KIT) + "\x1a" + crlf(CHECKS)).encode("latin-1"),
+    DOOR_SYS_FILE))
+put("configuration", "empty", bytes([0]))
+
+
+# --- caller-ID and verifier logs (ten bytes: the number typed) ---------------
+NUMBER = "5551234567"
+put("caller_id_log", "match", NUMBER + crlf(
+    ["DATE = 1201", "TIME = 1345", "NMBR = " + NUMBER, "NAME = JOHN DOE"]))
+put("caller_id_log", "last_counts", NUMBER + crlf(
+    ["NMBR = " + NUMBER, "NMBR = 5559999999"]))
+put("caller_id_log", "out_of_area", NUMBER + crlf(["NMBR = OUT OF AREA"]))
+put("caller_id_log", "private", NUMBER + crlf(["NMBR = PRIVATE #"], "\n"))
+put("caller_id_log", "short_line", NUMBER + crlf(["xNMBR ="]))
+put("caller_id_log", "none", NUMBER + crlf(["DATE = 1201", "NAME = X"]))
+put("caller_id_log", "cr_only", NUMBER + crlf(["NMBR = " + NUMBER], "\r"))
+put("caller_id_log", "ctrlz", NUMBER + "NMBR = " + NUMBER + "\x1a\r\n"
+    "NMBR = 5550000000\r\n")
+put("caller_id_log", "empty", NUMBER)
+
+DASHED = "555-123-4567"
+put("verifier_log", "recorded", NUMBER + crlf(
+    ["12/01/95 13:45", "- Entered phone number " + DASHED + " (ok)",
+     "- Called back"]))
+put("verifier_log", "exact", NUMBER + crlf(
+    ["- Entered phone number " + DASHED]))
+put("verifier_log", "other_number", NUMBER + crlf(
+    ["- Entered phone number 555-999-9999"]))
+put("verifier_log", "indented", NUMBER + crlf(
+    [" - Entered phone number " + DASHED]))
+put("verifier_log", "short", NUMBER + crlf(["- Entered phone number 555-1"]))
+put("verifier_log", "lf", NUMBER + crlf(
+    ["x", "- Entered phone number " + DASHED], "\n"))
+put("verifier_log", "ctrlz", NUMBER + "x\r\n\x1a- Entered phone number " +
+    DASHED + "\r\n")
+put("verifier_log", "empty", NUMBER)
+
+
+# --- telnet (1 header byte: bit 0 announce, bits 1-7 piece size - 1; then the
+# client's bytes and the door's, SplitParts) ----------------------------------
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+
+
+def telnet(header, client, door=b""):
+    return bytes([header]) + parts(bytes(client), bytes(door))
+
+
+put("telnet", "negotiation", telnet(1, [
+    IAC, DO, 1, IAC, DO, 3, IAC, WILL, 24, IAC, WILL, 31, IAC, DO, 0,
+    IAC, WILL, 0, IAC, DONT, 1] + list(b"hello\r\n")))
+put("telnet", "subnegotiation", telnet(3, [
+    IAC, SB, 24, 0] + list(b"XTERM") + [IAC, IAC, IAC, SE] + list(b"abc")))
+put("telnet", "cr_nul", telnet(0, list(b"5551234567\r\0\r\n\rx"), b"\xff\r\n"))
+put("telnet", "doubled_iac", telnet(8, [IAC, IAC, 65, IAC, 241, IAC, 246, 66],
+                                    b"\xff\xffA"))
+put("telnet", "repeated", telnet(0, [IAC, DO, 5] * 4 + [IAC, WILL, 5] * 4))
+put("telnet", "split_command", telnet(0, [IAC, WILL, 1, IAC, SB, 1, IAC]))
+put("telnet", "eight_bit", telnet(255, list(range(0, 255)), bytes(range(256))))
+put("telnet", "command_flood", telnet(0, [IAC, 241] * 2100 + list(b"z")))
+
+# --- caller input (1 header byte: bit 0 UTF-8, bit 1 typed mode) -------------
+ESC = "\x1b"
+put("caller_input", "raw_keys", b"\x00" + b"5551234567\r\x08\x7f")
+put("caller_input", "raw_sequences", b"\x00" + (
+    ESC + "[A" + ESC + "OP" + ESC + "[15~" + ESC + "[[A" + ESC + "[12;40R" +
+    ESC + "x" + ESC + ESC + "[B" + ESC + "[" + "1" * 40 + "m").encode())
+put("caller_input", "raw_utf8", b"\x01" + "é░▒▓│┤╡ ☺\u00a0".encode() +
+    b"\xc3\x28\xe2\x82\xf0\x9f\x98\x80\xed\xa0\x80\xc0\xaf")
+put("caller_input", "typed_cp437", b"\x02" + b"555\xb0\xf0\x00\x00\xf4\x0b\x27"
+    b"x\xf3\x01\x00\xf8\x02\x00\xfa\x00\x00")
+put("caller_input", "typed_utf8", b"\x03" + bytes(range(0x80, 0xf0)) +
+    b"\xf4\x17\x4f\xf9\x00\x00abc\xf9\x01\x00")
+put("caller_input", "typed_every_sequence", b"\x02" + b"".join(
+    bytes([0xf0 + k, 7 * k, 13 * k]) + b"k" for k in range(16)))
+
+
+# --- console protocol (1 byte: piece size - 1, then the stream) ---------------
+def message(kind, payload):
+    return kind.encode() + struct.pack("<I", len(payload)) + payload
+
+
+def screen_header(row=1, col=1, visible=1, bells=0):
+    return bytes([row, col, visible]) + struct.pack("<Q", bells)
+
+
+SCREEN = message("F", screen_header(5, 10, 1, 3) + b"A\x1f" * 2000)
+CHANGES = message("D", screen_header(25, 80, 0, 4) +
+                  struct.pack("<HH", 81, 3) + b"x\x07y\x70z\x8f" +
+                  struct.pack("<HH", 1999, 1) + b"!\x0c")
+put("console_protocol", "screen_and_changes", b"\x06" + SCREEN + CHANGES)
+put("console_protocol", "client", b"\x00" + message(
+    "A", struct.pack("<HH", 50, 132) + b"xterm-256color") +
+    message("K", b"\x00\x3b") + message("I", b"ls\r") +
+    message("W", struct.pack("<HH", 0, 60000)) + message("Q", b""))
+put("console_protocol", "hello", b"\x0f" + message(
+    "H", bytes([2, 1]) + b"status" * 26) + message("B", b"the door has ended"))
+put("console_protocol", "bad_changes", b"\x02" + message(
+    "D", screen_header() + struct.pack("<HH", 1999, 2) + b"ab") +
+    message("D", screen_header(26, 1)) + message("F", screen_header()))
+put("console_protocol", "too_long", b"\x00" + b"O" +
+    struct.pack("<I", 70000) + b"rest")
+put("console_protocol", "bad_term", b"\x01" + message(
+    "A", struct.pack("<HH", 25, 80) + b"xterm; rm -rf /"))

@@ -3,10 +3,11 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace qorvetta {
@@ -44,16 +45,31 @@ class CLibraryClock : public Clock {
     for (int fd : fds) {
       if (fd >= 0) pfds.push_back({fd, POLLIN, 0});
     }
-    // poll takes an int: clamp so that a long timeout cannot wrap negative
-    // (which would wait for ever).
-    const auto count = timeout.count();
-    const int ms = count < 0         ? 0
-                   : count > INT_MAX ? INT_MAX
-                                     : static_cast<int>(count);
-    const int n = poll(pfds.data(), pfds.size(), ms);
-    // A signal cut the wait short: SIGWINCH from a resized console, say,
-    // whose new size the console learns only when its keys are read.
-    return n > 0 || (n < 0 && errno == EINTR);
+    // The kernel lets a poll end up to a thousandth of its timeout late (a
+    // hundredth for a niced process), at most 100 ms: 50 ms after a wait of
+    // 50 seconds, enough to miss the second a timed check acts in. A long
+    // wait stops short of its end by that much and waits the rest again, and
+    // no wait ends before its end: a pass woken early would do the work of
+    // the second before.
+    using std::chrono::milliseconds;
+    const milliseconds end = Monotonic() + std::max(timeout, milliseconds(0));
+    for (milliseconds left = end - Monotonic();; left = end - Monotonic()) {
+      left = std::max(left, milliseconds(0));
+      const milliseconds slack = std::min(left / 100, milliseconds(100));
+      const int n = poll(pfds.data(), pfds.size(), PollTimeout(left - slack));
+      // A signal cut the wait short: SIGWINCH from a resized console, say,
+      // whose new size the console learns only when its keys are read.
+      if (n != 0) return n > 0 || errno == EINTR;
+      if (Monotonic() >= end) return false;
+    }
+  }
+
+ private:
+  // poll takes an int: clamped so that a long timeout cannot wrap negative
+  // (which would wait for ever).
+  static int PollTimeout(std::chrono::milliseconds timeout) {
+    return static_cast<int>(
+        std::min<int64_t>(timeout.count(), std::numeric_limits<int>::max()));
   }
 };
 

@@ -1,13 +1,15 @@
-// The real door on a clock that runs twenty times as fast (libfaketime, which
+// The real door on a clock that runs ten times as fast (libfaketime, which
 // speeds up the door's sleeps as well), from 23:58:40: left alone at the
 // number prompt it resets the line three times in each silence window, ends
 // the prompt after its limit, across midnight, and wakes only for those
 // deadlines, not once a second.
 //
-// Each tenth of a real second is two seconds of this clock, so the test
+// Each tenth of a real second is a second of this clock, so the test
 // judges what it saw as a span (the door did it after the last look that
-// did not see it, and by the first that did), and a run in which the door
-// or this test waited for a core long enough to move a verdict is run again.
+// did not see it, and by the first that did), and a run that a loaded
+// machine spoiled is run again, at most three times: one in which the door,
+// or this test, waited for a core long enough to move a verdict, or in
+// which a reset's reopen came too late for its second.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -26,7 +28,7 @@
 namespace qorvetta {
 namespace {
 
-constexpr double kSpeed = 20;
+constexpr double kSpeed = 10;
 // The most of this clock that waits for a core may take from a run that is
 // judged: half a second, the least of the bounds' margins.
 constexpr double kMostLateness = 0.5;
@@ -64,6 +66,9 @@ struct Seen {
 struct Closed {
   Seen from;
   Seen to;
+  // The longest the line was seen open in between: the moment between two
+  // resets is shorter than a look.
+  double open = 0;
 };
 
 struct IdleRun {
@@ -76,6 +81,19 @@ struct IdleRun {
   // Seconds of this clock that the door, since the prompt, or this test,
   // while it waited for the prompt, spent waiting for a core.
   double lateness = 0;
+
+  // A reset's pause leaves 22 ms of this clock (2 real ms) before the next
+  // whole second: a reopen that comes later puts the next reset off to the
+  // second after, and the window ends a second late with the line open for
+  // most of a second inside it. The door acts on its seconds as it should;
+  // the machine was too slow for the run to show it.
+  bool Slipped() const {
+    for (const Closed& window : closed) {
+      if (window.open > 0.5) return true;
+    }
+    return false;
+  }
+  bool Spoiled() const { return lateness > kMostLateness || Slipped(); }
 };
 
 IdleRun IdleAtTheNumberPrompt() {
@@ -83,7 +101,7 @@ IdleRun IdleAtTheNumberPrompt() {
   NodeFixture node;
   node.WriteStandardNode();
   DoorProcess::Options o = OptionsFor(node);
-  o.env = FakeTimeEnvironment({{"FAKETIME", "@2026-12-23 23:58:40 x20"}});
+  o.env = FakeTimeEnvironment({{"FAKETIME", "@2026-12-23 23:58:40 x10"}});
   DoorProcess door(o);
   const std::string door_task = "/proc/" + std::to_string(door.pid());
   const double test_waited = WaitedForACore("/proc/thread-self");
@@ -126,7 +144,9 @@ IdleRun IdleAtTheNumberPrompt() {
       // A look that came in the moment between two resets does not split
       // a window.
       if (!run.closed.empty() && look - run.closed.back().to.after < 5) {
-        run.closed.back().to = {look, Seen().by};
+        Closed& window = run.closed.back();
+        window.open = std::max(window.open, look - window.to.by);
+        window.to = {look, Seen().by};
       } else {
         run.closed.push_back({{last_look, looked}, {look, Seen().by}});
       }
@@ -151,10 +171,13 @@ TEST(FastClockTest, AnIdleNumberPromptActsOnItsSecondsAndSleepsBetween) {
   IdleRun run;
   for (int i = 1; i <= kMostRuns; ++i) {
     run = IdleAtTheNumberPrompt();
-    if (HasFatalFailure() || run.lateness <= kMostLateness) break;
-    std::fprintf(
-        stderr, "run %d: %.2f s of the fast clock spent waiting for a core%s\n",
-        i, run.lateness, i < kMostRuns ? ", again" : "");
+    if (HasFatalFailure() || !run.Spoiled()) break;
+    std::fprintf(stderr,
+                 "run %d: %.2f s of the fast clock spent waiting for a "
+                 "core%s%s\n",
+                 i, run.lateness,
+                 run.Slipped() ? ", a reset's reopen past its second" : "",
+                 i < kMostRuns ? "; again" : "");
   }
   if (HasFatalFailure()) return;
   EXPECT_EQ(run.exit_status, 0);

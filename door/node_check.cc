@@ -555,14 +555,6 @@ void WarnOfLink(Report& r, const std::string& name, const std::string& path) {
             "the link chooses which file the door opens");
 }
 
-// The directory a path's file is in.
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "."
-         : slash == 0               ? "/"
-                                    : path.substr(0, slash);
-}
-
 // What could turn the door, run as root, against the node, and what would
 // make it wait: links in place of the files it reads, directories other
 // users may write, and a register locked now.
@@ -577,8 +569,7 @@ void CheckSafety(Report& r, const NodeSetUp& u, const Environment& env,
   if (RunningAsRoot()) {
     // Each directory once, however it was named ("." and its full path).
     std::vector<std::string> dirs = {"."};
-    for (const FileLookup& f : files_read)
-      dirs.push_back(DirectoryPart(f.path));
+    for (const FileLookup& f : files_read) dirs.push_back(DirectoryOf(f.path));
     std::vector<FileIdentity> warned;
     for (const std::string& dir : dirs) {
       const std::optional<FileIdentity> id = IdentityOfPath(dir);

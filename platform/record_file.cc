@@ -62,9 +62,7 @@ RecordWriter::RecordWriter(const std::string& path,
   if (!same) {
     ::close(fd_);
     fd_ = -1;
-    throw Fault(kPermissionDenied, PathAsOpened(path),
-                "not the file the door read at start-up: it has been replaced "
-                "since");
+    throw NotTheFileRead(path);
   }
 }
 

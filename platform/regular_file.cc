@@ -88,13 +88,6 @@ Fault ErrnoFault(int err, const std::string& path) {
   return Fault(ErrorNumberFromErrno(err), path, SystemReason(err));
 }
 
-// The directory a path's file is in.
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // 0 when this process may make a new file in `dir` and write a line to it,
 // else the errno of the refusal (ENOSPC for a full disk, EFBIG past the
 // file size limit).
@@ -124,6 +117,12 @@ int NewFileRefusal(const std::string& dir) {
 
 }  // namespace
 
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 const char* const kSymbolicLinkReason =
     "a symbolic link, where the door takes only the file itself";
 
@@ -136,6 +135,12 @@ std::string NotRegularReason(unsigned mode) {
                      : S_ISLNK(mode)  ? "a symbolic link"
                                       : "not a file";
   return std::string(kind) + ", not a regular file";
+}
+
+Fault NotTheFileRead(const std::string& path) {
+  return Fault(kPermissionDenied, PathAsOpened(path),
+               "not the file the door read at start-up: it has been replaced "
+               "since");
 }
 
 std::optional<std::string> RegularFileProblem(const std::string& path) {

@@ -21,6 +21,10 @@ namespace qorvetta {
 extern const char* const kSymbolicLinkReason;
 std::string NotRegularReason(unsigned mode);
 
+// The fault (70) for the file at `path` when it is no longer the one the
+// door read: it has been replaced since.
+Fault NotTheFileRead(const std::string& path);
+
 // Why `path` (links followed) is no regular file to open, in the words a
 // fault gives: the system's reason ("No such file or directory") or the
 // file's kind; nothing when it is one. Looks without opening it.
@@ -40,6 +44,9 @@ struct FileIdentity {
 // Throws Fault: a link, a directory, a FIFO or a device is 75, otherwise
 // the open's own error.
 int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
+
+// The directory `path`'s file is in: "." for a bare name, "/" at the top.
+std::string DirectoryOf(const std::string& path);
 
 // What OpenRegularFile(path, flags) would do here, found without creating or
 // changing a file and without opening a device: nothing when it would open

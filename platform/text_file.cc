@@ -54,13 +54,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -74,13 +67,6 @@ std::string FileEndsReason(int lines_read) {
 }
 
 namespace {
-
-// The fault for a file that was replaced after the door read it.
-Fault NotTheFileRead(const std::string& path) {
-  return Fault(kPermissionDenied, PathAsOpened(path),
-               "not the file the door read at start-up: it has been replaced "
-               "since");
-}
 
 // Checks that `base` in the directory `dir_fd` is, without a link, the
 // regular file `read_from`; else throws the Fault naming `path`.

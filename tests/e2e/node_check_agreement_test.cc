@@ -64,6 +64,20 @@ struct Node {
     options.line_on_pty = false;
     options.env["LINTEL_CONSOLE"] = "";
   }
+  // The register holds a number, and is root's with `mode`.
+  void RootsRegister(mode_t mode) const {
+    fixture.dir.Write("QORUSED.DAT", "5550001111     ");
+    RunAsNobody();
+    GiveToRoot("QORUSED.DAT", mode);
+  }
+  // The directory takes no new file; `files` are there, the door's to write.
+  void Closed(const std::vector<std::string>& files) const {
+    for (const std::string& name : files) fixture.dir.Write(name, "");
+    RunAsNobody();
+    Chmod(".", 0555);
+    const std::string dir = fixture.dir.path();
+    cleanups.push_back([dir] { chmod(dir.c_str(), 0755); });
+  }
   void Upgrade(const std::string& first_line) const {
     fixture.dir.Write("Upgrade.bat",
                       first_line +
@@ -216,38 +230,19 @@ const AgreementCase kCases[] = {
      [](const Node& n) { n.Link("LINTEL.ERR", "elsewhere.err"); }, true,
      "WARNING: the door cannot open its error log LINTEL.ERR"},
     {"RegisterNotTheDoorUsers", true,
-     [](const Node& n) {
-       n.fixture.dir.Write("QORUSED.DAT", "5550001111     ");
-       n.RunAsNobody();
-       n.GiveToRoot("QORUSED.DAT", 0600);
-     },
-     false, "the door cannot open its register QORUSED.DAT"},
+     [](const Node& n) { n.RootsRegister(0600); }, false,
+     "the door cannot open its register QORUSED.DAT"},
     {"RegisterReadOnlyForTheDoorsUser", true,
-     [](const Node& n) {
-       n.fixture.dir.Write("QORUSED.DAT", "5550001111     ");
-       n.RunAsNobody();
-       n.GiveToRoot("QORUSED.DAT", 0644);
-     },
-     false, "the door cannot open its register QORUSED.DAT"},
+     [](const Node& n) { n.RootsRegister(0644); }, false,
+     "the door cannot open its register QORUSED.DAT"},
     {"DirectoryTakesNoNewFileNoRegisterLog", true,
      [](const Node& n) {
-       for (const char* name : {"QORLOG.1", "QORUSED.DAT", "UPGRADE.OUT"}) {
-         n.fixture.dir.Write(name, "");
-       }
-       n.RunAsNobody();
-       n.Chmod(".", 0555);
-       n.cleanups.push_back([n] { chmod(n.fixture.dir.path().c_str(), 0755); });
+       n.Closed({"QORLOG.1", "QORUSED.DAT", "UPGRADE.OUT"});
      },
      false, "the door cannot open its register log QORUSED.LOG"},
     {"DirectoryTakesNoNewFileEveryFileThere", true,
      [](const Node& n) {
-       for (const char* name :
-            {"QORLOG.1", "QORUSED.DAT", "QORUSED.LOG", "UPGRADE.OUT"}) {
-         n.fixture.dir.Write(name, "");
-       }
-       n.RunAsNobody();
-       n.Chmod(".", 0555);
-       n.cleanups.push_back([n] { chmod(n.fixture.dir.path().c_str(), 0755); });
+       n.Closed({"QORLOG.1", "QORUSED.DAT", "QORUSED.LOG", "UPGRADE.OUT"});
      },
      true, "WARNING: the door cannot open its error log LINTEL.ERR"},
     {"DropFileReadOnlyForTheDoorsUser", true,

@@ -402,6 +402,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "reading the configuration file {dir}/node1.cfg: No such "
                       "file or directory"},
             FaultCase{
+                "ConfigurationPathThroughAFile",
+                [](NodeFixture& n, DoorProcess::Options& o) {
+                  o.args = {n.dir / "door.cfg/node1.cfg"};
+                },
+                false,
+                76,
+                10,
+                {"DOOR.SYS"},
+                "reading the configuration file {dir}/door.cfg/node1.cfg: "
+                "Not a directory"},
+            FaultCase{
                 "ConfigurationFileUnreadable",
                 [](NodeFixture& n, DoorProcess::Options& o) {
                   ASSERT_EQ(chmod(n.dir.path().c_str(), 0777), 0);

@@ -6,45 +6,33 @@
 // line to the activity log either way.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "door/activity_log.h"
 #include "door/checks.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/log_check_fuzz.h"
 #include "platform/environment.h"
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvetta;
-  const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
-  dir.Clear();
-  const fuzz::TypedNumber typed =
-      fuzz::SplitTypedNumber(fuzz::AsText(data, size));
-  const std::string& entered = typed.digits;
-  const std::string_view text = typed.rest;
-  dir.Write("IM.LOG", text);
-
-  const std::vector<std::string> lines = fuzz::TextLines(text);
-  FUZZ_CHECK(ReadTextLines(dir.path() + "/IM.LOG") == lines);
+  const fuzz::LogCheckInput in = fuzz::WriteLogCheckInput(data, size, "IM.LOG");
+  const std::vector<std::string> lines = fuzz::TextLines(in.log);
+  FUZZ_CHECK(ReadTextLines(fuzz::ScratchDir::Get().path() + "/IM.LOG") ==
+             lines);
   std::string number;
   for (const std::string& line : lines) {
     const size_t n = line.find("NMBR");
-    if (n != std::string::npos)
+    if (n != std::string::npos) {
       number = n + 7 < line.size() ? line.substr(n + 7) : "";
+    }
   }
-
   const MapEnvironment env;
-  bool passed = false;
-  fuzz::Accepted(
-      [&] {
-        ActivityLog log(dir.path() + "/QORLOG.1");
-        passed = CallerIdLogCheck(dir.DosPath("IM.LOG"), entered, log, env);
-        log.Close();
-        FUZZ_CHECK(passed == (number == entered));
-        FUZZ_CHECK(ReadTextLines(dir.path() + "/QORLOG.1").size() == 1);
-      },
-      "check");
+  const std::optional<bool> passed = fuzz::RunLogCheck([&](ActivityLog& log) {
+    return CallerIdLogCheck(in.dos_path, in.entered, log, env);
+  });
+  FUZZ_CHECK(!passed || *passed == (number == in.entered));
   return 0;
 }

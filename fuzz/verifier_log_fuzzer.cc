@@ -6,44 +6,29 @@
 // It writes one line to the activity log either way.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "door/activity_log.h"
 #include "door/checks.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/log_check_fuzz.h"
 #include "platform/environment.h"
-#include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qorvetta;
-  const fuzz::ScratchDir& dir = fuzz::ScratchDir::Get();
-  dir.Clear();
-  const fuzz::TypedNumber typed =
-      fuzz::SplitTypedNumber(fuzz::AsText(data, size));
-  const std::string& entered = typed.digits;
-  const std::string_view text = typed.rest;
-  dir.Write("VERIFIER.LOG", text);
-
-  const std::string record = "- Entered phone number " + entered.substr(0, 3) +
-                             "-" + entered.substr(3, 3) + "-" +
-                             entered.substr(6);
+  const fuzz::LogCheckInput in =
+      fuzz::WriteLogCheckInput(data, size, "VERIFIER.LOG");
+  const std::string& e = in.entered;
+  const std::string record = "- Entered phone number " + e.substr(0, 3) + "-" +
+                             e.substr(3, 3) + "-" + e.substr(6);
   bool recorded = false;
-  for (const std::string& line : fuzz::TextLines(text)) {
+  for (const std::string& line : fuzz::TextLines(in.log)) {
     recorded = recorded || line.starts_with(record);
   }
-
   const MapEnvironment env;
-  fuzz::Accepted(
-      [&] {
-        ActivityLog log(dir.path() + "/QORLOG.1");
-        const bool passed =
-            VerifierLogCheck(dir.DosPath("VERIFIER.LOG"), entered, log, env);
-        log.Close();
-        FUZZ_CHECK(passed == !recorded);
-        FUZZ_CHECK(ReadTextLines(dir.path() + "/QORLOG.1").size() == 1);
-      },
-      "check");
+  const std::optional<bool> passed = fuzz::RunLogCheck([&](ActivityLog& log) {
+    return VerifierLogCheck(in.dos_path, in.entered, log, env);
+  });
+  FUZZ_CHECK(!passed || *passed == !recorded);
   return 0;
 }

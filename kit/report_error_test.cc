@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/fault.h"
@@ -98,6 +99,21 @@ TEST_F(ReportErrorTest, AnExistingLogIsFoundWhateverItsCase) {
   EXPECT_THROW(ReportError(h.s, 5, 1), ProgramEnd);
   EXPECT_EQ(dir.Read("lintel.err").substr(0, 5), "old\r\n");
   EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
+}
+
+// A sysop's terminal that has hung up stays ready for poll(): the error
+// screen's wait must not spin on it, but sleep out its time.
+TEST_F(ReportErrorTest, AHungUpTerminalEndsNoWaitEarly) {
+  h.s.caller.LocalMode = true;
+  h.console.hung_up = true;
+  int polls = 0;
+  h.clock.AddSource(FakeConsole::kFd, [&] {
+    if (++polls > 100) throw std::runtime_error("the wait spins");
+    return true;
+  });
+  const auto start = h.clock.Monotonic();
+  EXPECT_THROW(ReportError(h.s, 53, 20), ProgramEnd);
+  EXPECT_GE(h.clock.Monotonic() - start, DelayDuration(2));
 }
 
 TEST_F(ReportErrorTest, ALocalKeyEndsTheWaitAndIsConsumed) {

@@ -63,19 +63,17 @@ class ReportErrorTest : public ::testing::Test {
 };
 
 TEST_F(ReportErrorTest, ShowsTheErrorScreenOnlyOnTheSysopsSide) {
-  const uint64_t bells = h.s.screens.local.bells();
+  const LocalScreen& local = h.s.screens.local;
+  const uint64_t bells = local.bells();
   EXPECT_THROW(ReportError(h.s, 53, 20), ProgramEnd);
 
-  const std::string row = h.s.screens.local.RowText(20);
+  const std::string row = local.RowText(20);
   EXPECT_EQ(row.substr(19, 31), "File not found  Aborting.......");
-  EXPECT_EQ(h.s.screens.local.GetCell(20, 20).attr,
-            0x8C);  // blinking light red
-  EXPECT_EQ(h.s.screens.local.GetCell(20, 36).attr,
-            0x0F);  // "  Aborting" in white
-  EXPECT_EQ(h.s.screens.local.cursor_row(), 21);
-  EXPECT_EQ(h.s.screens.local.GetCell(8, 20),
-            (Cell{'#', 0xCF}));  // the banner's E
-  EXPECT_EQ(h.s.screens.local.bells(), bells + 1);
+  EXPECT_EQ(local.GetCell(20, 20).attr, 0x8C);  // blinking light red
+  EXPECT_EQ(local.GetCell(20, 36).attr, 0x0F);  // "  Aborting" in white
+  EXPECT_EQ(local.cursor_row(), 21);
+  EXPECT_EQ(local.GetCell(8, 20), (Cell{'#', 0xCF}));  // the banner's E
+  EXPECT_EQ(local.bells(), bells + 1);
   EXPECT_EQ(h.line().TakeSent(), "");
   EXPECT_FALSE(h.s.line.com.is_open());
 }

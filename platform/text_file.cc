@@ -54,11 +54,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string BaseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Checks that `base` in the directory `dir_fd` is, without a link, the
 // regular file `read_from`; else throws the Fault naming `path`.
 void CheckSameFile(int dir_fd, const std::string& base,

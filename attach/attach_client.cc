@@ -488,8 +488,10 @@ int Attach(const std::string& path) {
   int status;
   bool ended_in_shell = false;
   {
-    std::unique_ptr<Console> console =
-        TerminalConsole(STDIN_FILENO, STDOUT_FILENO, false, term);
+    // The door's shell comes over the socket: the session reads this
+    // terminal and relays the shell itself.
+    std::unique_ptr<Console> console = TerminalConsole(
+        STDIN_FILENO, STDOUT_FILENO, false, term, ShellRelay::kBySuspender);
     if (!console) {
       PrintText(stderr, "qorvetta: cannot use this terminal (TERM=" +
                             Printable(term) + ")\n");

@@ -150,8 +150,8 @@ bool EnsureUtf8Locale() {
 
 class CursesConsole : public Console {
  public:
-  CursesConsole(int in_fd, int out_fd, bool owns_fds)
-      : in_fd_(in_fd), out_fd_(out_fd), owns_fds_(owns_fds) {}
+  CursesConsole(int in_fd, int out_fd, bool owns_fds, ShellRelay relay)
+      : in_fd_(in_fd), out_fd_(out_fd), owns_fds_(owns_fds), relay_by_(relay) {}
 
   ~CursesConsole() override {
     if (suspended_) StopRelay();
@@ -327,7 +327,8 @@ class CursesConsole : public Console {
   // The door's own controlling terminal is handed to the shell as it is
   // (the shell gets its foreground). Any other terminal gets a pseudo-
   // terminal of its own for the shell, relayed to it, so that the shell has
-  // job control and the sysop's Ctrl-C reaches the shell's command.
+  // job control and the sysop's Ctrl-C reaches the shell's command; unless
+  // the one who suspends relays the shell itself.
   int Suspend() override {
     if (suspended_)
       return relay_pty_.slave() >= 0 ? relay_pty_.slave() : in_fd_;
@@ -337,7 +338,8 @@ class CursesConsole : public Console {
     // last screen on a terminal without an alternate screen.
     if (!clear_after_.empty()) WriteAll(clear_after_);
     suspended_ = true;
-    if (tcgetsid(in_fd_) == getsid(0) || !StartRelay()) {
+    if (relay_by_ == ShellRelay::kBySuspender ||
+        tcgetsid(in_fd_) == getsid(0) || !StartRelay()) {
       restore_.armed.store(false);
       tcsetattr(out_fd_, TCSANOW, &restore_.saved);
       return in_fd_;
@@ -597,6 +599,7 @@ class CursesConsole : public Console {
   const int in_fd_;
   const int out_fd_;
   bool owns_fds_;
+  const ShellRelay relay_by_;
   bool saved_ = false;  // restore_.saved holds the terminal's settings
   FILE* out_file_ = nullptr;
   FILE* in_file_ = nullptr;
@@ -628,8 +631,10 @@ class CursesConsole : public Console {
 }  // namespace
 
 std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
-                                         const std::string& term) {
-  auto console = std::make_unique<CursesConsole>(in_fd, out_fd, owns_fds);
+                                         const std::string& term,
+                                         ShellRelay relay) {
+  auto console =
+      std::make_unique<CursesConsole>(in_fd, out_fd, owns_fds, relay);
   if (!console->Start(term)) {
     console->DisownFds();  // they stay the caller's
     return nullptr;

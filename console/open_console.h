@@ -40,14 +40,27 @@ bool ConsoleOnStandardIo(const Environment& env, bool may_use_stdio);
 // again; nothing when the door would draw on it.
 std::optional<std::string> ConsoleDeviceRefusal(const std::string& device);
 
+// Who relays the sysop's shell while a terminal console is suspended.
+enum class ShellRelay {
+  // The console: a terminal that is not the process's controlling terminal
+  // gets a pseudo-terminal of its own for the shell, relayed by a thread of
+  // the console's (the door's console; the shell runs on that terminal).
+  kByConsole,
+  // Whoever suspends the console: the terminal is left as it is, and
+  // nothing of the console reads it until Resume() (the attach client,
+  // which reads the terminal itself and relays the door's shell).
+  kBySuspender,
+};
+
 // A console drawn with ncursesw on the terminal open at `in_fd` (keys) and
 // `out_fd` (the screen), usually one descriptor, of terminfo type `term`.
 // The console closes the descriptors at the end when `owns_fds`. The
 // terminal's settings are put back when the console is destroyed and on
 // SIGTERM, SIGINT and SIGQUIT. Returns nullptr when the terminal cannot be
 // set up (unknown type, not a terminal); the descriptors are then left open.
-std::unique_ptr<Console> TerminalConsole(int in_fd, int out_fd, bool owns_fds,
-                                         const std::string& term);
+std::unique_ptr<Console> TerminalConsole(
+    int in_fd, int out_fd, bool owns_fds, const std::string& term,
+    ShellRelay relay = ShellRelay::kByConsole);
 
 }  // namespace qorvetta
 

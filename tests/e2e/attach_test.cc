@@ -33,8 +33,11 @@ namespace {
 // `qorvetta --attach` on its own pseudo-terminal, optionally as another user.
 class AttachProcess {
  public:
+  // With `controlling` false the terminal is not the client's controlling
+  // terminal (as under setsid, or a terminal opened by its path).
   explicit AttachProcess(const std::string& socket, uid_t uid = 0,
-                         const std::string& term = "xterm") {
+                         const std::string& term = "xterm",
+                         bool controlling = true) {
     int slave = -1;
     winsize ws{};
     ws.ws_row = 25;
@@ -45,7 +48,7 @@ class AttachProcess {
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
-      ioctl(slave, TIOCSCTTY, 0);
+      if (controlling) ioctl(slave, TIOCSCTTY, 0);
       dup2(slave, 0);
       dup2(slave, 1);
       dup2(slave, 2);
@@ -350,6 +353,43 @@ TEST_F(AttachTest, ShellHasTheSysopsTerminalAndANewAttachTakesOver) {
   Continue(*door);
   ASSERT_TRUE(door->WaitFor("ONLY!")) << Tail(*door);
   EXPECT_TRUE(second.WaitFor("ONLY!")) << second.output();
+
+  Verify(*door);
+  EXPECT_EQ(door->WaitExit(), 0);
+}
+
+// A terminal that is not the client's controlling one (the client run under
+// setsid, or on a terminal opened by its path): the shell is the door's and
+// is relayed by the client alone, and the client is back with the door as
+// soon as the shell ends.
+TEST_F(AttachTest, ShellOnATerminalThatIsNotTheClientsControllingOne) {
+  auto door = StartDoor();
+  Continue(*door);  // the banner
+  Continue(*door);  // QORVETTA.TXT
+  ASSERT_TRUE(door->WaitFor("ONLY!")) << door->line_output();
+  AttachProcess sysop(socket_, 0, "xterm", false);
+  ASSERT_TRUE(sysop.WaitFor("ONLY!")) << sysop.output();
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    sysop.Mark();
+    sysop.Type("\x1b[15~");  // F5
+    ASSERT_TRUE(sysop.WaitFor("The sysop's shell")) << sysop.output();
+    ASSERT_TRUE(door->WaitFor("Sysop has exited to DOS")) << Tail(*door);
+    sysop.Type("echo \"shell $((6 * 7))\"\r");
+    EXPECT_TRUE(sysop.WaitFor("shell 42", 5s)) << sysop.output();
+    door->Mark();
+    sysop.Type("exit\r");
+    ASSERT_TRUE(door->WaitFor("I'm back", 5s)) << Tail(*door);
+    // The door's screen is drawn again without a key from the sysop.
+    sysop.Mark();
+    EXPECT_TRUE(sysop.WaitFor("back", 5s)) << sysop.output();
+    Continue(*door);
+    ASSERT_TRUE(door->WaitFor("ONLY!")) << Tail(*door);
+    EXPECT_TRUE(sysop.WaitFor("ONLY!", 5s)) << sysop.output();
+  }
+  sysop.Type("\x1d");
+  EXPECT_EQ(sysop.WaitExit(5s), 0) << sysop.output();
 
   Verify(*door);
   EXPECT_EQ(door->WaitExit(), 0);

@@ -65,8 +65,8 @@ void ChooseCallerCharset(Session& s) {
     case CharsetSetting::kAuto:
       break;
   }
-  s.line.com.set_charset(
-      CallerCharset::kCp437);  // the probe's bytes go out raw
+  // The probe's bytes go out raw.
+  s.line.com.set_charset(CallerCharset::kCp437);
   if (!s.line.com.is_open()) return;
   const std::optional<int> column = ReportedColumn(s);
   s.line.com.ComSendString(kErase);

@@ -114,8 +114,8 @@ void WriteBack(Session& s) {
 
 void DoorExit(Session& s, ExitMode mode) {
   StepInProgress step(s, kGoodbyeStep);
-  s.line.com.SetSendTimeLimit(
-      nullptr);  // the goodbye goes out whatever the time
+  // The goodbye goes out whatever the time.
+  s.line.com.SetSendTimeLimit(nullptr);
   s.ConfigFile.reset();
   if (s.CommandLineLocal()) {
     // A local run read no drop file and writes none.

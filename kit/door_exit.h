@@ -14,8 +14,9 @@ enum class ExitMode {
   kQuiet,    // no goodbye lines
 };
 
-// Whatever the mode, the drop file is written back and the port released.
-// Never returns: throws ProgramEnd once the work is done.
+// Whatever the mode, the drop file is written back (a LOCAL run read none
+// and writes none) and the port released. Never returns: throws ProgramEnd
+// once the work is done.
 [[noreturn]] void DoorExit(Session& s, ExitMode mode);
 
 }  // namespace qorvetta

@@ -185,15 +185,15 @@ TEST_F(DoorStartTest, TheEndOfThePathChoosesTheReader) {
   };
   const Case cases[] = {
       {"C:\\BBS\\PCBOARD.SYS", DropFileKind::kPcboardSys, 11, 50},
-      {"USERS.SYS", DropFileKind::kUsersSys, 12,
-       12},  // PCBOARD.SYS beside it: no check
+      // PCBOARD.SYS beside it: no check.
+      {"USERS.SYS", DropFileKind::kUsersSys, 12, 12},
       {"NODE1\\DOOR.SYS", DropFileKind::kDoorSys, 13, 30},
       {"MYDOOR.SYS", DropFileKind::kDoorSys, 13, 30},
       {"CALLINFO.BBS", DropFileKind::kCallinfoBbs, 14, 20},
       {"DORINFO1.DEF", DropFileKind::kDorinfoDef, 16, 40},
       {"SFDOORS.DAT", DropFileKind::kSfdoorsDat, 17, 120},
-      {"USERINFO.DAT", DropFileKind::kDoorSys, 18,
-       30},  // the DOOR.SYS beside it first
+      // The DOOR.SYS beside it first.
+      {"USERINFO.DAT", DropFileKind::kDoorSys, 18, 30},
       {"GTUSER.BBS", DropFileKind::kGtuserBbs, 19, 45},
       {"TRIBBS.SYS", DropFileKind::kTribbsSys, 19, 73},
   };

@@ -173,7 +173,7 @@ constexpr char kAltXFlag[] = "X";
 constexpr char kAltNFlag[] = "N";
 
 struct SysopKeyBinding {
-  uint16_t code;
+  SysopKey code;
   bool (*action)(Session& s);
 };
 
@@ -196,7 +196,7 @@ constexpr SysopKeyBinding kSysopKeys[] = {
 };
 
 // Acts on a key of the local keyboard; true when the field's call ends.
-bool SysopKey(Session& s, const std::string& key) {
+bool ActOnSysopKey(Session& s, const std::string& key) {
   const uint16_t code = KeyCode(key);
   for (const SysopKeyBinding& binding : kSysopKeys) {
     if (binding.code == code) return binding.action(s);
@@ -383,7 +383,7 @@ Field::PassEnd Field::Pass(Wake wake) {
   // Keys from the line never act as sysop keys.
   if (!local_key.empty()) {
     s_.timers.LastActivity = Now(s_);
-    if (SysopKey(s_, local_key)) return PassEnd::kCallEnded;
+    if (ActOnSysopKey(s_, local_key)) return PassEnd::kCallEnded;
     CarrierCheckpoint(s_);
   }
 

@@ -17,8 +17,8 @@ struct InputArguments {
   int32_t TimeLimitSeconds = 0;  // per-call time-out; 0 none
   int EchoForeground = 15;
   int EchoBackground = 0;
-  bool AutoEnter = false;  // a full field ends the input
-  std::string Prompt;
+  bool AutoEnter = false;   // a full field ends the input
+  std::string Prompt = {};  // shown before the field, colour codes on
   int PromptForeground = 0;
   int PromptBackground = 0;
   int PromptRow = 0;

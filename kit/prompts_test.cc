@@ -24,8 +24,8 @@ TEST_F(PromptsTest, PressEnterOnRow23ScrollsShowsThePromptAndCleansUp) {
   At(1, [this] {
     EXPECT_NE(s().screens.local.RowText(23).find("Press (ENTER) to Continue"),
               std::string::npos);
-    EXPECT_EQ(s().screens.local.RowText(22).substr(0, 9),
-              "last line");  // scrolled
+    // Scrolled up a row.
+    EXPECT_EQ(s().screens.local.RowText(22).substr(0, 9), "last line");
   });
   TypeAt(2, "anything\r");
   PressEnter(s());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/fault.h"
@@ -62,19 +63,17 @@ class ReportErrorTest : public ::testing::Test {
 };
 
 TEST_F(ReportErrorTest, ShowsTheErrorScreenOnlyOnTheSysopsSide) {
-  const uint64_t bells = h.s.screens.local.bells();
+  const LocalScreen& local = h.s.screens.local;
+  const uint64_t bells = local.bells();
   EXPECT_THROW(ReportError(h.s, 53, 20), ProgramEnd);
 
-  const std::string row = h.s.screens.local.RowText(20);
+  const std::string row = local.RowText(20);
   EXPECT_EQ(row.substr(19, 31), "File not found  Aborting.......");
-  EXPECT_EQ(h.s.screens.local.GetCell(20, 20).attr,
-            0x8C);  // blinking light red
-  EXPECT_EQ(h.s.screens.local.GetCell(20, 36).attr,
-            0x0F);  // "  Aborting" in white
-  EXPECT_EQ(h.s.screens.local.cursor_row(), 21);
-  EXPECT_EQ(h.s.screens.local.GetCell(8, 20),
-            (Cell{'#', 0xCF}));  // the banner's E
-  EXPECT_EQ(h.s.screens.local.bells(), bells + 1);
+  EXPECT_EQ(local.GetCell(20, 20).attr, 0x8C);  // blinking light red
+  EXPECT_EQ(local.GetCell(20, 36).attr, 0x0F);  // "  Aborting" in white
+  EXPECT_EQ(local.cursor_row(), 21);
+  EXPECT_EQ(local.GetCell(8, 20), (Cell{'#', 0xCF}));  // the banner's E
+  EXPECT_EQ(local.bells(), bells + 1);
   EXPECT_EQ(h.line().TakeSent(), "");
   EXPECT_FALSE(h.s.line.com.is_open());
 }
@@ -98,6 +97,21 @@ TEST_F(ReportErrorTest, AnExistingLogIsFoundWhateverItsCase) {
   EXPECT_THROW(ReportError(h.s, 5, 1), ProgramEnd);
   EXPECT_EQ(dir.Read("lintel.err").substr(0, 5), "old\r\n");
   EXPECT_FALSE(dir.Exists("LINTEL.ERR"));
+}
+
+// A sysop's terminal that has hung up stays ready for poll(): the error
+// screen's wait must not spin on it, but sleep out its time.
+TEST_F(ReportErrorTest, AHungUpTerminalEndsNoWaitEarly) {
+  h.s.caller.LocalMode = true;
+  h.console.hung_up = true;
+  int polls = 0;
+  h.clock.AddSource(FakeConsole::kFd, [&] {
+    if (++polls > 100) throw std::runtime_error("the wait spins");
+    return true;
+  });
+  const auto start = h.clock.Monotonic();
+  EXPECT_THROW(ReportError(h.s, 53, 20), ProgramEnd);
+  EXPECT_GE(h.clock.Monotonic() - start, DelayDuration(2));
 }
 
 TEST_F(ReportErrorTest, ALocalKeyEndsTheWaitAndIsConsumed) {

@@ -24,11 +24,13 @@ void Delay(Session& s, int seconds) {
 void DelayOrLocalKey(Session& s, int seconds) {
   if (seconds <= 0) return;
   PresentLocalScreen(s);
-  const std::array<int, 2> fds = {s.console().WaitFd(), s.line.com.StopFd()};
   const auto end = s.clock().Monotonic() + DelayDuration(seconds);
   for (auto now = s.clock().Monotonic();
        now < end && !s.line.com.StopRequested(); now = s.clock().Monotonic()) {
     if (!s.console().ReadKey().empty()) return;
+    // Asked afresh each time: a terminal that has hung up stays ready for
+    // poll(), and the console gives its descriptor up once it has seen that.
+    const std::array<int, 2> fds = {s.console().WaitFd(), s.line.com.StopFd()};
     s.clock().Wait(fds, end - now);
   }
 }

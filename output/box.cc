@@ -128,9 +128,7 @@ void ClearToEol(Output& out, int row, int column, int background) {
   out.local.SetCursor(out.CursorRow, out.CursorColumn);
 }
 
-void SaveScreen(const Output& out, ScreenCopy& cells, int /*page*/,
-                int /*fast*/) {
-  // One page and no retrace wait: the model shows no snow.
+void SaveScreen(const Output& out, ScreenCopy& cells) {
   for (int row = 1; row <= LocalScreen::kRows; ++row) {
     for (int column = 1; column <= LocalScreen::kColumns; ++column) {
       const Cell cell = out.local.GetCell(row, column);

@@ -38,9 +38,8 @@ void ClearToEol(Output& out, int row, int column, int background);
 // 2000 cells, row by row: character in the low byte, attribute in the high.
 using ScreenCopy = std::array<uint16_t, 2000>;
 
-// Copies the local text screen into `cells` (page 0, at once).
-void SaveScreen(const Output& out, ScreenCopy& cells, int page = 0,
-                int fast = 1);
+// Copies the sysop's screen model into `cells`.
+void SaveScreen(const Output& out, ScreenCopy& cells);
 
 }  // namespace qorvetta
 

@@ -1,6 +1,6 @@
 // The two screens every text goes to: the caller's, through the line, and the
 // sysop's local screen model, with the output position they share. It is part
-// of the kit's session; the screen routines take it instead of the whole
+// of the kit's session; the output routines take it instead of the whole
 // session so that this folder depends only on the layers below it.
 #ifndef QORVETTA_OUTPUT_OUTPUT_H_
 #define QORVETTA_OUTPUT_OUTPUT_H_

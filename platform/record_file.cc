@@ -12,10 +12,6 @@ namespace qorvetta {
 
 namespace {
 
-int OpenOrFault(const std::string& path, int flags) {
-  return OpenRegularFile(FollowTrustedLinks(path), flags);
-}
-
 // Closes the descriptor on every way out.
 struct Closer {
   int fd;
@@ -26,7 +22,7 @@ struct Closer {
 
 std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
                                       int64_t number, FileIdentity* read_from) {
-  const int fd = OpenOrFault(path, O_RDONLY);
+  const int fd = OpenRegularFileThroughTrustedLinks(path, O_RDONLY);
   const Closer closer{fd};
   if (read_from != nullptr) *read_from = IdentityOf(fd, path);
   if (number < 1 || length < 1) return std::nullopt;
@@ -42,7 +38,7 @@ std::optional<std::string> ReadRecord(const std::string& path, int64_t length,
 
 std::string ReadFileStart(const std::string& path, int64_t most,
                           FileIdentity* read_from) {
-  const int fd = OpenOrFault(path, O_RDONLY);
+  const int fd = OpenRegularFileThroughTrustedLinks(path, O_RDONLY);
   const Closer closer{fd};
   if (read_from != nullptr) *read_from = IdentityOf(fd, path);
   std::string bytes(static_cast<size_t>(std::max<int64_t>(most, 0)), '\0');
@@ -52,7 +48,7 @@ std::string ReadFileStart(const std::string& path, int64_t most,
 
 RecordWriter::RecordWriter(const std::string& path,
                            const FileIdentity& read_from)
-    : path_(path), fd_(OpenOrFault(path, O_WRONLY)) {
+    : path_(path), fd_(OpenRegularFileThroughTrustedLinks(path, O_WRONLY)) {
   bool same = false;
   try {
     same = IdentityOf(fd_, path) == read_from;

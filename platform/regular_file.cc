@@ -1,7 +1,9 @@
 #include "platform/regular_file.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,15 +49,45 @@ std::string LinkText(const std::string& link) {
   }
 }
 
+// Which symbolic links an open may meet: any on the way to the file (the
+// last component as `flags` say), or none at all.
+enum class OnTheWay { kLinks, kNoLink };
+
+// open(), retried after a signal; with kNoLink, openat2 with
+// RESOLVE_NO_SYMLINKS, so that no component of `path` may be a link. A
+// kernel without openat2 (before 5.6), or a sandbox that refuses it, gets
+// the plain open.
+int OpenAs(const std::string& path, int flags, unsigned mode, OnTheWay way) {
+  int fd;
+  if (way == OnTheWay::kNoLink) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    // openat2 takes a mode only for a file it may create.
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    do {
+      fd = static_cast<int>(
+          syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+  }
+  do {
+    fd = open(path.c_str(), flags, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 // Opens `path` with `flags` without waiting in open() and keeps it only when
 // it is a regular file.
-int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-              static_cast<mode_t>(mode));
-  } while (fd < 0 && errno == EINTR);
+int OpenWithoutWaiting(const std::string& path, int flags, unsigned mode,
+                       OnTheWay way = OnTheWay::kLinks) {
+  const int fd =
+      OpenAs(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode, way);
   if (fd < 0) {
+    if (errno == ELOOP && way == OnTheWay::kNoLink) {
+      throw Fault(kPathFileAccessError, PathAsOpened(path),
+                  kLinkOnTheWayReason);
+    }
     if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
       throw Fault(kPathFileAccessError, PathAsOpened(path),
                   kSymbolicLinkReason);
@@ -125,6 +157,8 @@ std::string DirectoryOf(const std::string& path) {
 
 const char* const kSymbolicLinkReason =
     "a symbolic link, where the door takes only the file itself";
+const char* const kLinkOnTheWayReason =
+    "a symbolic link on its way, put there since the door checked the path";
 
 std::string NotRegularReason(unsigned mode) {
   const char* kind = S_ISDIR(mode)    ? "a directory"
@@ -184,6 +218,19 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
 
 int OpenRegularFileThroughLinks(const std::string& path) {
   return OpenWithoutWaiting(path, O_RDONLY, 0);
+}
+
+int OpenRegularFileWithoutLinks(const std::string& path, int flags,
+                                unsigned mode) {
+  return OpenWithoutWaiting(path, flags | O_NOFOLLOW, mode, OnTheWay::kNoLink);
+}
+
+int OpenRegularFileThroughTrustedLinks(const std::string& path, int flags) {
+  return OpenRegularFileWithoutLinks(FollowTrustedLinks(path), flags);
+}
+
+int OpenDirectoryWithoutLinks(const std::string& path) {
+  return OpenAs(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, OnTheWay::kNoLink);
 }
 
 void GiveToDirectoryOwner(const std::string& path) {

@@ -19,6 +19,10 @@ namespace qorvetta {
 // where the door opens only the file itself, and a file of kind `mode` (its
 // st_mode): "a FIFO, not a regular file".
 extern const char* const kSymbolicLinkReason;
+// The reason for a path that held no link when FollowTrustedLinks walked it
+// and holds one when it is opened: a directory or the file renamed and a
+// link put in its place.
+extern const char* const kLinkOnTheWayReason;
 std::string NotRegularReason(unsigned mode);
 
 // The fault (70) for the file at `path` when it is no longer the one the
@@ -63,6 +67,28 @@ std::optional<Fault> ProbeOpenRegularFile(const std::string& path, int flags);
 // purpose. A FIFO or a device is still refused at once (75).
 int OpenRegularFileThroughLinks(const std::string& path);
 
+// As OpenRegularFile, but no component of `path` may be a symbolic link:
+// for a path that FollowTrustedLinks gave, which held none when it was
+// walked. A directory on the way that has since been swapped for a link is
+// refused (75, kLinkOnTheWayReason) instead of followed, so that what the
+// walk checked is what is opened. (On a kernel without openat2, before 5.6,
+// this is OpenRegularFile.)
+int OpenRegularFileWithoutLinks(const std::string& path, int flags,
+                                unsigned mode = 0644);
+
+// The file `path` names, opened with `flags` through the links
+// FollowTrustedLinks allows and no other: the drop file and the files read
+// with it, which the door writes back, and the screens. A BBS's own links
+// work; a link that breaks the rules is Fault 70, one slipped in after the
+// walk Fault 75.
+int OpenRegularFileThroughTrustedLinks(const std::string& path, int flags);
+
+// The directory at `path`, which holds no link (the directory of a path
+// that FollowTrustedLinks gave), opened for the *at() calls, with no link
+// followed on the way: its descriptor, or -1 with errno as open(2) sets it
+// (ELOOP for a link that has taken a directory's place).
+int OpenDirectoryWithoutLinks(const std::string& path);
+
 // The identity of the file open on `fd`. Throws Fault naming `path`.
 FileIdentity IdentityOf(int fd, const std::string& path);
 
@@ -84,7 +110,9 @@ void GiveToDirectoryOwner(const std::string& path);
 //     owner, so that a link a BBS or root made works and one that another
 //     user slipped in is refused.
 // A path without a link comes back as it is; one that names nothing comes
-// back as it is too, for the open to report.
+// back as it is too, for the open to report. Open what it gives with
+// OpenRegularFileWithoutLinks (or OpenDirectoryWithoutLinks), so that no
+// link is followed after the walk.
 std::string FollowTrustedLinks(const std::string& path);
 
 }  // namespace qorvetta

@@ -129,6 +129,37 @@ TEST(FollowTrustedLinksTest, TheFollowersOwnLinkInASharedDirectoryIsFollowed) {
             dir / "open/DOOR.SYS");
 }
 
+// What FollowTrustedLinks walked is what is opened: a path it gave holds no
+// link, and one that holds a link when it is opened (a directory on the way
+// or the file renamed and a link put in its place by whoever may rename
+// there) is refused instead of followed, as the kernel's own walk would
+// follow it. A link the walk itself takes still works.
+TEST(OpenRegularFileWithoutLinksTest, ALinkPutOnTheWayAfterTheWalkIsRefused) {
+  TempDir dir;
+  dir.Write("real/DOOR.SYS", "COM1:\r\n");
+  ASSERT_EQ(symlink("real", (dir / "swapped").c_str()), 0);
+  ASSERT_EQ(symlink("DOOR.SYS", (dir / "real/LINKED.SYS").c_str()), 0);
+  const std::string through_dir = dir / "swapped/DOOR.SYS";
+  // The kernel's walk follows the directory's link.
+  close(OpenRegularFile(through_dir, O_RDONLY));
+  for (const std::string& path : {through_dir, dir / "real/LINKED.SYS"}) {
+    SCOPED_TRACE(path);
+    try {
+      close(OpenRegularFileWithoutLinks(path, O_RDONLY));
+      ADD_FAILURE() << "opened through a link";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(fault.error_number(), kPathFileAccessError);
+      EXPECT_EQ(fault.reason(), kLinkOnTheWayReason);
+    }
+    close(OpenRegularFileThroughTrustedLinks(path, O_RDONLY));
+  }
+  EXPECT_EQ(OpenDirectoryWithoutLinks(dir / "swapped"), -1);
+  EXPECT_EQ(errno, ELOOP);
+  const int real = OpenDirectoryWithoutLinks(dir / "real");
+  EXPECT_GE(real, 0);
+  close(real);
+}
+
 // The names in `path` with their sizes.
 std::map<std::string, off_t> Listing(const std::string& path) {
   std::map<std::string, off_t> names;

@@ -136,7 +136,7 @@ int OpenForReading(const std::string& path, LinkRule links) {
     case LinkRule::kAny:
       return OpenRegularFileThroughLinks(path);
     case LinkRule::kTrustedOnly:
-      return OpenRegularFile(FollowTrustedLinks(path), O_RDONLY);
+      return OpenRegularFileThroughTrustedLinks(path, O_RDONLY);
     case LinkRule::kNone:
       break;
   }
@@ -294,7 +294,10 @@ void ReplaceTextFile(const std::string& path, std::string_view bytes,
   const std::string target = FollowTrustedLinks(path);
   const std::string dir = DirectoryOf(target);
   const std::string base = BaseOf(target);
-  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir_fd = OpenDirectoryWithoutLinks(dir);
+  if (dir_fd < 0 && errno == ELOOP) {
+    throw Fault(kPathFileAccessError, PathAsOpened(path), kLinkOnTheWayReason);
+  }
   if (dir_fd < 0) ThrowErrno(errno, path);
   struct DirCloser {
     int fd;

@@ -24,6 +24,7 @@ class FakeConsole : public Console {
     if (on_present) on_present();
   }
   std::string ReadKey() override {
+    if (hung_up) gone_seen = true;
     if (keys.empty()) return "";
     if (on_key) on_key();
     std::string k = keys.front();
@@ -31,7 +32,11 @@ class FakeConsole : public Console {
     return k;
   }
   void DiscardKeys() override { keys.clear(); }
-  int WaitFd() const override { return kFd; }
+  int WaitFd() const override { return gone_seen ? -1 : kFd; }
+  bool TerminalGone() override {
+    if (hung_up) gone_seen = true;
+    return gone_seen;
+  }
   bool ShowsNothing() const override { return shows_nothing; }
   std::optional<std::chrono::milliseconds> UntilServiceDue() const override {
     return service_due;
@@ -55,6 +60,11 @@ class FakeConsole : public Console {
   std::function<void()> on_key;      // called as ReadKey hands a key out
   std::optional<std::chrono::milliseconds> service_due;
   bool shows_nothing = false;  // as a headless console
+  // The sysop's terminal has hung up: as poll() reports the hang-up, its
+  // descriptor is ready for good until the console notices (at the next
+  // ReadKey or TerminalGone), and is -1 from then on.
+  bool hung_up = false;
+  bool gone_seen = false;
 };
 
 // PC key texts of the extended keys, for tests.

@@ -9,7 +9,8 @@ SessionHarness::SessionHarness(std::string command_line, LocalTime start)
   // As poll() reports a hang-up, a line whose carrier is gone is ready.
   clock.AddSource(MemoryLine::kFd,
                   [this] { return !line().input.empty() || !line().carrier; });
-  clock.AddSource(FakeConsole::kFd, [this] { return !console.keys.empty(); });
+  clock.AddSource(FakeConsole::kFd,
+                  [this] { return !console.keys.empty() || console.hung_up; });
 }
 
 void SessionHarness::ConnectCaller() {

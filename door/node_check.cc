@@ -510,20 +510,21 @@ void CheckDoorFiles(Report& r, const Environment& env, int node,
                    TextAppender::Probe(log_path), kOpenActivityLog,
                    "on every call, before the caller sees anything", true);
   if (register_on) {
-    // The log is opened first, then the register.
-    for (const std::string_view name :
-         {kRegisterLogFileName, kRegisterFileName}) {
-      const bool is_register = name == kRegisterFileName;
-      const std::string path = ResolveDosName(name, env);
-      CheckWrittenFile(
-          r, is_register ? "register" : "register log", std::string(name), path,
-          is_register ? LockedRecordFile::Probe(path)
-                      : TextAppender::Probe(path),
-          kRegisterStep,
-          "for every caller whose number passes the other checks, who is "
-          "then not verified",
-          true);
-    }
+    const std::string register_name(kRegisterFileName);
+    const std::string register_path = ResolveDosName(register_name, env);
+    CheckWrittenFile(r, "register", register_name, register_path,
+                     LockedRecordFile::Probe(register_path), kRegisterStep,
+                     "for every caller whose number passes the other checks, "
+                     "who is then not verified",
+                     true);
+    const std::string log_name(kRegisterLogFileName);
+    const std::string log_path = ResolveDosName(log_name, env);
+    CheckWrittenFile(r, "register log", log_name, log_path,
+                     TextAppender::Probe(log_path), 0,
+                     "a verified caller is verified all the same, but who "
+                     "verified the number is not recorded (the activity log "
+                     "says why)",
+                     false);
   }
   const std::string err_name(kErrorLogName);
   const std::string err_path = ResolveDosName(err_name, env);

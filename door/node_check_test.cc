@@ -383,9 +383,9 @@ TEST_F(NodeCheckTest, ADropFileLinkIsWarned) {
 }
 
 // The files the door writes, tried as the door opens them: what it refuses
-// is a problem, the error log (which it gets past) a warning, and the
-// register's files count only while the register is on. The check opens no
-// FIFO for long and leaves every file as it was.
+// is a problem, the error log and the register's log (which it gets past) a
+// warning, and the register's files count only while the register is on. The
+// check opens no FIFO for long and leaves every file as it was.
 TEST_F(NodeCheckTest, WhatTheDoorWouldRefuseToWriteIsAProblem) {
   const struct {
     const char* kind;
@@ -413,7 +413,7 @@ TEST_F(NodeCheckTest, WhatTheDoorWouldRefuseToWriteIsAProblem) {
   } files[] = {
       {"QORLOG.3", "activity log", true},
       {"QORUSED.DAT", "register", true},
-      {"QORUSED.LOG", "register log", true},
+      {"QORUSED.LOG", "register log", false},
       {"LINTEL.ERR", "error log", false},
   };
   for (const auto& kind : kinds) {

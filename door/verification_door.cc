@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "door/activity_log.h"
 #include "door/checks.h"
@@ -142,6 +144,40 @@ Fault RegisterKeptLocked(const std::string& path) {
   return fault;
 }
 
+// QORUSED.LOG as the door writes it: a line for each number it adds, when it
+// can. The log says who verified a number and when; the register alone
+// decides the check, so a log that cannot be opened or written (a directory
+// that takes no new file, a link in its place, a full disk) costs the caller
+// nothing, and why its line is missing is kept for the activity log.
+class VerifiedLog {
+ public:
+  // Opened as the door opens its own files: a regular file reached without
+  // a link, created when missing, never waited on.
+  explicit VerifiedLog(const std::string& path) {
+    try {
+      file_.emplace(path);
+    } catch (const Fault& fault) {
+      failure_ = fault;
+    }
+  }
+
+  void WriteLine(const std::string& line) {
+    if (!file_) return;
+    try {
+      file_->WriteLine(line);
+    } catch (const Fault& fault) {
+      failure_ = fault;
+    }
+  }
+
+  // Why the line is not in the log, or nothing.
+  const std::optional<Fault>& failure() const { return failure_; }
+
+ private:
+  std::optional<TextAppender> file_;
+  std::optional<Fault> failure_;
+};
+
 // The checks in their fixed order, each its own step; the first failure goes
 // to the outcome. True when a check failed (CheckFailed).
 bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
@@ -185,19 +221,15 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
 
   step.Begin(kRegisterStep);
   const std::string path = ResolveDosName(kRegisterFileName, s.env());
-  // Who verified the number, and when. The log is opened first, so that one
-  // the door may not write leaves the register as it was.
-  constexpr const char* kWritingRegisterLog = "writing the register's log";
-  TextAppender verified = WhileDoing(kWritingRegisterLog, [&] {
-    return TextAppender(ResolveDosName(kRegisterLogFileName, s.env()));
-  });
+  // Who verified the number, and when: opened before the register's lock is
+  // taken, written while it is held, so that the lines are in the order of
+  // the records.
+  VerifiedLog verified(ResolveDosName(kRegisterLogFileName, s.env()));
   const RegisterResult result =
       WhileDoing("adding the number to the register", [&] {
         return RegisterNumber(path, entered, RegisterWait(s), [&](int64_t) {
-          WhileDoing(kWritingRegisterLog, [&] {
-            verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
-                s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
-          });
+          verified.WriteLine(RegisterLogLine(RegisterLogEntryAt(
+              s.Now(), s.caller.NodeNumber, s.caller.UserName, entered)));
         });
       });
   if (result == RegisterResult::kBusy) throw RegisterKeptLocked(path);
@@ -206,6 +238,9 @@ bool RunChecks(Session& s, const DoorConfig& config, const std::string& entered,
     return true;
   }
   log.WriteLine("QORUSED.DAT...... Telephone Number Added");
+  if (const std::optional<Fault>& failure = verified.failure()) {
+    log.WriteLine("QORUSED.LOG...... Line NOT Written: " + failure->Detail());
+  }
   return false;
 }
 

@@ -3,9 +3,12 @@
 #include "door/verification_door.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
 
 #include "tests/fakes/lock_holder.h"
 #include "tests/fakes/node_fixture.h"
@@ -197,39 +200,83 @@ TEST_F(InMemoryDoorTest, WhatBecameOfUpgradeIsLogged) {
 }
 
 // Beside the register, QORUSED.LOG says who verified each number and when;
-// a number refused adds no line. A log the door may not write (a link in its
-// place) is a fault before the register is touched.
+// a number refused adds no line.
 TEST_F(InMemoryDoorTest, TheRegisterLogSaysWhoVerifiedTheNumberAndWhen) {
-  auto verify = [](TempDir& dir) {
+  UseVerifierLog(dir_);
+  auto verify = [] {
     SessionHarness h{"door.cfg"};
     h.clock.After(std::chrono::seconds(1), [&h] { h.line().Type("\r"); });
     h.clock.After(std::chrono::seconds(5),
                   [&h] { h.line().Type("5551234567"); });
     EXPECT_EQ(RunDoor(h.s), 0);
-    return dir.Read("QORLOG.1");
   };
-  {
+  verify();
+  const std::string line =
+      "12-22-2026 10:00:05 node 1 JOHN Q PUBLIC 5551234567\r\n";
+  EXPECT_EQ(dir_.Read("QORUSED.LOG"), line);
+  verify();
+  EXPECT_NE(Log().find("Previously Used"), std::string::npos);
+  EXPECT_EQ(dir_.Read("QORUSED.LOG"), line);
+}
+
+// The log only tells the sysop who verified a number: one the door cannot
+// open (a link in its place, which it does not follow) or write (here the
+// file size limit, which fails a write as a full disk does, after the number
+// went into the register) leaves the caller verified and upgraded, the
+// number registered, and says in the activity log why its line is missing.
+TEST_F(InMemoryDoorTest, ARegisterLogTheDoorCannotWriteCostsTheCallerNothing) {
+  constexpr rlim_t kSizeLimit = 64 * 1024;
+  const struct {
+    const char* name;
+    std::function<void(TempDir&)> make;
+    bool size_limit;
+    std::string reason;
+  } cases[] = {
+      {"a link in its place",
+       [](TempDir& d) {
+         d.Write("elsewhere", "");
+         ASSERT_EQ(symlink("elsewhere", (d / "QORUSED.LOG").c_str()), 0);
+       },
+       false, "a symbolic link, where the door takes only the file itself"},
+      {"a log as large as the door may write a file",
+       [](TempDir& d) { d.Write("QORUSED.LOG", std::string(kSizeLimit, 'x')); },
+       true, "File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir(/*enter=*/true);
     WriteNode(dir);
     UseVerifierLog(dir);
-    verify(dir);
-    const std::string line =
-        "12-22-2026 10:00:05 node 1 JOHN Q PUBLIC 5551234567\r\n";
-    EXPECT_EQ(dir.Read("QORUSED.LOG"), line);
-    EXPECT_NE(verify(dir).find("Previously Used"), std::string::npos);
-    EXPECT_EQ(dir.Read("QORUSED.LOG"), line);
+    dir.Write("Upgrade.bat", "exit 0\n");
+    c.make(dir);
+    SessionHarness h{"door.cfg"};
+    h.clock.After(std::chrono::seconds(1), [&h] { h.line().Type("\r"); });
+    h.clock.After(std::chrono::seconds(5),
+                  [&h] { h.line().Type("5551234567"); });
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    if (c.size_limit) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = before;
+      limit.rlim_cur = kSizeLimit;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    EXPECT_EQ(RunDoor(h.s), 0);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(h.runner.runs.size(), 1u);
+    EXPECT_EQ(dir.Read("QORUSED.DAT"), "5551234567     ");
+    const std::string log = dir.Read("QORLOG.1");
+    const std::string said =
+        "QORUSED.DAT...... Telephone Number Added\r\n"
+        "QORUSED.LOG...... Line NOT Written: " +
+        (dir / "QORUSED.LOG") + ": " + c.reason + "\r\n";
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_NE(log.find("UPGRADE.BAT file has been executed"), std::string::npos)
+        << log;
+    EXPECT_FALSE(dir.Exists("LINTEL.ERR")) << dir.Read("LINTEL.ERR");
+    EXPECT_EQ(dir.Read("elsewhere"), "");
   }
-  TempDir dir(/*enter=*/true);
-  WriteNode(dir);
-  UseVerifierLog(dir);
-  dir.Write("elsewhere", "");
-  ASSERT_EQ(symlink("elsewhere", "QORUSED.LOG"), 0);
-  EXPECT_EQ(verify(dir).find("Added"), std::string::npos);
-  EXPECT_EQ(
-      dir.Read("LINTEL.ERR").rfind("Lintel: ERROR #  75  in Line 113 ", 0), 0u)
-      << dir.Read("LINTEL.ERR");
-  EXPECT_EQ(dir.Read("QORUSED.DAT"), "");
-  EXPECT_EQ(dir.Read("elsewhere"), "");
 }
 
 TEST_F(InMemoryDoorTest, ARegisterKeptLockedIsAFaultWithNothingAdded) {

@@ -224,8 +224,8 @@ const AgreementCase kCases[] = {
      [](const Node& n) { n.Link("QORUSED.DAT", "elsewhere.dat"); }, false,
      "the door cannot open its register QORUSED.DAT"},
     {"RegisterLogALink", false,
-     [](const Node& n) { n.Link("QORUSED.LOG", "elsewhere.log"); }, false,
-     "the door cannot open its register log QORUSED.LOG"},
+     [](const Node& n) { n.Link("QORUSED.LOG", "elsewhere.log"); }, true,
+     "WARNING: the door cannot open its register log QORUSED.LOG"},
     {"ErrorLogALink", false,
      [](const Node& n) { n.Link("LINTEL.ERR", "elsewhere.err"); }, true,
      "WARNING: the door cannot open its error log LINTEL.ERR"},
@@ -239,7 +239,7 @@ const AgreementCase kCases[] = {
      [](const Node& n) {
        n.Closed({"QORLOG.1", "QORUSED.DAT", "UPGRADE.OUT"});
      },
-     false, "the door cannot open its register log QORUSED.LOG"},
+     true, "WARNING: the door cannot open its register log QORUSED.LOG"},
     {"DirectoryTakesNoNewFileEveryFileThere", true,
      [](const Node& n) {
        n.Closed({"QORLOG.1", "QORUSED.DAT", "QORUSED.LOG", "UPGRADE.OUT"});

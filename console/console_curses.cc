@@ -314,13 +314,7 @@ class CursesConsole : public Console {
   int WaitFd() const override { return dead_ || suspended_ ? -1 : in_fd_; }
 
   bool TerminalGone() override {
-    if (!dead_ && !suspended_) {
-      pollfd p{in_fd_, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0 &&
-          (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        dead_ = true;
-      }
-    }
+    if (!dead_ && !suspended_ && PolledHangUp(in_fd_)) dead_ = true;
     return dead_;
   }
 

@@ -28,9 +28,7 @@ std::vector<std::string> UpgradeArguments(const std::string& user_name) {
   return words;
 }
 
-int UpgradeOutputFd(const Session& s) {
-  return OutputFdOffTheLine(s.line.com.WaitFd(), LineIsStandardIo(s));
-}
+int UpgradeOutputFd(const Session& s) { return StandardErrorOffTheLine(s); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "kit/waits.h"
 #include "output/display_text.h"
 #include "platform/blanks.h"
+#include "platform/command_runner.h"
 #include "platform/fault.h"
 #include "serial/port.h"
 #include "serial/socket_port.h"
@@ -110,6 +111,10 @@ bool LineIsStandardIo(const Session& s) {
   if (s.caller.LocalMode) return false;
   return ChooseDoorLine(s.caller, s.line.FossilMode, s.env()).way ==
          LineWay::kFossil;
+}
+
+int StandardErrorOffTheLine(const Session& s) {
+  return OutputFdOffTheLine(s.line.com.WaitFd(), LineIsStandardIo(s));
 }
 
 bool ConsoleMayUseStandardIo(const NodeSetUp& setup) {

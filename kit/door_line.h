@@ -52,6 +52,11 @@ void ReopenDoorLine(Session& s);
 // standard input and output. Meaningful after the drop file is read.
 bool LineIsStandardIo(const Session& s);
 
+// Where what is meant for the sysop and not the caller may be written (a
+// program's output, a report LINTEL.ERR could not take): the door's standard
+// error, unless that is the caller's line; -1 then, or when it is closed.
+int StandardErrorOffTheLine(const Session& s);
+
 // Whether the sysop's console may use the door's standard input and output,
 // for main to choose the console before any session exists: not when they
 // will be the line, nor with "/FD" on the command line whatever line is

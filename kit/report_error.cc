@@ -9,7 +9,6 @@
 #include "kit/door_line.h"
 #include "kit/font8x8.h"
 #include "kit/waits.h"
-#include "platform/command_runner.h"
 #include "platform/dos_names.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
@@ -108,7 +107,7 @@ void ReportError(Session& s, int error_number, int location,
     fault.SetDoing("writing the error log");
     lines.push_back(CauseLine(fault.Cause()));
     for (const std::string& line : lines) s.system_log().Error(line);
-    if (OutputFdOffTheLine(s.line.com.WaitFd(), LineIsStandardIo(s)) >= 0) {
+    if (StandardErrorOffTheLine(s) >= 0) {
       for (const std::string& line : lines) s.UnloggedReport += line + "\n";
     }
   }

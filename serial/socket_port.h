@@ -18,7 +18,8 @@ class SocketPort : public DescriptorPort {
   // True when `fd` is an open, connected stream socket.
   static bool Usable(int fd) { return !Problem(fd); }
   // Why `fd` is no open, connected stream socket, in the words of a fault's
-  // reason ("Bad file descriptor", "not a socket"); nothing when it is one.
+  // reason ("not a socket", the system's reason the socket has no peer);
+  // nothing when it is one.
   static std::optional<std::string> Problem(int fd);
 
   // `fd` must be Usable.

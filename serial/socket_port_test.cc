@@ -103,7 +103,7 @@ TEST_F(SocketPortTest, WaitingCountsEveryByteReceivedAndDiscardTakesSoMany) {
   SocketPort port(fds_[0]);
   WriteToFd(fds_[1], "abc");
   EXPECT_EQ(port.Waiting(), 3u);
-  EXPECT_EQ(ReceiveFromPort(port, 1), "a");  // b and c in the ring now
+  EXPECT_EQ(ReceiveFromPort(port, 1), "a");  // b and c read ahead now
   WriteToFd(fds_[1], "de");
   EXPECT_EQ(port.Waiting(), 4u);
   port.Discard(3);

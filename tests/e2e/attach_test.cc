@@ -320,10 +320,6 @@ TEST_F(AttachTest, AnotherUsersClientIsRefused) {
 }
 
 TEST_F(AttachTest, ShellHasTheSysopsTerminalAndANewAttachTakesOver) {
-  if (QORVETTA_EMULATED) {
-    GTEST_SKIP() << "qemu-user answers tcgetsid() wrongly, so the client does "
-                    "not know its terminal for its own";
-  }
   auto door = StartDoor();
   Continue(*door);  // the banner
   Continue(*door);  // QORVETTA.TXT

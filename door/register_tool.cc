@@ -369,16 +369,12 @@ class Run {
     return kRegisterToolLocked;
   }
 
-  // Waits for the lock as the door does, in growing pauses, up to the limit.
+  // Waits for the lock as the door does, up to the limit.
   RegisterLockWait LockWait() const {
     Clock& clock = context_.clock;
-    const auto give_up = clock.Monotonic() + context_.lock_limit;
-    return [&clock, give_up, pause = std::chrono::milliseconds(1)]() mutable {
-      if (clock.Monotonic() >= give_up) return false;
-      clock.Wait({}, pause);
-      pause = std::min(pause * 2, std::chrono::milliseconds(100));
-      return true;
-    };
+    return GrowingPauses(
+        clock, context_.lock_limit,
+        [&clock](std::chrono::milliseconds pause) { clock.Wait({}, pause); });
   }
 
   // --- Reading.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/locked_record_file.h"
 
@@ -79,6 +80,19 @@ bool Contains(LockedRecordFile& file, int64_t records,
 }
 
 }  // namespace
+
+RegisterLockWait GrowingPauses(
+    Clock& clock, std::chrono::milliseconds limit,
+    std::function<void(std::chrono::milliseconds)> pause) {
+  const auto give_up = clock.Monotonic() + limit;
+  return [&clock, give_up, pause = std::move(pause),
+          next = std::chrono::milliseconds(1)]() mutable {
+    if (clock.Monotonic() >= give_up) return false;
+    pause(next);
+    next = std::min(next * 2, std::chrono::milliseconds(100));
+    return true;
+  };
+}
 
 bool RecordMatches(std::string_view record, std::string_view entered) {
   size_t n = record.size();

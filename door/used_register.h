@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace qorvetta {
 
 inline constexpr int kRegisterRecordSize = 15;
@@ -31,6 +33,13 @@ enum class RegisterResult { kAdded, kPreviouslyUsed, kBusy };
 // waits a moment and returns true to try again, or false to give up. It may
 // end the door instead (the caller hung up meanwhile).
 using RegisterLockWait = std::function<bool()>;
+
+// The wait of the door and of the sysop's tool: pauses that grow from a
+// millisecond to a tenth of a second, each waited by `pause`, until `limit`
+// has passed on `clock` since the wait was made.
+RegisterLockWait GrowingPauses(
+    Clock& clock, std::chrono::milliseconds limit,
+    std::function<void(std::chrono::milliseconds)> pause);
 
 // Called with the number of the record just appended, while the lock is
 // still held: what it writes elsewhere (the line of QORUSED.LOG) is then in

@@ -117,16 +117,13 @@ bool EnterNumber(Session& s, std::string& entered) {
   }
 }
 
-// Waits for the register's lock in growing pauses, from a millisecond to a
-// tenth of a second, watching the line; false once the limit has passed.
+// Waits for the register's lock in growing pauses, watching the line; false
+// once the limit has passed.
 RegisterLockWait RegisterWait(Session& s) {
-  const auto give_up = s.clock().Monotonic() + kRegisterLockLimit;
-  return [&s, give_up, pause = std::chrono::milliseconds(1)]() mutable {
-    if (s.clock().Monotonic() >= give_up) return false;
-    PauseWatchingCarrier(s, pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(100));
-    return true;
-  };
+  return GrowingPauses(s.clock(), kRegisterLockLimit,
+                       [&s](std::chrono::milliseconds pause) {
+                         PauseWatchingCarrier(s, pause);
+                       });
 }
 
 // The fault for a register that another process kept locked past the limit.

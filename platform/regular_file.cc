@@ -149,6 +149,11 @@ int NewFileRefusal(const std::string& dir) {
 
 }  // namespace
 
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -234,16 +239,25 @@ int OpenDirectoryWithoutLinks(const std::string& path) {
 }
 
 void GiveToDirectoryOwner(const std::string& path) {
-  const std::string directory = DirectoryOf(path);
+  const int dir_fd =
+      open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  // The file itself, reached without a link and not opened (O_PATH), is
+  // what is checked and given away: a name swapped between the two would
+  // otherwise give away whatever took its place. A file this process has
+  // just made has one name; one with more is a hard link to another file.
+  const int fd =
+      openat(dir_fd, BaseOf(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat dir {};
   struct stat file {};
-  if (stat(directory.c_str(), &dir) != 0 || lstat(path.c_str(), &file) != 0 ||
-      !S_ISREG(file.st_mode) || file.st_uid != geteuid() ||
-      dir.st_uid == geteuid()) {
-    return;
+  if (fd >= 0 && fstat(dir_fd, &dir) == 0 && fstat(fd, &file) == 0 &&
+      S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == geteuid() &&
+      dir.st_uid != geteuid()) {
+    [[maybe_unused]] const int ignored =
+        fchownat(fd, "", dir.st_uid, dir.st_gid, AT_EMPTY_PATH);
   }
-  [[maybe_unused]] const int ignored =
-      lchown(path.c_str(), dir.st_uid, dir.st_gid);
+  if (fd >= 0) close(fd);
+  close(dir_fd);
 }
 
 FileIdentity IdentityOf(int fd, const std::string& path) {

@@ -51,6 +51,8 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 
 // The directory `path`'s file is in: "." for a bare name, "/" at the top.
 std::string DirectoryOf(const std::string& path);
+// The file's own name: what follows the last "/".
+std::string BaseOf(const std::string& path);
 
 // What OpenRegularFile(path, flags) would do here, found without creating or
 // changing a file and without opening a device: nothing when it would open
@@ -95,8 +97,9 @@ FileIdentity IdentityOf(int fd, const std::string& path);
 // Gives the regular file `path`, which this process has just made, to the
 // owner and group of its directory when another user owns that directory
 // (root making a node's file in the BBS user's directory), so that the doors
-// that run as that user can still write it. No link is followed; a failure
-// leaves the file as it was made.
+// that run as that user can still write it. No link is followed, and a file
+// with more than one name (a hard link put in its place) is left alone, as
+// is any file when something fails.
 void GiveToDirectoryOwner(const std::string& path);
 
 // The file that `path` names with every symbolic link on the way followed,

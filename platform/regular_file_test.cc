@@ -160,6 +160,31 @@ TEST(OpenRegularFileWithoutLinksTest, ALinkPutOnTheWayAfterTheWalkIsRefused) {
   close(real);
 }
 
+// Root's new file in another user's directory goes to that user; what may
+// have taken its name meanwhile does not: a link (not followed), or a hard
+// link to a file of root's elsewhere, which would give that file away.
+TEST(GiveToDirectoryOwnerTest, GivesAwayOnlyTheFileItselfWithItsOneName) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files for others";
+  TempDir dir;
+  dir.Write("node/NEW.DAT", "");
+  dir.Write("roots/SECRET", "");
+  Own(dir, "node", kNobody);
+  ASSERT_EQ(link((dir / "roots/SECRET").c_str(), (dir / "node/HARD").c_str()),
+            0);
+  ASSERT_EQ(symlink("../roots/SECRET", (dir / "node/SOFT").c_str()), 0);
+  auto owner = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(lstat((dir / name).c_str(), &st), 0) << name;
+    return st.st_uid;
+  };
+  for (const char* name : {"NEW.DAT", "HARD", "SOFT"}) {
+    GiveToDirectoryOwner(dir / (std::string("node/") + name));
+  }
+  EXPECT_EQ(owner("node/NEW.DAT"), kNobody);
+  EXPECT_EQ(owner("roots/SECRET"), 0u);
+  EXPECT_EQ(owner("node/SOFT"), 0u);
+}
+
 // The names in `path` with their sizes.
 std::map<std::string, off_t> Listing(const std::string& path) {
   std::map<std::string, off_t> names;

@@ -54,20 +54,6 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string BaseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
-std::string FileEndsReason(int lines_read) {
-  if (lines_read == 0) return "the file is empty";
-  return "the file ends after line " + std::to_string(lines_read);
-}
-
-namespace {
-
 // Checks that `base` in the directory `dir_fd` is, without a link, the
 // regular file `read_from`; else throws the Fault naming `path`.
 void CheckSameFile(int dir_fd, const std::string& base,
@@ -144,6 +130,11 @@ int OpenForReading(const std::string& path, LinkRule links) {
 }
 
 }  // namespace
+
+std::string FileEndsReason(int lines_read) {
+  if (lines_read == 0) return "the file is empty";
+  return "the file ends after line " + std::to_string(lines_read);
+}
 
 TextReader::TextReader(const std::string& path, LinkRule links)
     : path_(path),

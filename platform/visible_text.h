@@ -12,8 +12,9 @@ namespace qorvetta {
 // substitutes in the caret notation of cat -v (ESC "^[", LF "^J", DEL "^?",
 // the C1 controls "M-^[" and so on, whether a lone byte or UTF-8), so that a
 // name from a drop file can neither drive the terminal of whoever reads the
-// log nor start a line of its own. Every other byte is kept, UTF-8 and CP437
-// letters alike.
+// log nor start a line of its own. Every other byte is kept: UTF-8, and
+// CP437's letters from 0xA0 up (its letters from 0x80 to 0x9F are C1
+// controls to a terminal, and shown as those are).
 std::string VisibleText(std::string_view text);
 
 }  // namespace qorvetta

@@ -49,6 +49,12 @@ std::string PrintedNumber(int value) {
   return (wide < 0 ? "-" : " ") + std::to_string(std::llabs(wide)) + " ";
 }
 
+// The line under a LINTEL.ERR line that says the fault's cause: indented,
+// the cause's control characters shown as visible text.
+std::string CauseLine(std::string_view cause) {
+  return "    " + VisibleText(cause);
+}
+
 constexpr int kBannerRow = 8;
 constexpr int kBannerColumn = 20;
 constexpr int kBannerAttribute = 0xCF;  // blinking bright white on red
@@ -75,10 +81,6 @@ void ClearLocalScreen(Session& s) {
 
 void ShowErrorBanner(Session& s) {
   ErrorBanner(s, "ERROR!", "#", kBannerRow, kBannerColumn, kBannerAttribute);
-}
-
-std::string CauseLine(std::string_view cause) {
-  return "    " + VisibleText(cause);
 }
 
 void ReportError(Session& s, int error_number, int location,

@@ -20,10 +20,6 @@ std::string_view ErrorText(int error_number);
 // The LINTEL.ERR line (without its CR LF) for an error at a location and time.
 std::string ErrorLogLine(int error_number, int location, const LocalTime& t);
 
-// The line under a LINTEL.ERR line that says the fault's cause: indented,
-// the cause's control characters shown as visible text.
-std::string CauseLine(std::string_view cause);
-
 // Shows the error on the local screen only, appends its line to LINTEL.ERR
 // and after it, when given, the line of its `cause` (what the door was
 // doing, the file or device as opened, the system's reason), releases the

@@ -1,5 +1,6 @@
 // A whole door session in memory: fake clock, in-memory line, test console,
-// recording runner and a fixed environment, with the session built over them.
+// recording runner and system log and a fixed environment, with the session
+// built over them.
 #ifndef QORVETTA_TESTS_FAKES_SESSION_HARNESS_H_
 #define QORVETTA_TESTS_FAKES_SESSION_HARNESS_H_
 

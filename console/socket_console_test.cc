@@ -87,7 +87,10 @@ class TestClient {
 class SteppedClock : public Clock {
  public:
   LocalTime Now() const override { return {}; }
-  std::chrono::milliseconds UntilNextSecond() const override { return 1s; }
+  std::chrono::milliseconds UntilSecondAfter(const LocalTime&,
+                                             int32_t) const override {
+    return 1s;
+  }
   std::chrono::milliseconds Monotonic() const override {
     return std::chrono::milliseconds(ms_.load());
   }

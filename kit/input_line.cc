@@ -283,7 +283,8 @@ void Field::Run() {
       asleep_since_ = SecondsOfDay(now);
       planned_sleep_ = seconds;
     }
-    wake = WaitForInputOrSecond(s_, seconds) ? Wake::kMaybeInput : Wake::kClock;
+    wake = WaitForInputOrSecond(s_, now, seconds) ? Wake::kMaybeInput
+                                                  : Wake::kClock;
   }
 }
 

@@ -231,14 +231,31 @@ TEST_F(ConnectedSession, AWaitEndsInTheSecondAfterTheConsoleIsDue) {
   s().caller.LocalMode = true;
   clock().Advance(std::chrono::milliseconds(250));  // 10:00:00.250
   console().service_due = std::chrono::milliseconds(5000);
-  EXPECT_FALSE(WaitForInputOrSecond(s(), 30));
+  EXPECT_FALSE(WaitForInputOrSecond(s(), clock().Now(), 30));
   EXPECT_EQ(clock().Monotonic(), std::chrono::milliseconds(6000));
   console().service_due = std::chrono::milliseconds(750);  // at 10:00:06.750
-  EXPECT_FALSE(WaitForInputOrSecond(s(), 30));
+  EXPECT_FALSE(WaitForInputOrSecond(s(), clock().Now(), 30));
   EXPECT_EQ(ClockHhMmSs(clock().Now()), "10:00:07");
   console().service_due.reset();
-  EXPECT_FALSE(WaitForInputOrSecond(s(), 3));
+  EXPECT_FALSE(WaitForInputOrSecond(s(), clock().Now(), 3));
   EXPECT_EQ(ClockHhMmSs(clock().Now()), "10:00:10");
+}
+
+// Bringing the sysop's screen up to date may take long enough for the second
+// to turn: the wait still ends on the second it was planned for, not a
+// second later.
+TEST_F(ConnectedSession,
+       ASecondThatTurnsWhileTheScreenIsDrawnIsNotSleptThrough) {
+  s().caller.LocalMode = true;
+  console().on_present = [this] {
+    clock().Advance(std::chrono::milliseconds(200));
+  };
+  clock().Advance(std::chrono::milliseconds(900));  // 10:00:00.900
+  EXPECT_FALSE(WaitForInputOrSecond(s(), clock().Now(), 3));
+  EXPECT_EQ(clock().Monotonic(), std::chrono::milliseconds(3000));
+  clock().Advance(std::chrono::milliseconds(900));  // 10:00:03.900
+  EXPECT_FALSE(WaitForInputOrSecond(s(), clock().Now(), 1));
+  EXPECT_EQ(clock().Monotonic(), std::chrono::milliseconds(4100));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ void DelayOrLocalKey(Session& s, int seconds) {
   }
 }
 
-bool WaitForInputOrSecond(Session& s, int32_t seconds) {
+bool WaitForInputOrSecond(Session& s, const LocalTime& planned,
+                          int32_t seconds) {
   PresentLocalScreen(s);
   // Bringing the screen up to date may have taken a key in already, or a
   // hang-up signal may have come meanwhile: its descriptor is no longer
@@ -46,9 +47,9 @@ bool WaitForInputOrSecond(Session& s, int32_t seconds) {
   const int line_fd = !s.caller.LocalMode ? s.line.com.WaitFd() : -1;
   const std::array<int, 4> fds = {line_fd, s.console().WaitFd(),
                                   s.line.com.StopFd(), s.line.com.HangupFd()};
-  const std::chrono::milliseconds next = s.clock().UntilNextSecond();
+  const std::chrono::milliseconds next = s.clock().UntilSecondAfter(planned, 1);
   std::chrono::milliseconds timeout =
-      next + std::chrono::seconds(std::max(seconds, 1) - 1);
+      s.clock().UntilSecondAfter(planned, std::max(seconds, 1));
   // The console's own deadline is met in the first whole second after it,
   // as a pass in every second met it.
   if (const auto due = s.console().UntilServiceDue()) {

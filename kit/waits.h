@@ -23,10 +23,13 @@ void Delay(Session& s, int seconds);
 void DelayOrLocalKey(Session& s, int seconds);
 
 // Sleeps until a byte may be waiting on the line (or it hung up), a key on
-// the console, a signal that ends the call, or the start of the clock's
-// `seconds`-th whole second from now (1: the next one), whichever comes
-// first. True when something other than the clock woke it.
-bool WaitForInputOrSecond(Session& s, int32_t seconds);
+// the console, a signal that ends the call, or the start of the
+// `seconds`-th whole second after the second of `planned` (1: the next one),
+// whichever comes first: a second that turns while the screen is brought up
+// to date does not put the wake a second late. True when something other
+// than the clock woke it.
+bool WaitForInputOrSecond(Session& s, const LocalTime& planned,
+                          int32_t seconds);
 
 // A short pause while the door waits on another process (a lock on a shared
 // file): a caller who hangs up meanwhile, or a signal that stops the door,

@@ -25,11 +25,19 @@ class CLibraryClock : public Clock {
             tm.tm_hour,        tm.tm_min,     tm.tm_sec};
   }
 
-  std::chrono::milliseconds UntilNextSecond() const override {
+  std::chrono::milliseconds UntilSecondAfter(const LocalTime& seen,
+                                             int32_t seconds) const override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    localtime_r(&ts.tv_sec, &tm);
+    const int32_t passed = SecondsSince(
+        SecondsOfDay(seen), tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    const int64_t whole_seconds_left = int64_t{seconds} - passed;
+    if (whole_seconds_left <= 0) return std::chrono::milliseconds(0);
     // One millisecond past the boundary, so the wake-up sees the new second.
-    return std::chrono::milliseconds(1000 - ts.tv_nsec / 1000000 + 1);
+    return std::chrono::milliseconds((whole_seconds_left - 1) * 1000 + 1000 -
+                                     ts.tv_nsec / 1000000 + 1);
   }
 
   std::chrono::milliseconds Monotonic() const override {

@@ -26,9 +26,12 @@ class Clock {
   // Local wall-clock time.
   virtual LocalTime Now() const = 0;
 
-  // Time left until the wall clock's next whole second, so that a wait can
-  // wake on the same second as a spinning loop would notice it.
-  virtual std::chrono::milliseconds UntilNextSecond() const = 0;
+  // Time left until the wall clock starts the `seconds`-th whole second after
+  // the second of `seen` (1: the one after it), nothing when it has: a wait
+  // planned in one second wakes in the second it was planned for, on the
+  // second a spinning loop would notice, however long the planning took.
+  virtual std::chrono::milliseconds UntilSecondAfter(const LocalTime& seen,
+                                                     int32_t seconds) const = 0;
 
   // Monotonic time since an arbitrary origin; never jumps.
   virtual std::chrono::milliseconds Monotonic() const = 0;

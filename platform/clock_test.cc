@@ -71,10 +71,13 @@ TEST(DelayDurationTest, CountsEighteenTicksOfTheTimerASecond) {
   }
 }
 
-TEST(RealClockTest, NextSecondIsWithinASecond) {
-  const auto until = RealClock().UntilNextSecond();
-  EXPECT_GT(until.count(), 0);
-  EXPECT_LE(until.count(), 1001);
+TEST(RealClockTest, TheSecondsAfterASecondSeenAreCountedFromIt) {
+  const LocalTime seen = RealClock().Now();
+  EXPECT_LE(RealClock().UntilSecondAfter(seen, 1).count(), 1001);
+  const auto two = RealClock().UntilSecondAfter(seen, 2);
+  EXPECT_GT(two.count(), 0);
+  EXPECT_LE(two.count(), 2001);
+  EXPECT_EQ(RealClock().UntilSecondAfter(seen, 0).count(), 0);
   const int none[] = {-1};
   EXPECT_FALSE(RealClock().Wait(none, std::chrono::milliseconds(0)));
 }

@@ -27,8 +27,13 @@ LocalTime FakeClock::Now() const {
           tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
-std::chrono::milliseconds FakeClock::UntilNextSecond() const {
-  return std::chrono::milliseconds(1000 - now_.count() % 1000);
+std::chrono::milliseconds FakeClock::UntilSecondAfter(const LocalTime& seen,
+                                                      int32_t seconds) const {
+  const int32_t passed = SecondsSince(SecondsOfDay(seen), SecondsOfDay(Now()));
+  const int64_t whole_seconds_left = int64_t{seconds} - passed;
+  if (whole_seconds_left <= 0) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds((whole_seconds_left - 1) * 1000 + 1000 -
+                                   now_.count() % 1000);
 }
 
 void FakeClock::SetTime(LocalTime t) {

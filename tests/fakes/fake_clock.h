@@ -21,7 +21,8 @@ class FakeClock : public Clock {
   explicit FakeClock(LocalTime start = {2026, 12, 22, 10, 0, 0});
 
   LocalTime Now() const override;
-  std::chrono::milliseconds UntilNextSecond() const override;
+  std::chrono::milliseconds UntilSecondAfter(const LocalTime& seen,
+                                             int32_t seconds) const override;
   std::chrono::milliseconds Monotonic() const override { return now_; }
   bool Wait(std::span<const int> fds,
             std::chrono::milliseconds timeout) override;

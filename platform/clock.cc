@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <poll.h>
+#include <sys/timerfd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -49,24 +50,34 @@ class CLibraryClock : public Clock {
 
   bool Wait(std::span<const int> fds,
             std::chrono::milliseconds timeout) override {
+    using std::chrono::milliseconds;
     std::vector<pollfd> pfds;
     for (int fd : fds) {
       if (fd >= 0) pfds.push_back({fd, POLLIN, 0});
     }
+    timeout = std::max(timeout, milliseconds(0));
     // The kernel lets a poll end up to a thousandth of its timeout late (a
-    // hundredth for a niced process), at most 100 ms: 50 ms after a wait of
-    // 50 seconds, enough to miss the second a timed check acts in. A long
-    // wait stops short of its end by that much and waits the rest again, and
-    // no wait ends before its end: a pass woken early would do the work of
-    // the second before.
-    using std::chrono::milliseconds;
-    const milliseconds end = Monotonic() + std::max(timeout, milliseconds(0));
-    for (milliseconds left = end - Monotonic();; left = end - Monotonic()) {
+    // fifth of a hundredth for a niced process), at most 100 ms: 50 ms after
+    // a wait of 50 seconds, enough to miss the second a timed check acts in.
+    // A wait of a second or more is timed by a timer descriptor instead,
+    // which ends within microseconds of its time, so the wait still wakes
+    // the door once. No wait ends before its end: a pass woken early would
+    // do the work of the second before.
+    if (timeout >= kTimedByTimer && ArmTimer(timeout)) {
+      pfds.push_back({timer_fd_, POLLIN, 0});
+      const int n = poll(pfds.data(), pfds.size(), -1);
+      // A signal cut the wait short: SIGWINCH from a resized console, say,
+      // whose new size the console learns only when its keys are read.
+      if (n < 0) return errno == EINTR;
+      return n > 1 || pfds.back().revents == 0;
+    }
+    // Without a timer descriptor a long wait stops short of its end by the
+    // poll's lateness and waits the rest again.
+    const milliseconds end = Monotonic() + timeout;
+    for (milliseconds left = timeout;; left = end - Monotonic()) {
       left = std::max(left, milliseconds(0));
       const milliseconds slack = std::min(left / 100, milliseconds(100));
       const int n = poll(pfds.data(), pfds.size(), PollTimeout(left - slack));
-      // A signal cut the wait short: SIGWINCH from a resized console, say,
-      // whose new size the console learns only when its keys are read.
       if (n != 0) return n > 0 || errno == EINTR;
       if (Monotonic() >= end) return false;
     }
@@ -79,6 +90,24 @@ class CLibraryClock : public Clock {
     return static_cast<int>(
         std::min<int64_t>(timeout.count(), std::numeric_limits<int>::max()));
   }
+
+  static constexpr std::chrono::milliseconds kTimedByTimer{1000};
+
+  // Sets the timer descriptor (made at the first long wait) to expire once,
+  // `timeout` from now; false when the system gives none.
+  bool ArmTimer(std::chrono::milliseconds timeout) {
+    if (timer_fd_ == kNotMade) {
+      timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    }
+    if (timer_fd_ < 0) return false;
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    when.it_value.tv_nsec = static_cast<long>(timeout.count() % 1000) * 1000000;
+    return timerfd_settime(timer_fd_, 0, &when, nullptr) == 0;
+  }
+
+  static constexpr int kNotMade = -2;
+  int timer_fd_ = kNotMade;  // -1 when the system gives none
 };
 
 std::string TwoDigits(int v) {

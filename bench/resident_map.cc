@@ -6,8 +6,9 @@
 // pages in stretches around each one touched, so the list shows which
 // stretches of code a door has touched by the time it waits.
 //
-//   resident_map [--doors N] [--pages] [--hold]
+//   resident_map [--doors N] [--keys TEXT] [--pages] [--hold]
 //     --doors  how many doors (1): each row is the median over them
+//     --keys   typed into each door's number field (and echoed) first
 //     --pages  list the first door's resident pages of its binary (file
 //              offsets, hex)
 //     --hold   keep the doors waiting until standard input ends
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -95,9 +97,11 @@ std::string Short(const std::string& path) {
 int main(int argc, char** argv) {
   using namespace qorvetta::bench;
   bool pages = false, hold = false;
+  std::string keys;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--pages") == 0) pages = true;
     if (std::strcmp(argv[i], "--hold") == 0) hold = true;
+    if (std::strcmp(argv[i], "--keys") == 0 && i + 1 < argc) keys = argv[++i];
   }
   const int count = IntOption(argc, argv, "--doors", 1);
   const std::string binary = DoorBinaryPath();
@@ -107,6 +111,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     doors.push_back(StartDoor(node, binary));
     if (!DriveToNumberPrompt(*doors.back())) return 1;
+    if (!keys.empty()) {
+      doors.back()->Write(keys);
+      doors.back()->Drain(std::chrono::milliseconds(300));
+    }
   }
   std::printf("%s: %d door%s at the number prompt, pid %d first (%s)\n",
               binary.c_str(), count, count == 1 ? "" : "s",

@@ -35,8 +35,8 @@
 int main(int argc, char** argv) {
   using namespace qorvetta;
   // The sysop's tools come before the door's own command line, which never
-  // starts with "--".
-  if (argc >= 2) {
+  // starts with "--" (nor is "-h"): a door's start goes straight on.
+  if (argc >= 2 && argv[1][0] == '-') {
     const std::string_view tool = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (tool == "--attach") return RunAttachClient(rest);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace qorvetta {
@@ -110,11 +110,18 @@ class CLibraryClock : public Clock {
   int timer_fd_ = kNotMade;  // -1 when the system gives none
 };
 
-std::string TwoDigits(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", v % 100);
-  return buf;
+// `v` in at least `width` digits, zeros first (a clock's fields are never
+// negative; one would be given as it is). Built by hand, not printed: the
+// door formats the time on every status refresh.
+std::string Padded(int v, size_t width) {
+  std::string digits = std::to_string(v);
+  if (v >= 0 && digits.size() < width) {
+    digits.insert(0, width - digits.size(), '0');
+  }
+  return digits;
 }
+
+std::string TwoDigits(int v) { return Padded(v % 100, 2); }
 
 }  // namespace
 
@@ -166,9 +173,7 @@ std::string ClockHhMmSs(const LocalTime& t) {
 }
 
 std::string DateMmDdYyyy(const LocalTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month, t.day, t.year);
-  return buf;
+  return Padded(t.month, 2) + "-" + Padded(t.day, 2) + "-" + Padded(t.year, 4);
 }
 
 std::string DateMmDdYy(const LocalTime& t) {

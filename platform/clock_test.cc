@@ -15,6 +15,8 @@ TEST(ClockFormatTest, FormatsTimesAndDatesWithLeadingZeros) {
   EXPECT_EQ(DateMmDdYy(t), "01-02-26");
   EXPECT_EQ(DateMmDdYyDigits(t), "010226");
   EXPECT_EQ(DateMmDdYy({2000, 12, 31, 0, 0, 0}), "12-31-00");
+  EXPECT_EQ(DateMmDdYyyy({999, 12, 31, 0, 0, 0}), "12-31-0999");
+  EXPECT_EQ(ClockHhMmSs({2026, 1, 2, 23, 59, 59}), "23:59:59");
 }
 
 TEST(ClockFormatTest, CountsSecondsAndMinutesOfTheDay) {

@@ -95,5 +95,39 @@ TEST_F(LinkageTest, BothDoorsAreHardened) {
   }
 }
 
+// The functions a door runs from its start to its first wait lie together at
+// the head of its text (door/door_path.ld), so that a waiting door keeps a
+// few 64 KiB stretches of its text resident, not nearly all of it.
+TEST_F(LinkageTest, TheDoorsPathToItsFirstWaitLiesTogether) {
+  if (!QORVETTA_DOOR_PATH_LAID) {
+    GTEST_SKIP() << "an unoptimised build, or QORVETTA_DOOR_PATH=OFF";
+  }
+  for (const std::string& binary :
+       {DoorBinary(), std::string(QORVETTA_DEBIAN_BINARY)}) {
+    SCOPED_TRACE(binary);
+    std::smatch path, text, main;
+    const std::string sections = Readelf("-S", binary);
+    ASSERT_TRUE(std::regex_search(
+        sections, path,
+        std::regex(R"(\.text\.door_path +PROGBITS +([0-9a-f]+) [0-9a-f]+ )"
+                   R"(([0-9a-f]+))")))
+        << sections;
+    ASSERT_TRUE(std::regex_search(
+        sections, text, std::regex(R"(\.text +PROGBITS +([0-9a-f]+) )")));
+    const std::string symbols = Readelf("-s", binary);
+    ASSERT_TRUE(
+        std::regex_search(symbols, main,
+                          std::regex(R"(([0-9a-f]{8,}) +\d+ FUNC +GLOBAL +)"
+                                     R"(DEFAULT +\d+ main\n)")));
+    const unsigned long start = std::stoul(path[1], nullptr, 16);
+    const unsigned long size = std::stoul(path[2], nullptr, 16);
+    const unsigned long at = std::stoul(main[1], nullptr, 16);
+    EXPECT_LT(start, std::stoul(text[1], nullptr, 16));
+    EXPECT_TRUE(at >= start && at < start + size) << "main is not on it";
+    // Far less than the path: its names are out of date.
+    EXPECT_GE(size, 64u * 1024) << "run bench/door_path.sh";
+  }
+}
+
 }  // namespace
 }  // namespace qorvetta

@@ -517,10 +517,10 @@ void CheckDoorFiles(Report& r, const Environment& env, int node,
                      "for every caller whose number passes the other checks, "
                      "who is then not verified",
                      true);
-    const std::string log_name(kRegisterLogFileName);
-    const std::string log_path = ResolveDosName(log_name, env);
-    CheckWrittenFile(r, "register log", log_name, log_path,
-                     TextAppender::Probe(log_path), 0,
+    const std::string used_log_name(kRegisterLogFileName);
+    const std::string used_log_path = ResolveDosName(used_log_name, env);
+    CheckWrittenFile(r, "register log", used_log_name, used_log_path,
+                     TextAppender::Probe(used_log_path), 0,
                      "a verified caller is verified all the same, but who "
                      "verified the number is not recorded (the activity log "
                      "says why)",

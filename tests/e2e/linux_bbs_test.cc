@@ -221,10 +221,10 @@ struct BbsPackage {
   // the guide's wrapper script of that name in the door's directory, its
   // text `wrapper`.
   std::vector<std::string> command;
-  std::string runs_in;  // relative to the door's directory; "" for it
-  bool socket = false;  // the caller's line is a socket, else a pty
-  size_t longest = 0;   // the package's limit on a command line; 0: none
-  std::string wrapper;
+  std::string runs_in = "";  // relative to the door's directory; "" for it
+  bool socket = false;       // the caller's line is a socket, else a pty
+  size_t longest = 0;        // the package's limit on a command line; 0: none
+  std::string wrapper = "";
   bool telnet = false;  // the door speaks telnet on the socket
 };
 
@@ -275,7 +275,9 @@ TEST_P(BbsPackageTest, CallerIsVerifiedAndTheDropFileComesBackAsWritten) {
   const BbsPackage& bbs = GetParam();
   for (const std::string& line : bbs.guide) {
     EXPECT_NE(Guide().find(line), std::string::npos) << line;
-    if (bbs.longest > 0) EXPECT_LE(line.size(), bbs.longest) << line;
+    if (bbs.longest > 0) {
+      EXPECT_LE(line.size(), bbs.longest) << line;
+    }
   }
   NodeFixture node;
   node.WriteStandardNode();

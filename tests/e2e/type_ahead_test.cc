@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, TypeAheadTest,
                          ::testing::Values(Way{"Pty", Carrier::kPty},
                                            Way{"Socket", Carrier::kSocket},
                                            Way{"Telnet", Carrier::kTelnet}),
-                         [](const ::testing::TestParamInfo<Way>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Way>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -20,12 +20,17 @@
 namespace qorvetta {
 namespace {
 
+// A root-owned copy of a system file, for links to lead to. It is compared
+// with itself afterwards, not with /etc/passwd, which anything else on the
+// machine may change meanwhile.
 class HostileNodeTest : public OnStandardNode<> {
  protected:
   void SetUp() override {
     OnStandardNode::SetUp();
-    node_.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+    node_.dir.Write("passwd", passwd_);
   }
+
+  const std::string passwd_ = SystemFileCopy("/etc/passwd");
 };
 
 // While the caller is at the number prompt, the drop file is swapped: the
@@ -58,7 +63,7 @@ TEST_F(HostileNodeTest, DropFileSwappedDuringTheSessionIsNotWritten) {
     SCOPED_TRACE(c.name);
     NodeFixture node;
     node.WriteStandardNode();
-    node.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+    node.dir.Write("passwd", passwd_);
     DoorProcess door(OptionsFor(node));
     RunToNumberPrompt(door);
     c.swap(node);
@@ -67,7 +72,7 @@ TEST_F(HostileNodeTest, DropFileSwappedDuringTheSessionIsNotWritten) {
     EXPECT_EQ(door.WaitExit(), 0);
     ExpectErrorLogged(node, 70, 91);
     EXPECT_EQ(node.dir.Read(c.kept), before);
-    EXPECT_EQ(node.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
+    EXPECT_EQ(node.dir.Read("passwd"), passwd_);
   }
 }
 
@@ -142,7 +147,7 @@ TEST_F(HostileNodeTest, LinksAnotherUserPlantedInASharedDirectoryAreRefused) {
     SCOPED_TRACE(c.name);
     NodeFixture node;
     node.WriteStandardNode();
-    node.dir.Write("passwd", SystemFileCopy("/etc/passwd"));
+    node.dir.Write("passwd", passwd_);
     node.dir.Write("shared/.keep", "");
     ASSERT_EQ(chmod((node.dir / "shared").c_str(), 01777), 0);
     c.make(node);
@@ -206,7 +211,7 @@ TEST_F(HostileNodeTest, ErrorLogLinkAppendsNothing) {
   ASSERT_EQ(symlink("passwd", (node_.dir / "LINTEL.ERR").c_str()), 0);
   DoorProcess door(Options());
   EXPECT_EQ(door.WaitExit(), 0);
-  EXPECT_EQ(node_.dir.Read("passwd"), SystemFileCopy("/etc/passwd"));
+  EXPECT_EQ(node_.dir.Read("passwd"), passwd_);
 }
 
 // The sysop's screens and the logs the door reads, turned into another

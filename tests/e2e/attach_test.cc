@@ -286,6 +286,9 @@ TEST_F(AttachTest, AConsoleNobodyWatchesIsGreetedWithTheTimeAsItIsNow) {
   ASSERT_FALSE(before.empty());
   // Into the next minute, past its refresh at :00, and short of the line
   // reset after 50 silent seconds, for which the door would wake anyway.
+  // The clock moves while the door sleeps: a pass still serving the look
+  // above would greet the next connection as of its own start.
+  ASSERT_TRUE(door->WaitUntilAsleep());
   clock.Advance(47s);
   const std::string after = MinutesShown();
   ASSERT_FALSE(after.empty());

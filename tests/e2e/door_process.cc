@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -139,6 +141,39 @@ void OpenPty(int& master, std::string& slave_name, int* keep_slave,
     close(slave);
   }
 }
+
+// The context switches of every thread of process `pid` so far, or -1 while
+// one of them is not asleep (or the process is gone).
+long SwitchesWhileAsleep(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return -1;
+  long switches = 0;
+  bool asleep = true;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + entry->d_name;
+    std::ifstream stat(task + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // The state follows the command name, which is in brackets.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size() ||
+        text[close + 2] != 'S') {
+      asleep = false;
+      break;
+    }
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:") ||
+          line.starts_with("nonvoluntary_ctxt_switches:")) {
+        switches += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  closedir(dir);
+  return asleep ? switches : -1;
+}
+
 }  // namespace
 
 DoorProcess::DoorProcess(Options options) {
@@ -470,6 +505,25 @@ bool DoorProcess::WaitUntilRead(std::chrono::milliseconds timeout) {
   }
   close(fd);
   return unread == 0;
+}
+
+bool DoorProcess::WaitUntilAsleep(std::chrono::milliseconds quiet,
+                                  std::chrono::milliseconds timeout) {
+  const auto start = std::chrono::steady_clock::now();
+  auto quiet_since = start;
+  long last = -1;
+  for (auto now = start; now - start < timeout;
+       now = std::chrono::steady_clock::now()) {
+    const long switches = SwitchesWhileAsleep(pid_);
+    if (switches < 0 || switches != last) {
+      last = switches;
+      quiet_since = now;
+    } else if (now - quiet_since >= quiet) {
+      return true;
+    }
+    Pump(10ms);
+  }
+  return false;
 }
 
 int DoorProcess::RelayUntilExit(size_t chunk, std::chrono::milliseconds pause,

@@ -103,6 +103,11 @@ class DoorProcess {
   // Waits until the door has read every byte typed on its pseudo-terminal
   // line; false after `timeout`.
   bool WaitUntilRead(std::chrono::milliseconds timeout = 15s);
+  // Waits until every thread of the door has slept through `quiet` without
+  // a wake-up, reading its output meanwhile: the door is in a wait that
+  // nothing pending will end soon. False after `timeout`.
+  bool WaitUntilAsleep(std::chrono::milliseconds quiet = 200ms,
+                       std::chrono::milliseconds timeout = 15s);
   // Waits for the door to end as a BBS that relays the line to its caller
   // and stops relaying when the door exits: it takes at most `chunk` bytes
   // every `pause`, and nothing once it has seen the exit. Returns as

@@ -88,10 +88,15 @@ for f in /usr/share/man/man1/qorvetta.1.gz /usr/share/doc/qorvetta/linux-bbs.md 
   [ -f "$f" ] || fail "$f is missing"
 done
 man -w qorvetta >/dev/null 2>&1 || [ ! -x /usr/bin/man ] || fail "man qorvetta"
-# The installed example node checks out (its drop file is a DOOR.SYS on COM1).
+# The installed example node checks out in local mode, as README tries it.
+# Local mode needs a terminal, for the sysop is its only screen and keyboard,
+# and CI runs with none: script(1) gives the check a pseudo-terminal.
 cp -r /usr/share/doc/qorvetta/examples/node "$work/node"
-(cd "$work/node" && qorvetta --check door.cfg LOCAL >/dev/null) ||
-  fail "qorvetta --check on the example node"
+checked=$(cd "$work/node" &&
+  script -qec "qorvetta --check door.cfg LOCAL" /dev/null </dev/null) ||
+  fail "qorvetta --check on the example node: $checked"
+printf '%s\n' "$checked" | grep -q "The node is ready" ||
+  fail "qorvetta --check on the example node: $checked"
 
 apt_get remove qorvetta
 [ ! -e /usr/bin/qorvetta ] || fail "apt-get remove left /usr/bin/qorvetta"

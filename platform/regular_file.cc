@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/no_link_walk.h"
 
 namespace qorvetta {
 
@@ -55,8 +56,8 @@ enum class OnTheWay { kLinks, kNoLink };
 
 // open(), retried after a signal; with kNoLink, openat2 with
 // RESOLVE_NO_SYMLINKS, so that no component of `path` may be a link. A
-// kernel without openat2 (before 5.6), or a sandbox that refuses it, gets
-// the plain open.
+// kernel without openat2 (before 5.6), or an emulator or a sandbox that
+// refuses it, gets the same rule by a walk of the path.
 int OpenAs(const std::string& path, int flags, unsigned mode, OnTheWay way) {
   int fd;
   if (way == OnTheWay::kNoLink) {
@@ -70,6 +71,7 @@ int OpenAs(const std::string& path, int flags, unsigned mode, OnTheWay way) {
           syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    return OpenWalkingWithoutLinks(path, flags, mode);
   }
   do {
     fd = open(path.c_str(), flags, static_cast<mode_t>(mode));

@@ -73,8 +73,8 @@ int OpenRegularFileThroughLinks(const std::string& path);
 // for a path that FollowTrustedLinks gave, which held none when it was
 // walked. A directory on the way that has since been swapped for a link is
 // refused (75, kLinkOnTheWayReason) instead of followed, so that what the
-// walk checked is what is opened. (On a kernel without openat2, before 5.6,
-// this is OpenRegularFile.)
+// walk checked is what is opened. (Where the kernel has no openat2, the
+// path is walked to the same rule.)
 int OpenRegularFileWithoutLinks(const std::string& path, int flags,
                                 unsigned mode = 0644);
 

@@ -20,7 +20,7 @@ constexpr UsageItem kArguments[] = {
 constexpr UsageItem kTools[] = {
     {"--check CONFIG [...]",
      "what the door will do on this node and what stands in its way; "
-     "writes nothing; exit 0 when ready, 1 otherwise, 2 without CONFIG"},
+     "changes no file; exit 0 when ready, 1 otherwise, 2 without CONFIG"},
     {"--attach SOCKET|DIR",
      "the sysop's terminal on a door serving its console "
      "(LINTEL_CONSOLE=listen:PATH); Ctrl-] detaches"},

@@ -385,10 +385,7 @@ class Run {
     if (NameKind(register_) == FileKind::kMissing) return true;
     LockedRecordFile file(register_, kRegisterRecordSize,
                           LockedRecordFile::Access::kRead);
-    const RegisterLockWait wait = LockWait();
-    while (!file.TryLock()) {
-      if (!wait()) return false;
-    }
+    if (!LockRegister(file, LockWait())) return false;
     snapshot.exists = true;
     const int64_t records = file.Records();
     snapshot.records.reserve(

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <utility>
 
-#include "door/activity_log.h"
 #include "door/json_text.h"
 #include "door/node_files.h"
 #include "door/register_log.h"
@@ -19,6 +18,7 @@
 #include "platform/print_text.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 namespace qorvetta {
 

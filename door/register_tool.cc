@@ -6,7 +6,6 @@
 #include <iterator>
 #include <utility>
 
-#include "door/activity_log.h"
 #include "door/json_text.h"
 #include "door/node_files.h"
 #include "door/register_log.h"
@@ -19,6 +18,7 @@
 #include "platform/print_text.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 namespace qorvetta {
 
@@ -385,10 +385,7 @@ class Run {
     if (NameKind(register_) == FileKind::kMissing) return true;
     LockedRecordFile file(register_, kRegisterRecordSize,
                           LockedRecordFile::Access::kRead);
-    const RegisterLockWait wait = LockWait();
-    while (!file.TryLock()) {
-      if (!wait()) return false;
-    }
+    if (!LockRegister(file, LockWait())) return false;
     snapshot.exists = true;
     const int64_t records = file.Records();
     snapshot.records.reserve(

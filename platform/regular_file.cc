@@ -277,6 +277,10 @@ void GiveToDirectoryOwner(const std::string& path) {
 FileIdentity IdentityOf(int fd, const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0) ThrowErrno(errno, path);
+  return IdentityOf(st);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 

@@ -7,6 +7,8 @@
 #ifndef QORVETTA_PLATFORM_REGULAR_FILE_H_
 #define QORVETTA_PLATFORM_REGULAR_FILE_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,6 +102,8 @@ int OpenDirectoryWithoutLinks(const std::string& path);
 
 // The identity of the file open on `fd`. Throws Fault naming `path`.
 FileIdentity IdentityOf(int fd, const std::string& path);
+// The identity of the file `st` (from a stat call) describes.
+FileIdentity IdentityOf(const struct stat& st);
 
 // Gives the regular file `path`, which this process has just made, to the
 // owner and group of its directory when another user owns that directory

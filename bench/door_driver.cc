@@ -9,14 +9,19 @@ namespace qorvetta::bench {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<PtyChild> StartDoor(const NodeFixture& node,
-                                    const std::string& binary) {
+PtyChild::Options DoorOptions(const NodeFixture& node,
+                              const std::string& binary) {
   PtyChild::Options o;
   o.argv = {binary, node.dir / "door.cfg"};
   o.env = DoorEnvironment();
   o.cwd = node.dir.path();
   o.line_env = true;
-  return std::make_unique<PtyChild>(o);
+  return o;
+}
+
+std::unique_ptr<PtyChild> StartDoor(const NodeFixture& node,
+                                    const std::string& binary) {
+  return std::make_unique<PtyChild>(DoorOptions(node, binary));
 }
 
 namespace {
@@ -43,7 +48,8 @@ bool DriveToNumberPrompt(PtyChild& door) {
   return true;
 }
 
-bool FirstByte(PtyChild& child, double& seconds) {
+bool FirstByte(const PtyChild::Options& options, double& seconds) {
+  PtyChild child(options);
   const TimePoint end = BenchClock::now() + 15s;
   while (!child.Pump(100ms)) {
     if (BenchClock::now() > end) return false;

@@ -13,15 +13,19 @@
 
 namespace qorvetta::bench {
 
-// The door (`binary`, by default the one under benchmark) started in
+// How the door (`binary`, by default the one under benchmark) is started in
 // `node`'s directory with its door.cfg, the line on a fresh pseudo-terminal,
 // no console.
+PtyChild::Options DoorOptions(const NodeFixture& node,
+                              const std::string& binary = DoorBinaryPath());
+// The door started so.
 std::unique_ptr<PtyChild> StartDoor(
     const NodeFixture& node, const std::string& binary = DoorBinaryPath());
 
-// Seconds from fork to the first byte the child sent on the line; false
-// when nothing came within 15 seconds.
-bool FirstByte(PtyChild& child, double& seconds);
+// Starts a child with `options`: the seconds from its fork to the first
+// byte it sent on the line; false when nothing came within 15 seconds. The
+// child is killed then.
+bool FirstByte(const PtyChild::Options& options, double& seconds);
 
 // What processes hold in memory, from /proc/<pid>/smaps_rollup.
 struct Memory {

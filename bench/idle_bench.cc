@@ -82,28 +82,24 @@ struct IdleDoor {
 
 bool Start(IdleDoor& d) {
   d.node.WriteStandardNode();
-  PtyChild::Options o;
-  o.argv = {DoorBinaryPath(), d.node.dir / "door.cfg"};
-  o.env = DoorEnvironment();
-  o.cwd = d.node.dir.path();
-  o.line_env = true;
+  PtyChild::Options o = DoorOptions(d.node);
   const std::string socket = d.dir / "node.sock";
+  std::string console = "none";
   switch (d.kind) {
     case ConsoleKind::kNone:
       break;
     case ConsoleKind::kTerminal:
       d.console = std::make_unique<SparePty>();
-      o.env.push_back("LINTEL_CONSOLE=" + d.console->slave_name());
+      console = d.console->slave_name();
       break;
     case ConsoleKind::kUnwatched:
     case ConsoleKind::kWatched:
-      o.env.push_back("LINTEL_CONSOLE=listen:" + socket);
+      console = "listen:" + socket;
       break;
   }
   for (auto& e : o.env) {
-    if (d.kind != ConsoleKind::kNone && e == "LINTEL_CONSOLE=none") e.clear();
+    if (e.starts_with("LINTEL_CONSOLE=")) e = "LINTEL_CONSOLE=" + console;
   }
-  std::erase(o.env, std::string());
   d.door = std::make_unique<PtyChild>(o);
   // The terminal console draws while the door runs: it is read meanwhile.
   if (d.console) {

@@ -34,14 +34,9 @@ int main(int argc, char** argv) {
   std::vector<double> start_in, start_shared, start_cat;
   for (int run = 0; run < runs; ++run) {
     double in = 0, sh = 0, cat = 0;
-    auto in_door = StartDoor(node, linked_in);
-    const bool in_ok = FirstByte(*in_door, in);
-    in_door.reset();
-    auto shared_door = StartDoor(node, shared);
-    const bool shared_ok = FirstByte(*shared_door, sh);
-    shared_door.reset();
-    PtyChild cat_child(CatOptions({node.dir / "ONE.TXT"}));
-    if (!in_ok || !shared_ok || !FirstByte(cat_child, cat)) {
+    if (!FirstByte(DoorOptions(node, linked_in), in) ||
+        !FirstByte(DoorOptions(node, shared), sh) ||
+        !FirstByte(CatOptions({node.dir / "ONE.TXT"}), cat)) {
       Result("shared_ncurses", "startup_run", "failed", "-", "-", "MISS");
       return 1;
     }

@@ -18,24 +18,11 @@
 namespace qorvetta::bench {
 namespace {
 
-using namespace std::chrono_literals;
-
-bool DoorStart(const NodeFixture& node, double& seconds) {
-  auto door = StartDoor(node);
-  return FirstByte(*door, seconds);
-}
-
 bool ToolStart(const std::string& tool_binary, double& seconds) {
   PtyChild::Options o;
   o.argv = {tool_binary, "byte", PtyChild::kLineArgument};
   o.env = DoorEnvironment();
-  PtyChild tool(o);
-  return FirstByte(tool, seconds);
-}
-
-bool CatStart(const std::string& one_byte_file, double& seconds) {
-  PtyChild cat(CatOptions({one_byte_file}));
-  return FirstByte(cat, seconds);
+  return FirstByte(o, seconds);
 }
 
 double TrueExecToExit() {
@@ -66,7 +53,8 @@ int main(int argc, char** argv) {
   std::vector<double> door, cat, tool, linked, true_exit;
   for (int run = 0; run < runs; ++run) {
     double d = 0, c = 0, t = 0, l = 0;
-    if (!DoorStart(node, d) || !CatStart(node.dir / "ONE.TXT", c) ||
+    if (!FirstByte(DoorOptions(node), d) ||
+        !FirstByte(CatOptions({node.dir / "ONE.TXT"}), c) ||
         !ToolStart(LineToolBinary(), t) ||
         !ToolStart(LinkedLineToolBinary(), l)) {
       Result("startup", "run", "failed", "-", "-", "MISS");

@@ -1,6 +1,5 @@
 #include "door/node_check.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 
 #include "console/open_console.h"
 #include "console/socket_console.h"
-#include "door/activity_log.h"
 #include "door/door_config.h"
 #include "door/door_steps.h"
 #include "door/node_files.h"
@@ -33,6 +31,7 @@
 #include "platform/regular_file.h"
 #include "platform/terminal_size.h"
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 #include "serial/line_probe.h"
 #include "serial/socket_port.h"
 #include "serial/tty_port.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "door/activity_log.h"
+#include "platform/visible_text.h"
 
 namespace qorvetta {
 

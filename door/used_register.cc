@@ -94,6 +94,13 @@ RegisterLockWait GrowingPauses(
   };
 }
 
+bool LockRegister(LockedRecordFile& file, const RegisterLockWait& wait) {
+  while (!file.TryLock()) {
+    if (!wait()) return false;
+  }
+  return true;
+}
+
 bool RecordMatches(std::string_view record, std::string_view entered) {
   size_t n = record.size();
   while (n > 0 && record[n - 1] == ' ') --n;
@@ -105,9 +112,7 @@ RegisterResult RegisterNumber(const std::string& path,
                               const RegisterLockWait& wait,
                               const RegisterAdded& added) {
   LockedRecordFile file(path, kRegisterRecordSize);
-  while (!file.TryLock()) {
-    if (!wait()) return RegisterResult::kBusy;
-  }
+  if (!LockRegister(file, wait)) return RegisterResult::kBusy;
   const int64_t records = file.Records();
   if (Contains(file, records, entered)) return RegisterResult::kPreviouslyUsed;
   std::string record = entered;
@@ -122,10 +127,8 @@ Unregistered UnregisterNumber(const std::string& path,
                               const RegisterLockWait& wait) {
   LockedRecordFile file(path, kRegisterRecordSize);
   Unregistered done;
-  while (!file.TryLock()) {
-    if (!wait()) return done;
-  }
-  done.locked = true;
+  done.locked = LockRegister(file, wait);
+  if (!done.locked) return done;
   const int64_t records = file.Records();
   std::vector<int64_t> found;
   int64_t before = 0;  // records in the runs already looked at

@@ -16,6 +16,8 @@
 
 namespace qorvetta {
 
+class LockedRecordFile;
+
 inline constexpr int kRegisterRecordSize = 15;
 
 // How long another process may keep the register locked before the door
@@ -40,6 +42,11 @@ using RegisterLockWait = std::function<bool()>;
 RegisterLockWait GrowingPauses(
     Clock& clock, std::chrono::milliseconds limit,
     std::function<void(std::chrono::milliseconds)> pause);
+
+// Takes the lock of the register open as `file`, waiting with `wait` while
+// another process holds it, as the door and the sysop's tool both take it.
+// False when the wait gave up.
+bool LockRegister(LockedRecordFile& file, const RegisterLockWait& wait);
 
 // Called with the number of the record just appended, while the lock is
 // still held: what it writes elsewhere (the line of QORUSED.LOG) is then in

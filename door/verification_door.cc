@@ -1,6 +1,5 @@
 #include "door/verification_door.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <new>

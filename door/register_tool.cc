@@ -244,12 +244,15 @@ class Run {
     Locate();
     try {
       const std::string_view name = request_.command->name;
-      if (name == "list") return List();
-      if (name == "count") return Count();
-      if (name == "check") return Check();
-      if (name == "find") return Find();
       if (name == "add") return Add();
-      return Remove();
+      if (name == "remove") return Remove();
+      // The other commands show the register as one read found it.
+      Snapshot snapshot;
+      if (!Read(snapshot)) return KeptLocked("nothing was read");
+      if (name == "list") return List(snapshot);
+      if (name == "count") return Count(snapshot);
+      if (name == "find") return Find(snapshot);
+      return Check(snapshot);
     } catch (const Fault& fault) {
       return Failed(fault, "");
     }
@@ -528,9 +531,7 @@ class Run {
 
   // --- The commands.
 
-  int List() {
-    Snapshot snapshot;
-    if (!Read(snapshot)) return KeptLocked("nothing was read");
+  int List(const Snapshot& snapshot) {
     const LogEntries entries = ReadLog(nullptr);
     std::vector<int64_t> all(static_cast<size_t>(snapshot.count()));
     for (size_t i = 0; i < all.size(); ++i) {
@@ -557,9 +558,7 @@ class Run {
     return kRegisterToolDone;
   }
 
-  int Count() {
-    Snapshot snapshot;
-    if (!Read(snapshot)) return KeptLocked("nothing was read");
+  int Count(const Snapshot& snapshot) {
     const Tally t = TallyOf(snapshot);
     if (request_.json) {
       {
@@ -584,9 +583,7 @@ class Run {
     return kRegisterToolDone;
   }
 
-  int Find() {
-    Snapshot snapshot;
-    if (!Read(snapshot)) return KeptLocked("nothing was read");
+  int Find(const Snapshot& snapshot) {
     const LogEntries entries = ReadLog(&request_.number);
     const std::vector<int64_t> found = Holding(snapshot, request_.number);
     if (request_.json) {
@@ -794,9 +791,7 @@ class Run {
     return problems;
   }
 
-  int Check() {
-    Snapshot snapshot;
-    if (!Read(snapshot)) return KeptLocked("nothing was read");
+  int Check(const Snapshot& snapshot) {
     const std::vector<Problem> problems = ProblemsOf(snapshot);
     const Tally t = TallyOf(snapshot);
     const bool sound = problems.empty();

@@ -19,24 +19,25 @@ namespace qorvetta {
 
 namespace {
 
-// Esc "[" and A, B, C, D or S, with no count between: the cursor moves (and,
-// upper-cased, the save-position sequence) that mark an animation.
+// Esc "[" and A, B, C, D or S in either case, with no count between: the
+// cursor moves (and the save-position sequence, "s") that mark an animation.
 bool HoldsCursorMove(std::string_view line) {
+  constexpr std::string_view kMoves = "ABCDSabcds";
   for (size_t i = line.find('\x1b'); i != std::string_view::npos;
        i = line.find('\x1b', i + 1)) {
-    if (i + 2 < line.size() && line[i + 1] == '[') {
-      const char c = line[i + 2];
-      if (c == 'A' || c == 'B' || c == 'C' || c == 'D' || c == 'S') {
-        return true;
-      }
+    if (i + 2 < line.size() && line[i + 1] == '[' &&
+        kMoves.find(line[i + 2]) != std::string_view::npos) {
+      return true;
     }
   }
   return false;
 }
 
 bool FileMovesCursor(TextReader& file) {
-  while (std::optional<std::string> line = file.ReadLine()) {
-    if (HoldsCursorMove(UpperCase(*line))) return true;
+  std::string line;
+  while (file.AppendLine(line)) {
+    if (HoldsCursorMove(line)) return true;
+    line.clear();
   }
   return false;
 }

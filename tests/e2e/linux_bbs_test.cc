@@ -247,13 +247,6 @@ std::string Filled(std::string text, const std::string& door) {
   return text;
 }
 
-std::string Joined(const std::vector<std::string>& lines,
-                   const std::string& eol) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + eol;
-  return bytes;
-}
-
 std::vector<std::string> Door32(std::string handle, std::string bbs,
                                 std::string comm_type = "2") {
   return {std::move(comm_type),
@@ -334,9 +327,9 @@ TEST_P(BbsPackageTest, CallerIsVerifiedAndTheDropFileComesBackAsWritten) {
     // A minute of the clock may pass during the call.
     std::vector<std::string> lines = bbs.lines;
     lines[18] = "60";
-    const std::string sixty = Joined(lines, bbs.eol);
+    const std::string sixty = JoinLines(lines, bbs.eol);
     lines[18] = "59";
-    EXPECT_TRUE(after == sixty || after == Joined(lines, bbs.eol)) << after;
+    EXPECT_TRUE(after == sixty || after == JoinLines(lines, bbs.eol)) << after;
   }
 }
 
@@ -546,7 +539,7 @@ TEST(WwivDoorSysTest, ComesBackAsWwivWroteItWithTheGoodbyeWhole) {
   // Only the minutes left change: a minute may have passed.
   EXPECT_TRUE(now[18] == "60" || now[18] == "59") << now[18];
   expected[18] = now[18];
-  EXPECT_EQ(written, Joined(expected, "\n"));
+  EXPECT_EQ(written, JoinLines(expected, "\n"));
 }
 
 }  // namespace

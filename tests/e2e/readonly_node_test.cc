@@ -3,35 +3,18 @@
 // leaving the BBS's DOOR.SYS and the line as they were. The door runs as an
 // unprivileged user, since root ignores the permission bits.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "tests/e2e/door_process.h"
+#include "tests/e2e/end_checks.h"
 #include "tests/fakes/node_fixture.h"
 
 namespace qorvetta {
 namespace {
-
-constexpr int kNobody = 65534;
-const std::string kFieldReady = "\x1b[10;30f\x1b[0;30;40m\x1b[0m";
-
-termios FreshPtySettings() {
-  int master = -1;
-  int slave = -1;
-  termios t{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &t);
-    close(slave);
-    close(master);
-  }
-  return t;
-}
 
 struct ReadOnlyCase {
   const char* name;
@@ -62,50 +45,30 @@ class ReadOnlyNodeTest : public ::testing::TestWithParam<ReadOnlyCase> {
     ASSERT_EQ(chmod((node_.dir / name).c_str(), mode), 0) << name;
   }
 
-  static void Continue(DoorProcess& door) {
-    ASSERT_TRUE(door.WaitFor("to Continue")) << door.line_output();
-    door.Mark();
-    door.Type("\r");
-  }
-
   NodeFixture node_;
 };
 
 TEST_P(ReadOnlyNodeTest, TheFailedWriteBackIsReportedAndDoorSysKept) {
   const std::string door_sys = node_.dir.Read("DOOR.SYS");
-  DoorProcess::Options o;
-  o.node_dir = node_.dir.path();
-  o.args = {node_.dir / "door.cfg"};
+  DoorProcess::Options o = OptionsFor(node_);
   o.run_as_uid = kNobody;
   o.run_as_gid = kNobody;
   DoorProcess door(o);
 
-  Continue(door);  // the banner
-  ASSERT_TRUE(door.WaitFor("Type your number")) << door.line_output();
-  Continue(door);  // QORVETTA.TXT
-  ASSERT_TRUE(door.WaitFor(kFieldReady)) << door.line_output();
-  door.Mark();
+  RunToNumberPrompt(door);
   door.Type("\r");  // an empty entry: the end of the door
   EXPECT_TRUE(door.WaitFor("reloads")) << door.line_output();
   EXPECT_EQ(door.WaitExit(), 0);
 
   EXPECT_EQ(node_.dir.Read("DOOR.SYS"), door_sys);
   // The door found the line as openpty makes it, and leaves it so.
-  const termios line_before = FreshPtySettings();
-  const termios line_after = DeviceSettings(door.line_device());
-  EXPECT_EQ(line_after.c_iflag, line_before.c_iflag);
-  EXPECT_EQ(line_after.c_oflag, line_before.c_oflag);
-  EXPECT_EQ(line_after.c_cflag, line_before.c_cflag);
-  EXPECT_EQ(line_after.c_lflag, line_before.c_lflag);
+  ExpectLineSettingsRestored(door);
 
   if (GetParam().error_log_exists) {
     // EACCES on DOOR.SYS: error 70, at the write-back's step of the exit.
-    const std::vector<std::string> err = node_.ReadLines("LINTEL.ERR");
-    ASSERT_EQ(err.size(), 2u);
-    EXPECT_EQ(err[0].rfind("Lintel: ERROR #  70  in Line 91  ON ", 0), 0u)
-        << err[0];
-    EXPECT_EQ(err[1], "    writing the drop file back " + node_.dir.path() +
-                          "/DOOR.SYS: Permission denied");
+    ExpectErrorLogged(
+        node_, 70, 91,
+        "writing the drop file back {dir}/DOOR.SYS: Permission denied");
   } else {
     EXPECT_FALSE(node_.dir.Exists("LINTEL.ERR"));
   }

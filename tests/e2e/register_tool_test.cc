@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -28,15 +27,11 @@ std::optional<std::string> Jq(const std::string& json,
                               const std::string& filter) {
   TempDir scratch;
   scratch.Write("in.json", json);
-  const std::string command =
-      "jq -e -r '" + filter + "' " + (scratch / "in.json") + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
   std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
+  if (RunCommand("jq -e -r 2>/dev/null", {filter, scratch / "in.json"}, &out) !=
+      0) {
+    return std::nullopt;
+  }
   return out;
 }
 

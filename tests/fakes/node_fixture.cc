@@ -21,9 +21,7 @@ std::vector<std::string> NodeFixture::DoorSysLines() {
 void NodeFixture::WriteLines(const std::string& name,
                              const std::vector<std::string>& lines,
                              const std::string& eol) {
-  std::string text;
-  for (const auto& l : lines) text += l + eol;
-  dir.Write(name, text);
+  dir.Write(name, JoinLines(lines, eol));
 }
 
 void NodeFixture::WriteConfig(const std::string& drop_file,

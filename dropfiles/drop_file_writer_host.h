@@ -1,13 +1,10 @@
-// What a drop-file writer needs from the door at its end: DOS names and the
-// clock. The kit implements it over the session (kit/session_writer_host.h);
-// tests implement it over a temporary directory. A write that fails is a
-// Fault.
+// What a drop-file writer needs from the door at its end: DOS names. The kit
+// implements it over the session (kit/session_writer_host.h); tests implement
+// it over a temporary directory. A write that fails is a Fault.
 #ifndef QORVETTA_DROPFILES_DROP_FILE_WRITER_HOST_H_
 #define QORVETTA_DROPFILES_DROP_FILE_WRITER_HOST_H_
 
 #include <string>
-
-#include "platform/clock.h"
 
 namespace qorvetta {
 
@@ -17,8 +14,6 @@ class DropFileWriterHost {
 
   // The POSIX path for a DOS name (see platform/dos_names.h).
   virtual std::string Resolve(const std::string& dos_path) = 0;
-
-  virtual LocalTime Now() = 0;
 };
 
 }  // namespace qorvetta

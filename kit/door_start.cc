@@ -1,6 +1,7 @@
 #include "kit/door_start.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +15,10 @@
 #include "kit/report_error.h"
 #include "kit/status_line.h"
 #include "kit/waits.h"
+#include "platform/blanks.h"
+#include "platform/dos_names.h"
 #include "platform/fault.h"
+#include "platform/regular_file.h"
 
 namespace qorvetta {
 
@@ -42,6 +46,24 @@ namespace {
   Delay(s, 3);
   s.ConfigFile.reset();
   throw ProgramEnd();
+}
+
+// The line under the error in LINTEL.ERR for the missing drop file `fault`
+// names: the file as line 1 spells it (the reader upper-cased its DOS name;
+// case does not matter to the door), resolved, and why it is not there to
+// be read ("looking for the drop file /srv/bbs/node1/DOOR.SYS: No such file
+// or directory").
+std::string MissingDropFileCause(const NodeSetUp& u, const Fault& fault,
+                                 const Environment& env) {
+  std::string name = fault.subject();
+  if (!u.KitLines.empty()) {
+    const std::string spelled =
+        SubstituteEnvironment(TrimBlanks(u.KitLines[0]), env);
+    if (UpperCase(spelled) == name) name = spelled;
+  }
+  const std::string path = PathAsOpened(ResolveDosName(name, env));
+  return "looking for the drop file " + path + ": " +
+         RegularFileProblem(path).value_or(SystemReason(ENOENT));
 }
 
 // A missing file: the local screen cleared, a bell, "Error reading System
@@ -79,8 +101,9 @@ namespace {
     case SetUpStop::Reason::kUnknownDropFileKind:
       UnknownDropFileKind(s);
     case SetUpStop::Reason::kMissingFile:
-      ReportMissingSystemFile(s, stop.fault->location().value_or(stop.location),
-                              StopCause(*s.setup(), s.env()));
+      ReportMissingSystemFile(
+          s, stop.fault->location().value_or(stop.location),
+          MissingDropFileCause(*s.setup(), *stop.fault, s.env()));
     case SetUpStop::Reason::kReadFailure:
       EndForReadFailure(s, stop.message);
     case SetUpStop::Reason::kFault:

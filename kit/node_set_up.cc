@@ -318,24 +318,6 @@ std::optional<int> SocketFromEnvironment(const Environment& env) {
   return std::stoi(text);
 }
 
-std::string StopCause(const NodeSetUp& u, const Environment& env) {
-  if (!u.Stop || !u.Stop->fault) return "";
-  const Fault& fault = *u.Stop->fault;
-  if (u.Stop->reason != SetUpStop::Reason::kMissingFile) return fault.Cause();
-  // The reader named the file by its DOS name, upper-cased: the sysop knows
-  // it as line 1 spells it (case does not matter to the door), resolved, and
-  // why it is not there to be read.
-  std::string name = fault.subject();
-  if (!u.KitLines.empty()) {
-    const std::string spelled =
-        SubstituteEnvironment(TrimBlanks(u.KitLines[0]), env);
-    if (UpperCase(spelled) == name) name = spelled;
-  }
-  const std::string path = PathAsOpened(ResolveDosName(name, env));
-  return "looking for the drop file " + path + ": " +
-         RegularFileProblem(path).value_or(SystemReason(ENOENT));
-}
-
 NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,
                         const LocalTime& now) {
   NodeSetUp u;

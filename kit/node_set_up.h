@@ -90,12 +90,6 @@ struct NodeSetUp {
   std::optional<SetUpStop> Stop;
 };
 
-// Why the set-up's start-up stopped (its Stop), as the line under the error
-// in LINTEL.ERR says it: what the door was doing, the file as opened, the
-// system's reason ("looking for the drop file /srv/bbs/node1/DOOR.SYS: No
-// such file or directory"). Empty for a stop that is no fault.
-std::string StopCause(const NodeSetUp& setup, const Environment& env);
-
 // Reads the node's set-up as start-up would, at time `now`. Never throws:
 // what would stop start-up is in Stop.
 NodeSetUp ReadNodeSetUp(const std::string& command_line, const Environment& env,

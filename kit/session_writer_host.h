@@ -1,5 +1,5 @@
 // The drop-file writers' view of the session at the door's end: DOS names as
-// the session's environment resolves them, and the session's clock.
+// the session's environment resolves them.
 #ifndef QORVETTA_KIT_SESSION_WRITER_HOST_H_
 #define QORVETTA_KIT_SESSION_WRITER_HOST_H_
 
@@ -15,7 +15,6 @@ class SessionWriterHost : public DropFileWriterHost {
   explicit SessionWriterHost(Session& s) : s_(s) {}
 
   std::string Resolve(const std::string& dos_path) override;
-  LocalTime Now() override { return s_.Now(); }
 
  private:
   Session& s_;

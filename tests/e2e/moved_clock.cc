@@ -7,7 +7,10 @@
 
 namespace qorvetta {
 
-// The door's own architecture's: the loader ignores another's.
+namespace {
+
+// The preload library, or "" when libfaketime is not installed: the door's
+// own architecture's, as the loader ignores another's.
 std::string FakeTimeLibrary() {
   for (const char* dir :
        {"/usr/lib/" QORVETTA_LIBRARY_ARCHITECTURE, "/usr/lib"}) {
@@ -16,6 +19,8 @@ std::string FakeTimeLibrary() {
   }
   return "";
 }
+
+}  // namespace
 
 std::string WhyNoMovedClock() {
   if (FakeTimeLibrary().empty()) return "libfaketime is not installed";

@@ -13,9 +13,6 @@
 
 namespace qorvetta {
 
-// The preload library, or "" when libfaketime is not installed.
-std::string FakeTimeLibrary();
-
 // Why the door cannot run on a clock of the test's own here, or "" when it
 // can: libfaketime is not installed, or the tests run under an emulator
 // (a cross build's, under qemu-user), whose slowness such a clock, moved

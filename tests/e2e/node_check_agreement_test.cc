@@ -175,7 +175,9 @@ TEST_P(NodeCheckAgreementTest, CheckIsReadyExactlyWhenACallerIsVerified) {
   ASSERT_TRUE(check_status == 0 || check_status == 1) << report;
 
   DoorProcess door(options);
-  Call(door, local);
+  // A local door without a terminal shows nobody a prompt to answer: each
+  // wait for one would only run out.
+  if (!local || options.stdio_on_pty) Call(door, local);
   // A local door that nobody can answer runs on: it is stopped.
   door.WaitExit(local ? 3s : 20s);
   const bool verified = !fixture_.dir.Read("UPGRADE.OUT").empty();

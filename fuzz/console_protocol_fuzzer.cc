@@ -40,6 +40,13 @@ Stream ReadStream(std::string_view bytes, size_t piece) {
   return stream;
 }
 
+// The first message `bytes` holds, read at once.
+std::optional<Message> FirstMessage(std::string_view bytes) {
+  MessageReader reader;
+  reader.Append(bytes);
+  return reader.Next();
+}
+
 bool PlainTerm(const std::string& term) {
   if (term.size() > 64) return false;
   for (char c : term) {
@@ -82,20 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (changes.empty()) {
         FUZZ_CHECK(before == image);
       } else {
-        MessageReader reader;
-        reader.Append(changes);
-        const std::optional<Message> encoded = reader.Next();
+        const std::optional<Message> encoded = FirstMessage(changes);
         FUZZ_CHECK(encoded && ApplyScreenMessage(*encoded, again));
         FUZZ_CHECK(again == image);
       }
       ScreenImage fresh;
-      {
-        MessageReader reader;
-        reader.Append(EncodeScreen(image));
-        const std::optional<Message> screen = reader.Next();
-        FUZZ_CHECK(screen && ApplyScreenMessage(*screen, fresh));
-        FUZZ_CHECK(fresh == image);
-      }
+      const std::optional<Message> screen = FirstMessage(EncodeScreen(image));
+      FUZZ_CHECK(screen && ApplyScreenMessage(*screen, fresh));
+      FUZZ_CHECK(fresh == image);
     } else {
       FUZZ_CHECK(image == before);
     }
@@ -109,9 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(PlainTerm(a->term));
     }
     if (const std::optional<Hello> hello = DecodeHello(m.payload)) {
-      MessageReader reader;
-      reader.Append(EncodeHello(*hello));
-      const std::optional<Message> encoded = reader.Next();
+      const std::optional<Message> encoded = FirstMessage(EncodeHello(*hello));
       FUZZ_CHECK(encoded && encoded->type == MessageType::kHello);
       const std::optional<Hello> back = DecodeHello(encoded->payload);
       FUZZ_CHECK(back && back->version == hello->version &&

@@ -114,16 +114,6 @@ std::vector<std::string_view> SplitParts(std::string_view data, size_t count) {
   return parts;
 }
 
-TypedNumber SplitTypedNumber(std::string_view input) {
-  TypedNumber typed;
-  for (size_t i = 0; i < 10; ++i) {
-    const int value = i < input.size() ? static_cast<uint8_t>(input[i]) : 0;
-    typed.digits += static_cast<char>('0' + value % 10);
-  }
-  typed.rest = input.substr(std::min<size_t>(10, input.size()));
-  return typed;
-}
-
 std::vector<std::string> TextLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;

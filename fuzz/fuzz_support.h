@@ -47,15 +47,6 @@ std::vector<std::string_view> SplitParts(std::string_view data, size_t count);
 // platform's reader, to hold it to that rule.
 std::vector<std::string> TextLines(std::string_view bytes);
 
-// The number a caller typed at the prompt, made of the first ten bytes of
-// `input` (each byte's value modulo 10, a missing byte 0), and the bytes
-// after them.
-struct TypedNumber {
-  std::string digits;
-  std::string_view rest;
-};
-TypedNumber SplitTypedNumber(std::string_view input);
-
 inline std::string_view AsText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

@@ -4,6 +4,7 @@
 #ifndef QORVETTA_FUZZ_LOG_CHECK_FUZZ_H_
 #define QORVETTA_FUZZ_LOG_CHECK_FUZZ_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,15 +24,21 @@ struct LogCheckInput {
   std::string dos_path;  // where the log is, as the configuration names it
 };
 
-// Empties the scratch directory and writes the log of the input there as
-// `name`.
+// Cuts the input: the number typed is made of its first ten bytes (each
+// byte's value modulo 10, a missing byte 0), the log of the bytes after
+// them. Empties the scratch directory and writes the log there as `name`.
 inline LogCheckInput WriteLogCheckInput(const uint8_t* data, size_t size,
                                         std::string_view name) {
+  LogCheckInput in;
+  for (size_t i = 0; i < 10; ++i) {
+    in.entered += static_cast<char>('0' + (i < size ? data[i] : 0) % 10);
+  }
+  in.log = AsText(data, size).substr(std::min<size_t>(10, size));
   const ScratchDir& dir = ScratchDir::Get();
   dir.Clear();
-  const TypedNumber typed = SplitTypedNumber(AsText(data, size));
-  dir.Write(name, typed.rest);
-  return {typed.digits, typed.rest, dir.DosPath(name)};
+  dir.Write(name, in.log);
+  in.dos_path = dir.DosPath(name);
+  return in;
 }
 
 // Whether `check` passed; nothing when it stopped on a Fault.

@@ -229,6 +229,10 @@ class Field {
   // neither.
   enum class PassEnd { kCallEnded, kTookInput, kNothing };
   PassEnd Pass(Wake wake);
+  // A pass's share that needs no input: the status refreshes slept through,
+  // the time checks, the half-minute refresh, and the end of a call that is
+  // over.
+  void TimedChecks(Wake wake);
   // Seconds from `now` to the next second in which a pass acts with no input.
   int32_t SecondsToNextTimedPass(const LocalTime& now) const;
   // Seconds from `now` to the next half-minute second whose status refresh
@@ -332,7 +336,7 @@ bool Field::MakeUpStatusRefreshes() {
   return made;
 }
 
-Field::PassEnd Field::Pass(Wake wake) {
+void Field::TimedChecks(Wake wake) {
   // First what the skipped passes would have done: nothing came between.
   const bool made_up = MakeUpStatusRefreshes();
   CheckTime(s_, s_.timers.LastActivity);
@@ -346,8 +350,7 @@ Field::PassEnd Field::Pass(Wake wake) {
   }
   CarrierCheckpoint(s_);
 
-  const bool look_at_input = wake == Wake::kMaybeInput;
-  if (look_at_input) {
+  if (wake == Wake::kMaybeInput) {
     EndIfCallOver(s_);
   } else {
     EndIfToldToStop(s_);
@@ -356,7 +359,12 @@ Field::PassEnd Field::Pass(Wake wake) {
   // Whoever woke a console that showed nothing (a sysop attaching) gets the
   // screen as it is now, not as it was before the sleep.
   if (made_up) PresentLocalScreen(s_);
+}
 
+Field::PassEnd Field::Pass(Wake wake) {
+  TimedChecks(wake);
+
+  const bool look_at_input = wake == Wake::kMaybeInput;
   bool took_input = false;
   std::string line_key;
   if (!s_.caller.LocalMode && look_at_input) {

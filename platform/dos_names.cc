@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "platform/regular_file.h"
+
 namespace qorvetta {
 
 namespace {
@@ -25,20 +27,13 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// `dir` joined with `name`; `dir` is "" for the current directory.
-std::string Join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
-}
-
 // The on-disk spelling of `name` in `dir`: the name itself when it exists as
 // spelled, else the first entry in byte order that matches without regard to
 // case. Nothing when there is none or the directory cannot be read.
 std::optional<std::string> MatchInDirectory(const std::string& dir,
                                             std::string_view name) {
   struct stat st;
-  if (lstat(Join(dir, name).c_str(), &st) == 0) return std::string(name);
+  if (lstat(JoinedPath(dir, name).c_str(), &st) == 0) return std::string(name);
 
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return std::nullopt;
@@ -87,15 +82,15 @@ std::string ResolveDosName(std::string_view dos_name, const Environment& env) {
     rest.remove_prefix(end < rest.size() ? end + 1 : end);
     if (component.empty() || component == ".") continue;
     if (component == ".." || missing) {
-      path = Join(path, component);
+      path = JoinedPath(path, component);
       continue;
     }
     std::optional<std::string> found = MatchInDirectory(path, component);
     if (!found) {
       missing = true;
-      path = Join(path, component);
+      path = JoinedPath(path, component);
     } else {
-      path = Join(path, *found);
+      path = JoinedPath(path, *found);
     }
   }
   return path.empty() ? "." : path;
@@ -103,8 +98,8 @@ std::string ResolveDosName(std::string_view dos_name, const Environment& env) {
 
 std::string ResolveDosNameIn(const std::string& directory,
                              std::string_view name) {
-  return Join(directory,
-              MatchInDirectory(directory, name).value_or(std::string(name)));
+  return JoinedPath(
+      directory, MatchInDirectory(directory, name).value_or(std::string(name)));
 }
 
 std::optional<std::string> FindDosFile(std::string_view dos_name,

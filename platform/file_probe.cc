@@ -82,8 +82,7 @@ std::string WorkingDirectory() {
 std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(st.st_dev),
-                      static_cast<uint64_t>(st.st_ino)};
+  return IdentityOf(st);
 }
 
 std::string RealPath(const std::string& path) {

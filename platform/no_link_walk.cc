@@ -5,26 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace qorvetta {
 
 namespace {
-
-// The names on the way, without the empty and "." ones that change nothing.
-std::vector<std::string> ComponentsOf(const std::string& path) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view name(path.data() + start, end - start);
-    if (!name.empty() && name != ".") names.emplace_back(name);
-    start = end + 1;
-  }
-  return names;
-}
 
 // Closes `fd` unless it is the current directory, keeping errno.
 void CloseDirectory(int fd) {
@@ -36,13 +23,14 @@ void CloseDirectory(int fd) {
 
 }  // namespace
 
-int OpenWalkingWithoutLinks(const std::string& path, int flags,
-                            unsigned mode) {
+int OpenWalkingWithoutLinks(const std::string& path, int flags, unsigned mode) {
   if (path.empty()) {
     errno = ENOENT;
     return -1;
   }
-  const std::vector<std::string> names = ComponentsOf(path);
+  // The names on the way, without the "." ones that change nothing.
+  std::vector<std::string> names = PathComponents(path);
+  std::erase(names, ".");
   const bool absolute = path.front() == '/';
   // "/", "." and the like: nothing on the way that could be a link.
   if (names.empty()) {

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel's own limit
 
-// `dir` and `name` joined; `dir` "" is the current directory.
-std::string Joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // The directory above `dir`, which holds no link, so that its parent is
 // found by its name alone.
 std::string ParentOf(const std::string& dir) {
@@ -32,7 +26,7 @@ std::string ParentOf(const std::string& dir) {
   const size_t slash = dir.rfind('/');
   const std::string last =
       slash == std::string::npos ? dir : dir.substr(slash + 1);
-  if (dir.empty() || last == "..") return Joined(dir, "..");
+  if (dir.empty() || last == "..") return JoinedPath(dir, "..");
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : dir.substr(0, slash);
 }
@@ -162,6 +156,24 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string JoinedPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  return dir.back() == '/' ? dir + std::string(name)
+                           : dir + "/" + std::string(name);
+}
+
+std::vector<std::string> PathComponents(std::string_view path) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) names.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 const char* const kSymbolicLinkReason =
     "a symbolic link, where the door takes only the file itself";
 const char* const kLinkOnTheWayReason =
@@ -265,6 +277,10 @@ void GiveToDirectoryOwner(const std::string& path) {
 FileIdentity IdentityOf(int fd, const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0) ThrowErrno(errno, path);
+  return IdentityOf(st);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
@@ -273,14 +289,7 @@ std::string FollowTrustedLinks(const std::string& path) {
   // its place.
   std::vector<std::string> ahead;
   auto push = [&ahead](std::string_view text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('/', start);
-      if (end == std::string_view::npos) end = text.size();
-      if (end > start) parts.emplace_back(text.substr(start, end - start));
-      start = end + 1;
-    }
+    const std::vector<std::string> parts = PathComponents(text);
     ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
   };
   // The directory reached so far, with no link in it ("" is the current
@@ -298,7 +307,7 @@ std::string FollowTrustedLinks(const std::string& path) {
       at = ParentOf(at);
       continue;
     }
-    const std::string next = Joined(at, name);
+    const std::string next = JoinedPath(at, name);
     if (lstat(next.c_str(), &st) != 0) {
       if (links == 0) return path;  // nothing there: the open says so
       ThrowErrno(errno, path);

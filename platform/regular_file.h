@@ -7,9 +7,13 @@
 #ifndef QORVETTA_PLATFORM_REGULAR_FILE_H_
 #define QORVETTA_PLATFORM_REGULAR_FILE_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/fault.h"
 
@@ -53,6 +57,11 @@ int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
 std::string DirectoryOf(const std::string& path);
 // The file's own name: what follows the last "/".
 std::string BaseOf(const std::string& path);
+// `dir` and `name` joined by one "/"; `dir` "" is the current directory.
+std::string JoinedPath(const std::string& dir, std::string_view name);
+// The names between the slashes of `path`, in order, without empty ones
+// ("." and ".." are kept).
+std::vector<std::string> PathComponents(std::string_view path);
 
 // What OpenRegularFile(path, flags) would do here, found without creating or
 // changing a file and without opening a device: nothing when it would open
@@ -93,6 +102,8 @@ int OpenDirectoryWithoutLinks(const std::string& path);
 
 // The identity of the file open on `fd`. Throws Fault naming `path`.
 FileIdentity IdentityOf(int fd, const std::string& path);
+// The identity of the file `st` (from a stat call) describes.
+FileIdentity IdentityOf(const struct stat& st);
 
 // Gives the regular file `path`, which this process has just made, to the
 // owner and group of its directory when another user owns that directory

@@ -67,9 +67,7 @@ void CheckSameFile(int dir_fd, const std::string& base,
     throw Fault(kPathFileAccessError, PathAsOpened(path),
                 NotRegularReason(st.st_mode));
   }
-  const FileIdentity found{static_cast<uint64_t>(st.st_dev),
-                           static_cast<uint64_t>(st.st_ino)};
-  if (found != read_from) throw NotTheFileRead(path);
+  if (IdentityOf(st) != read_from) throw NotTheFileRead(path);
 }
 
 // Creates a new file with a name nobody can guess beside `base` in
@@ -101,10 +99,7 @@ void RewriteInPlace(int dir_fd, const std::string& base,
   if (fd < 0) ThrowErrno(errno, path);
   struct stat st {};
   int err = fstat(fd, &st) == 0 ? 0 : errno;
-  if (err == 0 &&
-      (!S_ISREG(st.st_mode) ||
-       FileIdentity{static_cast<uint64_t>(st.st_dev),
-                    static_cast<uint64_t>(st.st_ino)} != read_from)) {
+  if (err == 0 && (!S_ISREG(st.st_mode) || IdentityOf(st) != read_from)) {
     close(fd);
     throw NotTheFileRead(path);
   }

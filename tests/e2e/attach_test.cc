@@ -459,24 +459,43 @@ TEST_F(AttachTest, ConsoleOfAnotherUserIsNeverTrusted) {
   EXPECT_EQ(sysop.output().find("\x1b]"), std::string::npos) << sysop.output();
 }
 
+// Two doors of the test's own serving consoles at `one` and `two`, their
+// clients answered on a thread until the end of the scope.
+class ServedConsoles {
+ public:
+  ServedConsoles(const std::string& one, const std::string& two)
+      : one_(SocketConsole(one)), two_(SocketConsole(two)) {
+    if (!ok()) return;
+    serve_ = std::thread([this] {
+      while (!done_.load()) {
+        one_->ReadKey();
+        two_->ReadKey();
+        usleep(10000);
+      }
+    });
+  }
+  ~ServedConsoles() {
+    done_.store(true);
+    if (serve_.joinable()) serve_.join();
+  }
+  bool ok() const { return one_ && two_; }
+
+ private:
+  std::unique_ptr<Console> one_;
+  std::unique_ptr<Console> two_;
+  std::atomic<bool> done_{false};
+  std::thread serve_;
+};
+
 TEST_F(AttachTest, DirectoryListingShowsNamesSafely) {
   // Two doors of our own, one socket with an escape sequence in its name.
   const std::string odd = node_.dir / "node\x1b]0;owned\a.sock";
-  std::unique_ptr<Console> one = SocketConsole(socket_);
-  std::unique_ptr<Console> two = SocketConsole(odd);
-  ASSERT_TRUE(one && two);
-  std::thread serve([&] {
-    for (int i = 0; i < 300; ++i) {
-      one->ReadKey();
-      two->ReadKey();
-      usleep(10000);
-    }
-  });
+  ServedConsoles doors(socket_, odd);
+  ASSERT_TRUE(doors.ok());
   AttachProcess sysop(node_.dir.path());
   EXPECT_TRUE(sysop.WaitFor("Attach to which node")) << sysop.output();
   sysop.Type("\r");  // cancel
   EXPECT_EQ(sysop.WaitExit(), 0);
-  serve.join();
   EXPECT_NE(sysop.output().find("node?]0;owned?.sock"), std::string::npos)
       << sysop.output();
   EXPECT_EQ(sysop.output().find("\x1b]"), std::string::npos);
@@ -484,17 +503,8 @@ TEST_F(AttachTest, DirectoryListingShowsNamesSafely) {
 
 TEST_F(AttachTest, AResizeAtTheNodeListLeavesTheChoiceOpen) {
   const std::string other = node_.dir / "node2.sock";
-  std::unique_ptr<Console> one = SocketConsole(socket_);
-  std::unique_ptr<Console> two = SocketConsole(other);
-  ASSERT_TRUE(one && two);
-  std::atomic<bool> done{false};
-  std::thread serve([&] {
-    while (!done.load()) {
-      one->ReadKey();
-      two->ReadKey();
-      usleep(10000);
-    }
-  });
+  ServedConsoles doors(socket_, other);
+  ASSERT_TRUE(doors.ok());
   AttachProcess sysop(node_.dir.path());
   EXPECT_TRUE(sysop.WaitFor("Attach to which node")) << sysop.output();
   sysop.Resize(30, 100);
@@ -505,8 +515,6 @@ TEST_F(AttachTest, AResizeAtTheNodeListLeavesTheChoiceOpen) {
   sysop.Type("\x1d");  // Ctrl-], the detach key
   EXPECT_TRUE(sysop.WaitFor("Detached from")) << sysop.output();
   EXPECT_EQ(sysop.WaitExit(), 0);
-  done.store(true);
-  serve.join();
 }
 
 }  // namespace

@@ -79,10 +79,7 @@ struct Node {
     cleanups.push_back([dir] { chmod(dir.c_str(), 0755); });
   }
   void Upgrade(const std::string& first_line) const {
-    fixture.dir.Write("Upgrade.bat",
-                      first_line +
-                          "\nfor w in \"$@\"; do printf '%s\\n' \"$w\"; done "
-                          "> UPGRADE.OUT\n");
+    fixture.dir.Write("Upgrade.bat", first_line + "\n" + kRecordUpgradeWords);
   }
 };
 

@@ -17,10 +17,6 @@
 namespace qorvetta {
 namespace {
 
-// Writes the words it was given, one a line, to UPGRADE.OUT.
-const std::string kRecordWords =
-    "for w in \"$@\"; do printf '%s\\n' \"$w\"; done > UPGRADE.OUT\n";
-
 const std::string kExecuted =
     "UPGRADE.BAT file has been executed. No way to know if it was successful.";
 
@@ -89,30 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, UpgradeScriptTest,
     ::testing::Values(
         // "[[" is not /bin/sh's: the script fails under it.
-        ScriptCase{
-            "BashWithoutItsExecuteBit",
-            "#!/bin/bash\n[[ -n $BASH_VERSION ]] || exit 9\n" + kRecordWords,
-            0644,
-            {kExecuted},
-            true},
+        ScriptCase{"BashWithoutItsExecuteBit",
+                   "#!/bin/bash\n[[ -n $BASH_VERSION ]] || exit 9\n" +
+                       kRecordUpgradeWords,
+                   0644,
+                   {kExecuted},
+                   true},
         ScriptCase{"AnInterpreterWithItsArgument",
                    "#!/usr/bin/env bash\n[[ -n $BASH_VERSION ]] || exit 9\n" +
-                       kRecordWords,
+                       kRecordUpgradeWords,
                    0755,
                    {kExecuted},
                    true},
         ScriptCase{"NoInterpreterLineRunsUnderBinSh",
-                   kRecordWords,
+                   kRecordUpgradeWords,
                    0644,
                    {kExecuted},
                    true},
         ScriptCase{"AStatusOtherThanZero",
-                   "#!/bin/sh\n" + kRecordWords + "exit 3\n",
+                   "#!/bin/sh\n" + kRecordUpgradeWords + "exit 3\n",
                    0755,
                    {kExecuted, "UPGRADE.BAT ended with exit status 3"},
                    true},
         ScriptCase{"AnInterpreterThatIsNotThere",
-                   "#!/usr/bin/no-such-shell\n" + kRecordWords,
+                   "#!/usr/bin/no-such-shell\n" + kRecordUpgradeWords,
                    0755,
                    {"UPGRADE.BAT file could NOT be executed: No such file or "
                     "directory"},

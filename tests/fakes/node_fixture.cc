@@ -49,9 +49,7 @@ void NodeFixture::WriteStandardNode() {
                               "Type your number when asked."});
   WriteLines("QOROK.TXT", {"\x1b[1;32mYou are verified!\x1b[0m"});
   WriteLines("QORNG.TXT", {"\x1b[1;31mVerification failed.\x1b[0m"});
-  dir.Write("Upgrade.bat",
-            "#!/bin/sh\nfor w in \"$@\"; do printf '%s\\n' \"$w\"; done "
-            "> UPGRADE.OUT\n");
+  dir.Write("Upgrade.bat", "#!/bin/sh\n" + kRecordUpgradeWords);
 }
 
 std::vector<std::string> NodeFixture::ReadLines(const std::string& name) const {

@@ -11,6 +11,11 @@
 
 namespace qorvetta {
 
+// Upgrade.bat's lines after its first: the words it was given, one per
+// line, into UPGRADE.OUT.
+inline const std::string kRecordUpgradeWords =
+    "for w in \"$@\"; do printf '%s\\n' \"$w\"; done > UPGRADE.OUT\n";
+
 struct NodeFixture {
   NodeFixture();
 

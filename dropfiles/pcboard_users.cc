@@ -1,6 +1,5 @@
 // The caller's record in PCBoard's users file (fixed records of 400 bytes,
-// numbered from 1), PCBoard's day numbers, and the in-place write of the
-// PCBoard records.
+// numbered from 1) and the in-place write of the PCBoard records.
 #include <memory>
 #include <optional>
 #include <string>

@@ -30,9 +30,12 @@ bool CallerGone(Session& s) {
   return s.line.com.HangupSignalled() || s.console().TerminalGone();
 }
 
+bool CallOver(Session& s) {
+  return CallerGone(s) || s.line.com.StopRequested();
+}
+
 void EndIfCallOver(Session& s) {
-  if (CallerGone(s)) CarrierLost(s);
-  EndIfToldToStop(s);
+  if (CallOver(s)) CarrierLost(s);
 }
 
 void EndIfToldToStop(Session& s) {

@@ -15,8 +15,11 @@ namespace qorvetta {
 // (end of file, EIO, SIGHUP).
 bool CallerGone(Session& s);
 
-// Ends the door as CarrierLost does when the caller has gone (CallerGone),
-// or when the door has been told to stop (in local mode too).
+// Whether the call is over: the caller has gone (CallerGone), or the door
+// has been told to stop (in local mode too).
+bool CallOver(Session& s);
+
+// Ends the door as CarrierLost does when the call is over (CallOver).
 void EndIfCallOver(Session& s);
 // The same when the line is known not to have hung up (a wait that the clock
 // alone ended): only a stop the door was told of ends it.

@@ -138,9 +138,8 @@ void DiscardTypeAhead(Session& s, const std::function<void()>& show_prompt) {
                                   s.line.com.HangupFd()};
   auto taken_at = s.clock().Monotonic();
   while (untaken > 0) {
-    // A caller gone, or a door told to stop: the prompt's field ends the
-    // call.
-    if (s.line.com.StopRequested() || s.line.com.ComNoCarrier() != 0) return;
+    // The prompt's field ends a call that is over.
+    if (CallOver(s)) return;
     if (s.clock().Monotonic() - taken_at >= kTakenStall) return;
     s.clock().Wait(fds, kTakenPoll);
     const size_t left = s.line.com.DiscardInputWhileUntaken();

@@ -1,4 +1,5 @@
-# The distribution's hardening flags, on every optimised build: what
+# The distribution's hardening flags, on every build but the sanitizer and
+# fuzzing ones (_FORTIFY_SOURCE only where the optimiser runs): what
 # dpkg-buildflags gives a Debian package built with hardening=+all (on
 # Debian 12: the stack protector, _FORTIFY_SOURCE=2, format-string errors,
 # RELRO and BIND_NOW; the compiler makes position-independent executables by

@@ -4,8 +4,8 @@
 # only the C library), stripped; its manual page; README.md, the Linux BBS
 # guide, the example node and LICENSE; and FILE_ID.DIZ for BBS file areas
 # (cmake/FILE_ID.DIZ.in), which names the glibc the binary needs. Part of
-# every optimised build, so that the end-to-end tests run the archive's
-# door; a sanitizer build makes it only when asked.
+# every build but a sanitizer build, so that the end-to-end tests run the
+# archive's door; a sanitizer build makes it only when asked.
 set(release_name qorvetta-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 set(release_archive ${CMAKE_BINARY_DIR}/${release_name}.tar.gz)
 set(release_door ${CMAKE_BINARY_DIR}/release/qorvetta)

@@ -2,7 +2,7 @@
 # Builds the Debian package from build/ (see ./scripts/test.sh), checks it
 # with lintian (an error or a warning fails), installs it with apt-get, runs
 # the installed door, and removes it again, leaving the machine's packages as
-# they were. Needs root; skips otherwise, and when a qorvetta package is
+# they were but for lintian, which it installs when missing. Needs root; skips otherwise, and when a qorvetta package is
 # already installed (it is not ours to remove).
 set -eu
 cd "$(dirname "$0")/.."

@@ -84,20 +84,11 @@ bool IsLetter(char c) {
 // Why a resolved path names nothing: the first component missing on disk.
 std::string WhereResolutionStops(const std::string& resolved) {
   std::string prefix = resolved.starts_with('/') ? "/" : "";
-  size_t pos = resolved.starts_with('/') ? 1 : 0;
-  while (pos <= resolved.size()) {
-    size_t end = resolved.find('/', pos);
-    if (end == std::string::npos) end = resolved.size();
-    const std::string component = resolved.substr(pos, end - pos);
-    pos = end + 1;
-    if (component.empty()) continue;
-    const std::string dir = prefix.empty() ? "." : prefix;
-    const std::string next =
-        prefix.empty()
-            ? component
-            : (prefix.ends_with('/') ? prefix : prefix + "/") + component;
+  for (const std::string& component : PathComponents(resolved)) {
+    const std::string next = JoinedPath(prefix, component);
     if (NameKind(next) == FileKind::kMissing) {
-      return "nothing in " + dir + " matches " + Quoted(component);
+      return "nothing in " + (prefix.empty() ? std::string(".") : prefix) +
+             " matches " + Quoted(component);
     }
     prefix = next;
   }
@@ -630,7 +621,7 @@ bool CheckDropFile(Report& r, const NodeSetUp& u, const Environment& env) {
   if (const std::optional<SetUpStop>& stop = u.Stop) {
     switch (stop->reason) {
       case SetUpStop::Reason::kMissingFile:
-        if (const std::string& missing = stop->fault->context();
+        if (const std::string& missing = stop->fault->subject();
             missing != u.DropFilePath) {
           r.Problem("the drop file needs " + Quoted(missing) +
                     ", which is missing (" +

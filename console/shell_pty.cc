@@ -34,7 +34,7 @@ bool ShellPty::Open(uint16_t rows, uint16_t columns) {
     Close();
     return false;
   }
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  SetNonBlocking(master_);
   Resize(rows, columns);
   return true;
 }

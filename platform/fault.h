@@ -67,8 +67,6 @@ class Fault : public std::exception {
   // What the door was doing and the detail: "reading the drop file
   // /srv/bbs/node1/DOOR.SYS: No such file or directory".
   std::string Cause() const;
-  // The subject alone, as faults were once described.
-  const std::string& context() const { return subject_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:

@@ -184,7 +184,7 @@ TEST(TtyDeviceTest, DeviceThatCannotBeUsedIsDeviceUnavailable) {
       ADD_FAILURE() << "opened";
     } catch (const Fault& f) {
       EXPECT_EQ(f.error_number(), kDeviceUnavailable);
-      EXPECT_EQ(f.context(), path);
+      EXPECT_EQ(f.subject(), path);
     }
   }
 }
